@@ -1,0 +1,110 @@
+#include "dialogue/answers.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "dataset/number_syntax.h"
+
+namespace zeli {
+
+namespace {
+
+std::string Quoted(std::string_view word) {
+  std::string text = "\"";
+  for (const char c : word.substr(0, 40)) {
+    // Control bytes would garble the message line; show them as '?'.
+    text += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  if (word.size() > 40) text += "...";
+  return text + "\"";
+}
+
+// A whole decimal number, all of the word, within [low, high].
+std::string ParseWholeNumber(std::string_view word, int64_t low, int64_t high, const char* what,
+                             int64_t& value) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  std::string_view digits = word;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  int64_t parsed = 0;
+  const char* digitsEnd = digits.data() + digits.size();
+  const auto [last, error] = std::from_chars(digits.data(), digitsEnd, parsed);
+  if (last != digitsEnd || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    return "zeli: " + Quoted(word) + " is not a whole number: the " + what +
+           " must be written with the digits 0-9 only, from " + range + ".";
+  }
+  if (error == std::errc::result_out_of_range || parsed < low || parsed > high) {
+    return "zeli: " + Quoted(word) + " is out of range: the " + what + " must be a whole number from " +
+           range + ".";
+  }
+  value = parsed;
+  return {};
+}
+
+}  // namespace
+
+std::string ParseCompoundCount(std::string_view word, int32_t& compoundCount) {
+  int64_t value = 0;
+  std::string refusal = ParseWholeNumber(word, 1, kMaxCompoundCount, "number of compounds", value);
+  if (refusal.empty()) compoundCount = static_cast<int32_t>(value);
+  return refusal;
+}
+
+std::string ParseDescriptorCount(std::string_view word, int32_t& descriptorCount) {
+  int64_t value = 0;
+  // d + 2 columns must still be counted in 32 bits.
+  std::string refusal = ParseWholeNumber(word, 0, INT32_MAX - 2, "number of descriptors", value);
+  if (refusal.empty()) descriptorCount = static_cast<int32_t>(value);
+  return refusal;
+}
+
+std::string ParseActivityThreshold(std::string_view word, float& activityThreshold) {
+  float value = 0.0f;
+  const char* stop = nullptr;
+  const NumberScan scan = ScanNumber(word.data(), word.data() + word.size(), value, stop);
+  const char* end = word.data() + word.size();
+  if (scan == NumberScan::TooLarge) {
+    return "zeli: " + Quoted(word) + " is too large: the activity threshold must be a number within the "
+           "single-precision range (about 3.4e38).";
+  }
+  if (scan == NumberScan::Ok && stop == end) {
+    activityThreshold = value;
+    return {};
+  }
+  if (scan == NumberScan::Ok && *stop == ',') {
+    return "zeli: " + Quoted(word) + " is not a number: use '.' as the decimal mark (for example 6.5).";
+  }
+  return "zeli: " + Quoted(word) +
+         " is not a number: the activity threshold must be a decimal number such as 6.5, -1 or 7e-1.";
+}
+
+uint64_t TableBytes(int32_t compoundCount, int32_t descriptorCount) {
+  const uint64_t n = static_cast<uint64_t>(compoundCount);
+  const uint64_t d = static_cast<uint64_t>(descriptorCount);
+  // Compound table, descriptor matrix, profile (4 floats), labels, neighbours and working rows.
+  return n * (d + 2) * 4 + n * d * 4 + n * (4 * 4 + 1 + 4 + 32);
+}
+
+uint64_t PhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+std::string CheckTablesFit(int32_t compoundCount, int32_t descriptorCount, uint64_t availableBytes) {
+  const uint64_t needed = TableBytes(compoundCount, descriptorCount);
+  if (needed <= availableBytes) return {};
+  const auto gib = [](uint64_t bytes) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / (1u << 30),
+                                 std::chars_format::fixed, 1);
+    return std::string(buffer, r.ptr);
+  };
+  return "zeli: " + std::to_string(compoundCount) + " compounds with " + std::to_string(descriptorCount) +
+         " descriptors need " + gib(needed) + " GiB of memory, more than this machine's " +
+         gib(availableBytes) + " GiB: check the number of descriptors.";
+}
+
+}  // namespace zeli

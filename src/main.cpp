@@ -1,0 +1,188 @@
+// The console dialogue: banner, prompts, the stages in order, the index line and the report.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "dataset/compound_table.h"
+#include "dialogue/answers.h"
+#include "dialogue/pause.h"
+#include "index/activity_classes.h"
+#include "index/agreement_index.h"
+#include "index/distance_profile.h"
+#include "index/neighbour_pairing.h"
+#include "report/report.h"
+
+namespace {
+
+using zeli::PauseForKey;
+
+void WriteBanner() {
+  const std::string rule = "  " + std::string(72, '*') + "\n";
+  const auto framed = [](const std::string& text) {
+    // Text stands in columns 5 to 72; the closing asterisk in column 74.
+    return "  * " + text + std::string(68 - text.size(), ' ') + " *\n";
+  };
+  std::cout << "\n\n\n" << rule
+            << "  *" << std::string(23, ' ') << "ZELVENTICITY INDEX(ZELI) 1.0 " << std::string(13, ' ')
+            << "\t *\n"
+            << "  *" << std::string(67, ' ') << "\t *\n"
+            << framed("Class-agreement index: each compound is paired with the compound")
+            << framed("nearest to it on the axis of normalised mean descriptor distance;")
+            << framed("the index is the mean over both classes of same-class pairs.")
+            << "  *" << std::string(66, ' ') << "\t *\n"
+            << rule;
+}
+
+// Ends the run after a failure that has been reported on standard error.
+int FailedRun() {
+  PauseForKey();
+  return 1;
+}
+
+// Writes `prompt` and reads one word until `parse` accepts it. A refused answer gets one line
+// on standard error, the rest of its input line is dropped and the prompt is written again.
+// Returns false when standard input ends first.
+template <typename Value, typename Parse>
+bool AskUntilAccepted(const char* prompt, Parse parse, Value& value) {
+  for (;;) {
+    std::cout << prompt << std::flush;
+    std::string word;
+    if (!(std::cin >> word)) return false;
+    const std::string refusal = parse(word, value);
+    if (refusal.empty()) return true;
+    std::cout << std::flush;
+    std::cerr << refusal << std::endl;
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+}
+
+int EndOfInput(const char* what) {
+  std::cout << std::flush;
+  std::cerr << "\nzeli: standard input ended before " << what
+            << " was given; nothing was computed and no report was written." << std::endl;
+  return FailedRun();
+}
+
+// Opens the data set as a regular file. Returns an empty string or the system's reason.
+std::string OpenDataSet(const std::string& fileName, std::ifstream& input) {
+  struct stat status {};
+  if (::stat(fileName.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
+  input.open(fileName, std::ios::binary);
+  if (!input.is_open()) return std::strerror(errno);
+  return {};
+}
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(int64_t count) {
+  return std::make_unique_for_overwrite<T[]>(static_cast<size_t>(count > 0 ? count : 1));
+}
+
+}  // namespace
+
+int main() {
+  WriteBanner();
+  std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
+  std::string inputFileName;
+  std::cin >> inputFileName;  // stays empty at end of input: ".csv" is tried
+  std::cout << "\n";
+  const std::string dataSetName = inputFileName + ".csv";
+  std::ifstream input;
+  const std::string openFailure = OpenDataSet(dataSetName, input);
+  std::cout << "\n";
+  if (!openFailure.empty()) {
+    std::cout << "\n\nFile does not exist!!!\n"
+              << "Enter the correct file name!!!\n\n"
+              << std::flush;
+    std::cerr << "zeli: can't open \"" << dataSetName << "\": " << openFailure << std::endl;
+    PauseForKey();
+    return 0;
+  }
+
+  int32_t compoundCount = 0;
+  if (!AskUntilAccepted("Enter no. of compounds: ", zeli::ParseCompoundCount, compoundCount)) {
+    return EndOfInput("the number of compounds");
+  }
+  std::cout << "\n";
+  int32_t descriptorCount = 0;
+  const uint64_t memoryBytes = zeli::PhysicalMemoryBytes();
+  const auto parseDescriptorCount = [&](std::string_view word, int32_t& value) {
+    std::string refusal = zeli::ParseDescriptorCount(word, value);
+    if (refusal.empty()) refusal = zeli::CheckTablesFit(compoundCount, value, memoryBytes);
+    return refusal;
+  };
+  if (!AskUntilAccepted("Enter no. of descriptors: ", parseDescriptorCount, descriptorCount)) {
+    return EndOfInput("the number of descriptors");
+  }
+  std::cout << "\n";
+
+  const int64_t n = compoundCount;
+  const int64_t d = descriptorCount;
+  std::unique_ptr<float[]> compoundTable, descriptorMatrix, distanceProfile;
+  std::unique_ptr<char[]> classLabels;
+  std::unique_ptr<int32_t[]> neighbourList;
+  try {
+    compoundTable = Allocate<float>(n * (d + 2));
+    descriptorMatrix = Allocate<float>(n * d);
+    distanceProfile = Allocate<float>(n * zeli::kProfileColumns);
+    classLabels = Allocate<char>(n);
+    neighbourList = Allocate<int32_t>(n);
+  } catch (const std::bad_alloc&) {
+    std::cout << std::flush;
+    std::cerr << "zeli: not enough memory for " << n << " compounds with " << d
+              << " descriptors; nothing was computed." << std::endl;
+    return FailedRun();
+  }
+
+  const std::string readFailure =
+      zeli::ReadCompoundTable(input, dataSetName, compoundCount, descriptorCount, compoundTable.get());
+  if (!readFailure.empty()) {
+    std::cout << std::flush;
+    std::cerr << readFailure << std::endl;
+    return FailedRun();
+  }
+  input.close();
+  zeli::CopyDescriptors(compoundTable.get(), compoundCount, descriptorCount, descriptorMatrix.get());
+
+  float activityThreshold = 0.0f;
+  if (!AskUntilAccepted(" Enter the activity threshold value (p[Activity] & should be greater than zero):",
+                        zeli::ParseActivityThreshold, activityThreshold)) {
+    return EndOfInput("the activity threshold");
+  }
+
+  float activeCount = 0.0f, lessActiveCount = 0.0f;
+  zeli::ClassifyCompounds(compoundTable.get(), compoundCount, descriptorCount, activityThreshold,
+                          classLabels.get(), activeCount, lessActiveCount);
+  double minMeanDistance = 0.0, maxMeanDistance = 0.0;
+  zeli::ComputeMeanDistances(descriptorMatrix.get(), compoundTable.get(), compoundCount, descriptorCount,
+                             distanceProfile.get(), minMeanDistance, maxMeanDistance);
+  std::cout << "\n\n";
+  zeli::NormaliseMeanDistances(distanceProfile.get(), compoundCount, minMeanDistance, maxMeanDistance);
+  zeli::PairNearestNeighbours(distanceProfile.get(), compoundCount, neighbourList.get());
+  float truePositives = 0.0f, trueNegatives = 0.0f, indexValue = 0.0f;
+  zeli::ComputeAgreementIndex(compoundCount, classLabels.get(), neighbourList.get(), activeCount,
+                              lessActiveCount, truePositives, trueNegatives, indexValue);
+
+  std::string resultLine = "ZELventicity Index (ZELI):";
+  zeli::AppendFixed4(resultLine, indexValue);
+  std::cout << resultLine << "\n\n" << std::flush;
+
+  const std::string reportFailure =
+      zeli::WriteReport(compoundCount, descriptorCount, distanceProfile.get(), compoundTable.get(),
+                        classLabels.get(), neighbourList.get(), truePositives, trueNegatives, activeCount,
+                        lessActiveCount, indexValue);
+  if (!reportFailure.empty()) {
+    std::cerr << reportFailure << std::endl;
+    return FailedRun();
+  }
+  std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n";
+  PauseForKey();
+  return 0;
+}
