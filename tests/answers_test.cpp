@@ -1,1 +1,92 @@
+#include "dialogue/answers.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct CountCase {
+  const char* word;
+  int32_t expected;       // meaningful when accepted
+  const char* refusal;    // empty when accepted, else a fragment of the message
+};
+
+TEST(ParseCompoundCount, AcceptsWholeNumbersInRangeOnly) {
+  const CountCase cases[] = {
+      {"163", 163, ""},
+      {"+5", 5, ""},
+      {"0001", 1, ""},
+      {"16777216", 16777216, ""},
+      {"16777217", 0, "out of range"},
+      {"0", 0, "out of range"},
+      {"-3", 0, "out of range"},
+      {"99999999999999999999", 0, "out of range"},
+      {"12.5", 0, "not a whole number"},
+      {"1e3", 0, "not a whole number"},
+      {"12abc", 0, "not a whole number"},
+      {"abc", 0, "not a whole number"},
+      {"", 0, "not a whole number"},
+  };
+  for (const CountCase& c : cases) {
+    int32_t value = -1;
+    const std::string refusal = zeli::ParseCompoundCount(c.word, value);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, "") << c.word;
+      EXPECT_EQ(value, c.expected) << c.word;
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.word << ": " << refusal;
+      EXPECT_NE(refusal.find("1 to 16777216"), std::string::npos) << refusal;
+      EXPECT_EQ(value, -1) << c.word;
+    }
+  }
+}
+
+TEST(ParseDescriptorCount, ZeroIsAcceptedNegativeIsNot) {
+  int32_t value = -1;
+  EXPECT_EQ(zeli::ParseDescriptorCount("0", value), "");
+  EXPECT_EQ(value, 0);
+  EXPECT_NE(zeli::ParseDescriptorCount("-1", value).find("out of range"), std::string::npos);
+  EXPECT_NE(zeli::ParseDescriptorCount("2147483647", value).find("out of range"), std::string::npos);
+}
+
+TEST(ParseActivityThreshold, UsesTheDataFileNumberSyntaxForTheWholeWord) {
+  struct Case {
+    const char* word;
+    const char* refusal;
+  } const cases[] = {
+      {"6.5", ""}, {"+7", ""}, {".5", ""}, {"5.", ""}, {"7e-1", ""}, {"-2", ""}, {"0", ""}, {"1e-50", ""},
+      {"6,5", "decimal mark"}, {"6.5x", "not a number"}, {"1e", "not a number"}, {"nan", "not a number"},
+      {"inf", "not a number"}, {"0x10", "not a number"}, {"1e39", "too large"}, {"-", "not a number"},
+  };
+  for (const Case& c : cases) {
+    float value = -123.0f;
+    const std::string refusal = zeli::ParseActivityThreshold(c.word, value);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, "") << c.word;
+      EXPECT_EQ(value, std::strtof(c.word, nullptr)) << c.word;
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.word << ": " << refusal;
+      EXPECT_EQ(value, -123.0f) << c.word;
+    }
+  }
+}
+
+TEST(ParseActivityThreshold, ControlBytesInTheWordAreNotEchoedRaw) {
+  float value = 0;
+  const std::string refusal = zeli::ParseActivityThreshold(std::string("6\x01\x1b[2J", 7), value);
+  EXPECT_EQ(refusal.find('\x1b'), std::string::npos) << refusal;
+}
+
+TEST(CheckTablesFit, RefusesCountsBeyondMemoryAndNamesTheSizes) {
+  EXPECT_EQ(zeli::CheckTablesFit(4000, 2000, uint64_t{1} << 30), "");
+  const std::string refusal = zeli::CheckTablesFit(16777216, 100000, uint64_t{24} << 30);
+  EXPECT_NE(refusal.find("16777216 compounds with 100000 descriptors need"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("24.0 GiB"), std::string::npos) << refusal;
+  // The largest counts need about 2^58 bytes: the size arithmetic must not wrap into something small.
+  EXPECT_NE(zeli::CheckTablesFit(16777216, 2147483645, uint64_t{1} << 57), "");
+}
+
+}  // namespace

@@ -1,1 +1,129 @@
-exit 0
+#!/usr/bin/env bash
+# Drives the built program with answers on standard input and compares what it writes, byte for
+# byte. Needs ZELI (the binary) and EXAMPLES (the examples folder) in the environment.
+set -u
+: "${ZELI:?}" "${EXAMPLES:?}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
+}
+same() { cmp -s "$1" "$2"; }
+
+# run ANSWERS: runs zeli in the work folder, answers on stdin; sets rc, out, err.
+run() {
+  printf '%b' "$1" | "$ZELI" >out.txt 2>err.txt
+  rc=$?
+}
+
+banner() {
+  local stars
+  stars=$(printf '%*s' 72 '' | tr ' ' '*')
+  printf '\n\n\n  %s\n' "$stars"
+  printf '  *%23sZELVENTICITY INDEX(ZELI) 1.0 %13s\t *\n' '' ''
+  printf '  *%67s\t *\n' ''
+  printf '  * %-68s *\n' "Class-agreement index: each compound is paired with the compound"
+  printf '  * %-68s *\n' "nearest to it on the axis of normalised mean descriptor distance;"
+  printf '  * %-68s *\n' "the index is the mean over both classes of same-class pairs."
+  printf '  *%66s\t *\n' ''
+  printf '  %s\n' "$stars"
+}
+
+success_dialogue() {  # success_dialogue INDEX
+  banner
+  printf '\nEnter the Input FileName without extension(csv format): \n\n'
+  printf 'Enter no. of compounds: \nEnter no. of descriptors: \n'
+  printf ' Enter the activity threshold value (p[Activity] & should be greater than zero):\n\n'
+  printf 'ZELventicity Index (ZELI):%s\n\n' "$1"
+  printf 'Check the Output file (Output_ZELI)!!!!\n\n\n'
+  printf 'Press any key to continue . . . \n'
+}
+
+five_report() {
+  printf 'CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n'
+  printf '101.0000,16.0000,4.0000,0.6250,7.2000,H,102.0000\n'
+  printf '102.0000,19.0000,4.7500,1.0000,6.8000,H,101.0000\n'
+  printf '103.0000,13.0000,3.2500,0.2500,6.1000,H,105.0000\n'
+  printf '104.0000,13.0000,3.2500,0.2500,5.4000,L,105.0000\n'
+  printf '105.0000,11.0000,2.7500,0.0000,4.9000,L,103.0000\n'
+  printf '\n\nTruePositives: 2.0000        TrueNegatives: 1.0000\n\n'
+  printf 'Total Actives/Toxic (H): 3.0000      Total Less_Actives/LessToxic (L): 2.0000\n\n'
+  printf 'ZELventicity Index (ZELI): 0.5833\n(Threshold value ZELI: 0.65)\n'
+}
+
+success_dialogue 0.5833 >expected_out.txt
+five_report >expected_report.csv
+
+# The banner's frame: after tab expansion every framed line closes with '*' in column 74.
+bad_frame=$(banner | expand | awk 'NR > 4 && NR < 12 && (length($0) != 74 || substr($0, 74, 1) != "*")' | wc -l)
+check "banner frame closes in column 74" "$bad_frame"
+
+# The worked example, one answer per line, and all answers on one line.
+for answers in 'five\n5\n1\n6\n' 'five 5 1 6\n' '\n\nfive\n\n5 1\n\n6\n'; do
+  rm -f Output_ZELI.csv
+  run "$answers"
+  check "worked example exit status [$answers]" "$rc" "rc=$rc"
+  same out.txt expected_out.txt; check "worked example dialogue [$answers]" $? "$(diff out.txt expected_out.txt | head -5)"
+  same Output_ZELI.csv expected_report.csv; check "worked example report [$answers]" $?
+  [ ! -s err.txt ]; check "worked example writes nothing on stderr [$answers]" $?
+done
+
+# Refused answers are asked again; the run then ends exactly as the worked example.
+run 'five\nabc\n5\n-1\n1\n6,5 more words on this line\n6\n'
+check "refused answers: exit status" "$rc"
+same Output_ZELI.csv expected_report.csv; check "refused answers: report" $?
+[ "$(grep -c . err.txt)" -eq 3 ]; check "refused answers: one line each on stderr" $? "$(cat err.txt)"
+grep -q "decimal mark" err.txt; check "refused answers: decimal comma hint" $?
+[ "$(grep -o 'Enter no. of compounds: ' out.txt | wc -l)" -eq 2 ]; check "refused answers: prompt written again" $?
+
+# The missing-file way out: exact text, exit 0, the earlier report untouched.
+echo "earlier report" >Output_ZELI.csv
+run 'nosuchset\n'
+check "missing file: exit status 0" "$rc"
+{ banner; printf '\nEnter the Input FileName without extension(csv format): \n\n'
+  printf '\n\nFile does not exist!!!\nEnter the correct file name!!!\n\n'
+  printf 'Press any key to continue . . . \n'; } >expected_missing.txt
+same out.txt expected_missing.txt; check "missing file: dialogue" $? "$(diff out.txt expected_missing.txt | head -5)"
+[ "$(cat Output_ZELI.csv)" = "earlier report" ]; check "missing file: earlier report untouched" $?
+rm -f Output_ZELI.csv
+run 'five.csv\n5\n1\n6\n'
+[ ! -e Output_ZELI.csv ]; check "missing file: no report created (five.csv.csv)" $?
+
+# Failures after the file opened: exit 1, a message on stderr, the earlier report untouched.
+printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,abc\n' >broken.csv
+failure_case() {  # failure_case NAME ANSWERS STDERR-FRAGMENT
+  echo "earlier report" >Output_ZELI.csv
+  run "$2"
+  [ "$rc" -eq 1 ]; check "$1: exit status 1" $? "rc=$rc"
+  grep -q -- "$3" err.txt; check "$1: message" $? "$(cat err.txt)"
+  [ "$(cat Output_ZELI.csv)" = "earlier report" ]; check "$1: earlier report untouched" $?
+  ! grep -q "Check the Output file" out.txt; check "$1: no closing line" $?
+  [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "$1: no temporary file left" $?
+}
+failure_case "malformed field" 'broken\n2\n1\n6\n' 'line 3'
+failure_case "input ends before the compounds" 'five\n' 'number of compounds'
+failure_case "input ends before the descriptors" 'five\n5\n' 'number of descriptors'
+failure_case "input ends before the threshold" 'five\n5\n1\n' 'activity threshold'
+failure_case "too few records typed" 'five\n4\n1\n6\n' 'records'
+rm -f Output_ZELI.csv && mkdir Output_ZELI.csv
+run 'five\n5\n1\n6\n'
+[ "$rc" -eq 1 ]; check "report name taken by a folder: exit status 1" $? "rc=$rc"
+grep -q "Output_ZELI.csv" err.txt; check "report name taken by a folder: message" $? "$(cat err.txt)"
+[ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "report name taken by a folder: no temporary file left" $?
+rmdir Output_ZELI.csv
+
+# The real data set: the run completes and the report has a row for each compound.
+run 'bzr\n163\n167\n7\n'
+check "bzr: exit status" "$rc"
+[ "$(wc -l <Output_ZELI.csv)" -eq $((163 + 9)) ]; check "bzr: report rows" $?
+if [ -n "${GOLDEN:-}" ] && [ -f "$GOLDEN/bzr_report.csv" ]; then
+  same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
+fi
+
+echo "end_to_end: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,1 +1,139 @@
+#include "report/report.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Fixed4(double value) {
+  std::string out;
+  zeli::AppendFixed4(out, value);
+  return out;
+}
+
+std::string Printf4(double value) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.4f", value);
+  return buffer;
+}
+
+TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> chosen = {0.03125, -0.03125, 0.00005, 0.00015, 2.5, 12.0, 7.2f, 0.00004,
+                                      5.0f / 12.0f, 1e-45f, -0.0, 3.4e38f, -3.4e38f, 16777217.0f,
+                                      std::nan(""), -std::nan(""), inf, -inf};
+  for (const double value : chosen) EXPECT_EQ(Fixed4(value), Printf4(value)) << value;
+
+  std::mt19937 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    // Half of the draws are short binary fractions, where exact decimal ties are common.
+    if (i % 2) value = static_cast<float>(random() % 2000000) / static_cast<float>(1u << (random() % 24));
+    ASSERT_EQ(Fixed4(value), Printf4(value)) << value;
+  }
+}
+
+// The five compounds 101 … 105 with descriptors 0, 7, 5, 1, 3, activities 7.2 … 4.9, threshold 6.
+TEST(FormatReport, WorkedExampleByteForByte) {
+  const std::vector<float> profile = {101, 16, 4,    0.625f, 102, 19, 4.75f, 1,    103, 13, 3.25f, 0.25f,
+                                      104, 13, 3.25f, 0.25f, 105, 11, 2.75f, 0};
+  const std::vector<float> table = {101, 7.2f, 0, 102, 6.8f, 7, 103, 6.1f, 5, 104, 5.4f, 1, 105, 4.9f, 3};
+  const char labels[] = {'H', 'H', 'H', 'L', 'L'};
+  const std::vector<int32_t> neighbours = {1, 0, 4, 4, 2};
+  const float index = static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0);
+  EXPECT_EQ(zeli::FormatReport(5, 1, profile.data(), table.data(), labels, neighbours.data(), 2, 1, 3, 2, index),
+            "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n"
+            "101.0000,16.0000,4.0000,0.6250,7.2000,H,102.0000\n"
+            "102.0000,19.0000,4.7500,1.0000,6.8000,H,101.0000\n"
+            "103.0000,13.0000,3.2500,0.2500,6.1000,H,105.0000\n"
+            "104.0000,13.0000,3.2500,0.2500,5.4000,L,105.0000\n"
+            "105.0000,11.0000,2.7500,0.0000,4.9000,L,103.0000\n"
+            "\n\n"
+            "TruePositives: 2.0000        TrueNegatives: 1.0000\n"
+            "\n"
+            "Total Actives/Toxic (H): 3.0000      Total Less_Actives/LessToxic (L): 2.0000\n"
+            "\n"
+            "ZELventicity Index (ZELI): 0.5833\n"
+            "(Threshold value ZELI: 0.65)\n");
+}
+
+TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> profile = {2.5f, 0, nan, nan};
+  const std::vector<float> table = {2.5f, 6};
+  const char labels[] = {'H'};
+  const int32_t neighbours[] = {0};
+  const std::string report = zeli::FormatReport(1, 0, profile.data(), table.data(), labels, neighbours, 1, 0, 1, 0, nan);
+  EXPECT_NE(report.find("\n2.5000,0.0000,nan,nan,6.0000,H,2.5000\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("ZELventicity Index (ZELI): nan\n"), std::string::npos) << report;
+}
+
+TEST(FormatReport, WithoutRowsCountsStayInGeneralNotation) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(zeli::FormatReport(0, 3, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, nan),
+            "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n"
+            "\n\nTruePositives: 0        TrueNegatives: 0\n\n"
+            "Total Actives/Toxic (H): 0      Total Less_Actives/LessToxic (L): 0\n\n"
+            "ZELventicity Index (ZELI): nan\n(Threshold value ZELI: 0.65)\n");
+}
+
+class SaveFileReplacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("zeli_report_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  static std::string Contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  size_t EntriesInFolder() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_), {}));
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(SaveFileReplacingTest, ReplacesAnEarlierFileCompletely) {
+  const auto path = (folder_ / "Output_ZELI.csv").string();
+  ASSERT_EQ(zeli::SaveFileReplacing(path, "a much longer earlier report\n"), "");
+  ASSERT_EQ(zeli::SaveFileReplacing(path, "new\n"), "");
+  EXPECT_EQ(Contents(path), "new\n");
+  EXPECT_EQ(EntriesInFolder(), 1u);  // no temporary file left behind
+}
+
+TEST_F(SaveFileReplacingTest, NameTakenByAFolderIsReportedAndNothingIsLeftBehind) {
+  const auto path = folder_ / "Output_ZELI.csv";
+  std::filesystem::create_directory(path);
+  const std::string message = zeli::SaveFileReplacing(path.string(), "report\n");
+  EXPECT_NE(message.find("Output_ZELI.csv"), std::string::npos) << message;
+  EXPECT_NE(message.find("directory"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(SaveFileReplacingTest, MissingFolderIsReported) {
+  const auto path = (folder_ / "no such folder" / "Output_ZELI.csv").string();
+  const std::string message = zeli::SaveFileReplacing(path, "report\n");
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+}  // namespace
