@@ -13,6 +13,7 @@
 #include "dataset/compound_table.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
+#include "dialogue/progress.h"
 #include "index/activity_classes.h"
 #include "index/agreement_index.h"
 #include "index/distance_profile.h"
@@ -162,7 +163,8 @@ int main() {
                           classLabels.get(), activeCount, lessActiveCount);
   double minMeanDistance = 0.0, maxMeanDistance = 0.0;
   zeli::ComputeMeanDistances(descriptorMatrix.get(), compoundTable.get(), compoundCount, descriptorCount,
-                             distanceProfile.get(), minMeanDistance, maxMeanDistance);
+                             distanceProfile.get(), minMeanDistance, maxMeanDistance,
+                             zeli::TerminalProgressBar());
   std::cout << "\n\n";
   zeli::NormaliseMeanDistances(distanceProfile.get(), compoundCount, minMeanDistance, maxMeanDistance);
   zeli::PairNearestNeighbours(distanceProfile.get(), compoundCount, neighbourList.get());
