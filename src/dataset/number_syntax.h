@@ -20,12 +20,12 @@ NumberScan ScanNumber(const char* begin, const char* end, float& value, const ch
 
 // True for the characters that may begin or continue a number, which therefore
 // can't serve as the separator between two numbers.
-inline bool IsNumberCharacter(char c) {
+constexpr bool IsNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
 // Blank, tab, line feed, vertical tab, form feed and carriage return.
-inline bool IsWhiteSpace(char c) {
+constexpr bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dataset/compound_table.h"
+#include "dataset/compound_table_internal.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
+
+struct ReadResult {
+  std::string message;
+  std::vector<float> table;
+};
+
+ReadResult Read(const std::string& text, int32_t n, int32_t d, size_t blockBytes = zeli::kReadBlockBytes) {
+  std::istringstream input(text);
+  ReadResult result;
+  // A value the file never holds, so that cells left unwritten show.
+  result.table.assign(static_cast<size_t>(n) * static_cast<size_t>(d + 2), -12345.0f);
+  result.message = zeli::ReadCompoundTableInBlocks(input, "test.csv", n, d, result.table.data(), blockBytes);
+  return result;
+}
+
+std::vector<uint32_t> Bits(const std::vector<float>& values) {
+  std::vector<uint32_t> bits;
+  for (const float v : values) bits.push_back(std::bit_cast<uint32_t>(v));
+  return bits;
+}
+
+// The table a file must give: its numbers as strtof converts them, bit for bit.
+std::vector<float> Expected(const std::string& words) {
+  std::vector<float> values;
+  std::istringstream split(words);
+  for (std::string word; split >> word;) values.push_back(std::strtof(word.c_str(), nullptr));
+  return values;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct AcceptedCase {
+  const char* name;
+  std::string text;
+  int32_t n, d;
+  const char* table;  // the numbers the table must hold, row by row
+};
+
+TEST(ReadCompoundTable, AcceptedForms) {
+  const AcceptedCase cases[] = {
+      {"plain", "CompNo,pAct,D1\n1,6.5,0.25\n2,7,-3\n", 2, 1, "1 6.5 0.25 2 7 -3"},
+      {"CR LF line ends", "CompNo,pAct,D1\r\n1,6.5,0.25\r\n2,7,-3\r\n", 2, 1, "1 6.5 0.25 2 7 -3"},
+      {"byte-order mark in the header", "\xEF\xBB\xBF" "CompNo,pAct\n1,2\n", 1, 0, "1 2"},
+      {"header that holds a record is skipped", "9,9,9\n1,2,3\n", 1, 1, "1 2 3"},
+      {"empty header", "\n1,2\n", 1, 0, "1 2"},
+      {"header of any bytes", "\x00\xff\"\r,;\n1,2\n"s, 1, 0, "1 2"},
+      {"semicolons", "h\n1;6.5;0.25\n2;7;-3\n", 2, 1, "1 6.5 0.25 2 7 -3"},
+      {"mixed and unusual separators", "h\n1;2,3|4x5\n", 1, 3, "1 2 3 4 5"},
+      {"a NUL byte serves as a separator", "h\n1\0" "2\n"s, 1, 0, "1 2"},
+      {"blanks and tabs around separators", "h\n1 ,\t2\t, 3  ;  4\n", 1, 2, "1 2 3 4"},
+      {"blank lines between and after records", "h\n\n\n1,2\n\n \t\n3,4\n\n\n", 2, 0, "1 2 3 4"},
+      {"no line break at the end", "h\n1,2\n3,4", 2, 0, "1 2 3 4"},
+      {"white space of every kind after the end", "h\n1,2\r\n\v\f \t", 1, 0, "1 2"},
+      {"a record goes on after a separator on the next line", "h\n1,\n2,\r\n  3\n4\n,5,6\n", 2, 1,
+       "1 2 3 4 5 6"},
+      {"two records on one line, parted by a blank", "h\n1,2 3,4\n", 2, 0, "1 2 3 4"},
+      {"lines that end in a carriage return after the header", "h\n1,2\r3,4\r", 2, 0, "1 2 3 4"},
+      {"number forms", "h\n+5,.5,5.,1e5,1E-5,-0,+.5,-.5e+1,007\n", 1, 7, "5 0.5 5 1e5 1e-5 -0 0.5 -5 7"},
+      {"tiny and huge values", "h\n1e-50,-1e-50,1e-40,1.4e-45,3.4028235e38,-3.4028235e38\n", 1, 4,
+       "0 -0 1e-40 1.4e-45 3.4028235e38 -3.4028235e38"},
+      {"many digits", "h\n0.1000000000000000055511151231257827,16777217\n", 1, 0,
+       "0.1000000000000000055511151231257827 16777217"},
+      {"compound numbers as read", "h\n1.5,1\n-2,1\n1.5,1\n", 3, 0, "1.5 1 -2 1 1.5 1"},
+      {"no descriptors", "CompNo,pAct\n1,6\n2,7\n3,8\n", 3, 0, "1 6 2 7 3 8"},
+  };
+  for (const AcceptedCase& c : cases) {
+    const ReadResult result = Read(c.text, c.n, c.d);
+    EXPECT_EQ(result.message, "") << c.name;
+    EXPECT_EQ(Bits(result.table), Bits(Expected(c.table))) << c.name;
+    for (const size_t block : kSmallBlocks) {
+      const ReadResult small = Read(c.text, c.n, c.d, block);
+      EXPECT_EQ(small.message, "") << c.name << ", blocks of " << block;
+      EXPECT_EQ(Bits(small.table), Bits(Expected(c.table))) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+// The same records give the same table whatever the line ends, separators and trailing space.
+TEST(ReadCompoundTable, LayoutDoesNotChangeTheTable) {
+  const std::string plain = "CompNo,pAct,a,b\n1,6.87,0.483091,-2.15246\n2,7.1,351.841,0\n3,5,1e-3,12\n";
+  const ReadResult reference = Read(plain, 3, 2);
+  ASSERT_EQ(reference.message, "");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string variants[] = {
+      replaced(plain, "\n", "\r\n"),
+      replaced(plain, ",", ";"),
+      replaced(plain, ",", " , "),
+      replaced(plain, "\n", "\n\n"),
+      plain.substr(0, plain.size() - 1),
+      plain + "\n\n\n",
+      "\xEF\xBB\xBF" + plain,
+  };
+  for (const std::string& text : variants) {
+    const ReadResult result = Read(text, 3, 2);
+    EXPECT_EQ(result.message, "") << text;
+    EXPECT_EQ(Bits(result.table), Bits(reference.table)) << text;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct RefusedCase {
+  const char* name;
+  std::string text;
+  int32_t n, d;
+  int64_t line;
+  int64_t field;               // 0: the message names no field
+  std::vector<std::string> fragments;  // each must stand in the message
+};
+
+void ExpectRefusal(const RefusedCase& c, const std::string& message, const std::string& context) {
+  std::string place = "zeli: error in data set file \"test.csv\", line " + std::to_string(c.line);
+  if (c.field > 0) place += ", field " + std::to_string(c.field);
+  ASSERT_EQ(message.compare(0, place.size(), place), 0) << context << ":\n" << message;
+  ASSERT_GT(message.size(), place.size()) << context;
+  const char after = message[place.size()];
+  EXPECT_TRUE(after == ':' || (c.field > 0 && after == ' ')) << context << ":\n" << message;
+  for (const std::string& fragment : c.fragments) {
+    EXPECT_NE(message.find(fragment), std::string::npos) << context << ": no \"" << fragment << "\" in\n"
+                                                         << message;
+  }
+  // One line of place, found and expected, at most one line of hint.
+  EXPECT_LE(std::count(message.begin(), message.end(), '\n'), 1) << context << ":\n" << message;
+}
+
+TEST(ReadCompoundTable, RefusedFormsAreNamed) {
+  const std::string header = "CompNo,pAct,MaxEStateIndex\n";
+  const RefusedCase cases[] = {
+      // Fields that are not numbers.
+      {"a word", header + "1,6.5,0.1\n2,7,abc\n", 2, 1, 3, 3, {"(MaxEStateIndex)", "found \"abc\"", "expected a number"}},
+      {"nan", header + "1,nan,0.1\n", 1, 1, 2, 2, {"(pAct)", "\"nan\"", "not numbers"}},
+      {"inf", header + "1,2,-inf\n", 1, 1, 2, 3, {"\"-inf\""}},
+      {"empty field", header + "1,,0.1\n", 1, 1, 2, 2, {"found \",\"", "Field 2 is empty"}},
+      {"record begins with a separator", header + ",1,2\n", 1, 1, 2, 1, {"(CompNo)", "compound number is missing"}},
+      {"quoted value", header + "1,\"6.5\",0.1\n", 1, 1, 2, 2, {"\\\"6.5\\\"", "quotes"}},
+      {"exponent without digits", header + "1,2,1e\n", 1, 1, 2, 3, {"\"1e\"", "at least one digit"}},
+      {"exponent sign without digits", header + "1,2,1e+,3\n", 1, 1, 2, 3, {"\"1e+\"", "at least one digit"}},
+      {"too large", header + "1,2,3.5e38\n", 1, 1, 2, 3, {"\"3.5e38\"", "single-precision range", "3.4e38"}},
+      {"too large negative", header + "1,-1e39,3\n", 1, 1, 2, 2, {"\"-1e39\"", "3.4e38"}},
+      {"second decimal point", header + "1,1.2.3,4\n", 1, 1, 2, 3, {"\".3\"", "right after field 2", "one decimal point"}},
+      {"minus as separator", header + "1,3-4\n", 1, 1, 2, 3, {"\"-4\"", "can't separate"}},
+      {"hexadecimal", "h\n1,0x1A\n", 1, 0, 2, 3, {"\"x1A\"", "goes on after"}},
+      // Separators.
+      {"blanks only", header + "1 2 3\n", 1, 1, 2, 2, {"\"2\" after white space", "blanks or tabs only", "comma or a semicolon"}},
+      {"tabs only", header + "1\t2\t3\n", 1, 1, 2, 2, {"blanks or tabs only"}},
+      {"decimal commas", "a;b;c\n1;6,5;3\n", 1, 1, 2, 4, {"use '.' as the decimal mark"}},
+      {"decimal comma in the last field", "a;b\n1;6,5\n", 1, 0, 2, 3, {"\",5\"", "use '.' as the decimal mark"}},
+      {"trailing separator", header + "1,2,3,\n4,5,6\n", 2, 1, 2, 3, {"(MaxEStateIndex)", "found \",\"", "trailing separator"}},
+      {"trailing separator with blanks", header + "1,2,3 ; \r\n", 1, 1, 2, 3, {"trailing separator"}},
+      // Counts that disagree with the file.
+      {"one number more than typed", header + "1,2,3,4\n", 1, 1, 2, 4,
+       {"\",4\"", "Line 2 holds 4 numbers; a record holds 3: the compound number, the activity and 1 descriptor;",
+        "check the no. of descriptors you typed"}},
+      {"record ends early", header + "1,2\n3,4\n", 2, 1, 2, 3,
+       {"(MaxEStateIndex)", "found the end of the line", "Line 2 holds 2 numbers; a record holds 3",
+        "no. of descriptors"}},
+      {"record that spans lines goes on", "h\n1,\n2,3\n", 1, 0, 3, 3, {"begins on line 2"}},
+      {"record ends early at the end of the file", "h\n1,2\n3", 2, 0, 3, 2, {"found the end of the file", "Line 3 holds 1 number; a record holds 2"}},
+      {"file ends after a separator", "h\n1,2\n3,", 2, 0, 3, 2, {"ends after a separator", "holds 1 number"}},
+      {"fewer records than typed", header + "1,2,3\n4,5,6\n", 3, 1, 4, 0,
+       {"found the end of the file", "record 3 of 3", "The file ends after 2 records; 3 were typed",
+        "no. of compounds"}},
+      {"more records than typed", header + "1,2,3\n4,5,6\n\n7,8,9\n", 1, 1, 3, 0,
+       {"found \"4\"", "more records than the 1 typed", "2 more non-blank lines follow record 1, 3 records in all",
+        "no. of compounds"}},
+      {"text after the last record", "h\n1,2\nEND\n", 1, 0, 3, 0, {"\"END\"", "Only white space may follow"}},
+      {"no white space between records", "h\n1,2;3,4\n", 2, 0, 2, 3, {"Line 2 holds 4 numbers; a record holds 2"}},
+      // Files that hold no records.
+      {"empty file", "", 1, 0, 1, 0, {"found the end of the file", "The file is empty."}},
+      {"header alone without a line feed", "CompNo,pAct", 1, 0, 1, 0, {"one line only"}},
+      {"header alone", "CompNo,pAct\n", 2, 0, 2, 0, {"no records after the header; 2 were typed"}},
+      {"old Mac line ends", "CompNo,pAct\r1,2\r3,4\r", 2, 0, 1, 0, {"carriage return alone", "header line"}},
+      // What the message quotes.
+      {"control bytes", "h\n\x01\x7f" "a\n", 1, 0, 2, 1, {"found \"\\x01\\x7Fa\""}},
+      {"NUL byte", "h\n1,2\0\n"s, 1, 0, 2, 2, {"\"\\x00\""}},
+      {"invalid UTF-8", "h\n\xff\xfe\xc3\n", 1, 0, 2, 1, {"found \"\\xFF\\xFE\\xC3\""}},
+      {"valid UTF-8 shows as itself", "h\n1,\xc3\xa9t\xc3\xa9\n", 1, 0, 2, 2, {"found \"\xc3\xa9t\xc3\xa9\""}},
+      {"long text is cut", "h\n1,abcdefghijklmnopqrstuvwxyzabcdefghij\n", 1, 0, 2, 2, {"\"abcdefghijklmnopqrstuvwx...\""}},
+      // Column names from the header.
+      {"quoted names and a byte-order mark", "\xEF\xBB\xBF\"CompNo\"; 'pAct' ;\"X\"\n1;2;\"3\"\n", 1, 1, 2, 3, {"field 3 (X)"}},
+      {"name of the first column after a byte-order mark", "\xEF\xBB\xBF" "CompNo\tpAct\n,1\n", 1, 0, 2, 1, {"field 1 (CompNo)"}},
+      {"a header of numbers names no column", "1,2,3\n4,5,x\n", 1, 1, 2, 3, {"field 3: found"}},
+      {"a field beyond the header's names", "a,b\n1,2,x\n", 1, 1, 2, 3, {"field 3: found"}},
+  };
+  for (const RefusedCase& c : cases) {
+    const ReadResult result = Read(c.text, c.n, c.d);
+    ExpectRefusal(c, result.message, c.name);
+    for (const size_t block : kSmallBlocks) {
+      EXPECT_EQ(Read(c.text, c.n, c.d, block).message, result.message) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+TEST(ReadCompoundTable, TheFileNameIsShownSafely) {
+  std::istringstream input("h\nx\n");
+  float table[2];
+  const std::string message = zeli::ReadCompoundTable(input, "my\x01set.csv", 1, 0, table);
+  EXPECT_EQ(message.rfind("zeli: error in data set file \"my\\x01set.csv\", line 2, field 1", 0), 0u) << message;
+}
+
+TEST(ReadCompoundTable, CountsThatCanNotSizeATableAreRefused) {
+  std::istringstream input("h\n1,2\n");
+  float table[2];
+  EXPECT_NE(zeli::ReadCompoundTable(input, "test.csv", 0, 0, table), "");
+  EXPECT_NE(zeli::ReadCompoundTable(input, "test.csv", 1, -1, table), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizes that a line-by-line reader or a fixed buffer would get wrong.
+
+TEST(ReadCompoundTable, AMillionFieldsOnOneLine) {
+  // Names of about 8 MB: the header is kept as far as the columns reach, even past a few MB.
+  std::string header = "CompNo,pAct";
+  for (int k = 1; k <= 999998; ++k) header += ",Descriptor" + std::to_string(k);
+  std::string record = "1,2";
+  for (int k = 0; k < 999998; ++k) record += ",3";
+  const std::string text = header + "\n" + record + "\n";
+
+  const ReadResult wide = Read(text, 1, 999998);
+  ASSERT_EQ(wide.message, "");
+  EXPECT_EQ(wide.table[0], 1.0f);
+  EXPECT_EQ(wide.table[1], 2.0f);
+  EXPECT_EQ(wide.table.back(), 3.0f);
+
+  const ReadResult narrow = Read(text, 1, 0);
+  EXPECT_NE(narrow.message.find("Line 2 holds 1000000 numbers; a record holds 2"), std::string::npos)
+      << narrow.message;
+
+  const ReadResult bad = Read(header + "\n" + record.substr(0, record.size() - 1) + "x\n", 1, 999998);
+  EXPECT_EQ(bad.message.rfind("zeli: error in data set file \"test.csv\", line 2, field 1000000 (Descriptor999998): "
+                              "found \"x\"", 0), 0u)
+      << bad.message;
+}
+
+TEST(ReadCompoundTable, NumbersLongerThanABlock) {
+  // 300,000 digits: across many blocks of every size, and beyond the significand that
+  // 64 bits hold. The values are the C library's.
+  std::string text = "h\n0.";
+  text.append(300000, '0');
+  text += "1,1";  // 0.000…0001 underflows to zero
+  text.append(100000, '0');
+  text += "e-100000\n";  // 1000…000e-100000 is exactly 1
+  for (const size_t block : {size_t{7}, size_t{4096}, zeli::kReadBlockBytes}) {
+    const ReadResult result = Read(text, 1, 0, block);
+    ASSERT_EQ(result.message, "") << block;
+    EXPECT_EQ(Bits(result.table), Bits({0.0f, 1.0f})) << block;
+  }
+  std::string tooLargeText = "h\n1,1";
+  tooLargeText.append(300000, '0');
+  const ReadResult tooLarge = Read(tooLargeText + "\n", 1, 0, 4096);
+  EXPECT_NE(tooLarge.message.find("3.4e38"), std::string::npos) << tooLarge.message;
+  EXPECT_NE(tooLarge.message.find("\"100000000000000000000000...\""), std::string::npos) << tooLarge.message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A stream that fails must not pass for the end of the file.
+
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
+
+ protected:
+  int_type underflow() override {
+    if (given_ >= failAt_) throw std::runtime_error("the disk is gone");
+    if (given_ >= text_.size()) return traits_type::eof();
+    // Three bytes at a time, so that the failure falls after some of the data was read.
+    const size_t count = std::min({size_t{3}, text_.size() - given_, failAt_ - given_});
+    char* start = text_.data() + given_;
+    setg(start, start, start + count);
+    given_ += count;
+    return traits_type::to_int_type(*start);
+  }
+
+ private:
+  std::string text_;
+  size_t failAt_;
+  size_t given_ = 0;
+};
+
+TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
+  const std::string text = "CompNo,pAct\n1,2\n3,4\n";
+  for (const size_t failAt : {size_t{0}, size_t{5}, size_t{14}, text.size()}) {
+    for (const size_t block : {size_t{1}, size_t{4}, zeli::kReadBlockBytes}) {
+      FailingBuffer buffer(text, failAt);
+      std::istream input(&buffer);
+      float table[4];
+      const std::string message = zeli::ReadCompoundTableInBlocks(input, "test.csv", 2, 0, table, block);
+      EXPECT_NE(message.find("read error"), std::string::npos) << failAt << ", " << block << ": " << message;
+    }
+  }
+  // The same stream without the failure reads.
+  FailingBuffer buffer(text, SIZE_MAX);
+  std::istream input(&buffer);
+  float table[4];
+  EXPECT_EQ(zeli::ReadCompoundTableInBlocks(input, "test.csv", 2, 0, table, 4), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Differential: every block size gives what one big block gives, on random files.
+
+// A random number text of the accepted forms.
+std::string RandomNumber(std::mt19937_64& random) {
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::string text;
+  if (pick(0, 3) == 0) text += pick(0, 1) ? '-' : '+';
+  const int integerDigits = pick(0, 4);
+  for (int k = 0; k < integerDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
+  if (integerDigits == 0 || pick(0, 1)) {
+    text += '.';
+    const int fractionDigits = pick(integerDigits == 0 ? 1 : 0, 8);
+    for (int k = 0; k < fractionDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
+  }
+  // Exponents that keep every value finite; small ones may underflow.
+  if (pick(0, 5) == 0) {
+    const bool negative = pick(0, 1);
+    text += negative ? "E-" : "e";
+    text += std::to_string(negative ? pick(0, 45) : pick(0, 30));
+  }
+  return text;
+}
+
+// A well-formed data set of n records of d + 2 numbers in a random layout; `words` gets the
+// numbers in order.
+std::string RandomDataSet(std::mt19937_64& random, int n, int d, std::vector<std::string>& words) {
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const char* const lineEnds[] = {"\n", "\r\n", "\n\n", " \n"};
+  const char* const separators[] = {",", ";", " , ", "\t;", ",\n", "|"};
+  const char* const lineEnd = lineEnds[pick(0, 3)];
+  std::string text = pick(0, 1) ? "\xEF\xBB\xBF" "CompNo,pAct" : "a;b;c";
+  text += lineEnd;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < d + 2; ++j) {
+      if (j > 0) text += separators[pick(0, 9) < 7 ? 0 : pick(0, 5)];
+      words.push_back(RandomNumber(random));
+      text += words.back();
+    }
+    if (i + 1 < n || pick(0, 1)) text += lineEnd;
+  }
+  return text;
+}
+
+// Damages a file the ways files go wrong: a byte changed, dropped or doubled.
+void Damage(std::mt19937_64& random, std::string& text) {
+  const char alphabet[] = "0123456789,;. \t\r\n-+eEx\"\0";
+  const auto pick = [&](size_t high) { return std::uniform_int_distribution<size_t>(0, high)(random); };
+  const int damages = static_cast<int>(pick(2)) + 1;
+  for (int k = 0; k < damages && !text.empty(); ++k) {
+    const size_t at = pick(text.size() - 1);
+    switch (pick(2)) {
+      case 0: text[at] = alphabet[pick(sizeof alphabet - 2)]; break;
+      case 1: text.erase(at, 1); break;
+      default: text.insert(at, 1, text[at]); break;
+    }
+  }
+}
+
+TEST(ReadCompoundTable, SmallBlocksReadLikeOneBlock) {
+  std::mt19937_64 random(11);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  int refused = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = pick(1, 6);
+    const int d = pick(0, 5);
+    std::vector<std::string> words;
+    std::string text = RandomDataSet(random, n, d, words);
+    const bool damaged = trial % 2 == 1;
+    if (damaged) Damage(random, text);
+    // Sometimes counts that disagree with the file.
+    const int typedN = trial % 5 == 0 ? std::max(1, n + pick(-1, 1)) : n;
+    const int typedD = trial % 7 == 0 ? std::max(0, d + pick(-1, 1)) : d;
+    const ReadResult reference = Read(text, typedN, typedD);
+    if (!damaged && typedN == n && typedD == d) {
+      ASSERT_EQ(reference.message, "") << text;
+      std::string joined;
+      for (const std::string& word : words) joined += word + " ";
+      ASSERT_EQ(Bits(reference.table), Bits(Expected(joined))) << text;
+    }
+    refused += !reference.message.empty();
+    for (const size_t block : kSmallBlocks) {
+      const ReadResult small = Read(text, typedN, typedD, block);
+      ASSERT_EQ(small.message, reference.message) << "blocks of " << block << "\n" << text;
+      if (reference.message.empty()) {
+        ASSERT_EQ(Bits(small.table), Bits(reference.table)) << "blocks of " << block << "\n" << text;
+      }
+    }
+  }
+  // Both kinds of file were met.
+  EXPECT_GT(refused, 100);
+  EXPECT_LT(refused, 380);
+}
+
+}  // namespace
