@@ -11,7 +11,6 @@
 //     fused multiply-add s + δ·δ in double rounds exactly once, like s + δ² with δ² computed
 //     first; where no fused form exists, the separate product is exact and the sum rounds once.
 //   - The square root of the single-precision s in single precision equals single(√s) in double.
-//   - The column sums add in single precision, which equals adding in double and rounding.
 // The sum of squares goes back to single precision after every term; nothing is reordered.
 
 #undef HWY_TARGET_INCLUDE
@@ -19,6 +18,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 
 #include <algorithm>
+#include <cstdint>
 
 #include "hwy/highway.h"
 #include "index/distance_kernel.h"
@@ -52,12 +52,12 @@ HWY_INLINE void AddSquaredDifference(DD dd, DF df, hn::Vec<DF> a, hn::Vec<DF> b,
   sum = hn::PromoteTo(dd, RoundToSingle(dd, df, hn::MulAdd(difference, difference, sum)));
 }
 
-// Lanes run over columns; each step works on four rows and two vectors of columns, eight
+// Lanes run over rows; each step works on two vectors of rows and four columns, eight
 // independent sums, enough to keep the conversion units busy while each sum waits for its
 // previous term (the sum over the descriptors is one serial chain per pair).
 void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
                              int32_t columnCount, int32_t descriptorCount, float* rowDistances,
-                             int64_t groupStride, float* columnSums) {
+                             float* columnDistances) {
   const hn::ScalableTag<double> dd;
   const hn::Rebind<float, decltype(dd)> df;
   using VD = hn::Vec<decltype(dd)>;
@@ -65,38 +65,32 @@ void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, cons
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(dd));
   const int64_t d = descriptorCount;
 
-  for (int32_t firstColumn = 0; firstColumn < columnCount; firstColumn += 2 * lanes) {
-    const float* columns0 = columnDescriptors + firstColumn;
-    const float* columns1 = columns0 + lanes;
-    VF columnSum0 = hn::Zero(df);
-    VF columnSum1 = hn::Zero(df);
-    if (columnSums != nullptr) {
-      columnSum0 = hn::LoadU(df, columnSums + firstColumn);
-      columnSum1 = hn::LoadU(df, columnSums + firstColumn + lanes);
-    }
-    for (int32_t firstRow = 0; firstRow < rowCount; firstRow += kRowGroup) {
-      // Rows past the end of the block repeat its last row; their distances land in padding.
-      const float* row0 = rowDescriptors + std::min(firstRow + 0, rowCount - 1) * d;
-      const float* row1 = rowDescriptors + std::min(firstRow + 1, rowCount - 1) * d;
-      const float* row2 = rowDescriptors + std::min(firstRow + 2, rowCount - 1) * d;
-      const float* row3 = rowDescriptors + std::min(firstRow + 3, rowCount - 1) * d;
+  for (int32_t firstRow = 0; firstRow < rowCount; firstRow += 2 * lanes) {
+    const float* rows0 = rowDescriptors + firstRow;
+    const float* rows1 = rows0 + lanes;
+    for (int32_t firstColumn = 0; firstColumn < columnCount; firstColumn += kColumnGroup) {
+      // Columns past the end of the block repeat its last column; their distances land in padding.
+      const float* column0 = columnDescriptors + std::min(firstColumn + 0, columnCount - 1) * d;
+      const float* column1 = columnDescriptors + std::min(firstColumn + 1, columnCount - 1) * d;
+      const float* column2 = columnDescriptors + std::min(firstColumn + 2, columnCount - 1) * d;
+      const float* column3 = columnDescriptors + std::min(firstColumn + 3, columnCount - 1) * d;
       VD sum00 = hn::Zero(dd), sum01 = hn::Zero(dd), sum10 = hn::Zero(dd), sum11 = hn::Zero(dd);
       VD sum20 = hn::Zero(dd), sum21 = hn::Zero(dd), sum30 = hn::Zero(dd), sum31 = hn::Zero(dd);
       for (int64_t k = 0; k < d; ++k) {
-        const VF column0 = hn::LoadU(df, columns0 + k * kTileSize);
-        const VF column1 = hn::LoadU(df, columns1 + k * kTileSize);
-        VF row = hn::Set(df, row0[k]);
-        AddSquaredDifference(dd, df, row, column0, sum00);
-        AddSquaredDifference(dd, df, row, column1, sum01);
-        row = hn::Set(df, row1[k]);
-        AddSquaredDifference(dd, df, row, column0, sum10);
-        AddSquaredDifference(dd, df, row, column1, sum11);
-        row = hn::Set(df, row2[k]);
-        AddSquaredDifference(dd, df, row, column0, sum20);
-        AddSquaredDifference(dd, df, row, column1, sum21);
-        row = hn::Set(df, row3[k]);
-        AddSquaredDifference(dd, df, row, column0, sum30);
-        AddSquaredDifference(dd, df, row, column1, sum31);
+        const VF row0 = hn::LoadU(df, rows0 + k * kTileSize);
+        const VF row1 = hn::LoadU(df, rows1 + k * kTileSize);
+        VF column = hn::Set(df, column0[k]);
+        AddSquaredDifference(dd, df, row0, column, sum00);
+        AddSquaredDifference(dd, df, row1, column, sum01);
+        column = hn::Set(df, column1[k]);
+        AddSquaredDifference(dd, df, row0, column, sum10);
+        AddSquaredDifference(dd, df, row1, column, sum11);
+        column = hn::Set(df, column2[k]);
+        AddSquaredDifference(dd, df, row0, column, sum20);
+        AddSquaredDifference(dd, df, row1, column, sum21);
+        column = hn::Set(df, column3[k]);
+        AddSquaredDifference(dd, df, row0, column, sum30);
+        AddSquaredDifference(dd, df, row1, column, sum31);
       }
       const VF distance00 = hn::Sqrt(RoundToSingle(dd, df, sum00));
       const VF distance01 = hn::Sqrt(RoundToSingle(dd, df, sum01));
@@ -107,33 +101,21 @@ void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, cons
       const VF distance30 = hn::Sqrt(RoundToSingle(dd, df, sum30));
       const VF distance31 = hn::Sqrt(RoundToSingle(dd, df, sum31));
 
-      // Interleaving stores the four rows' distances of each column side by side.
-      float* rowOut = rowDistances + (firstRow / kRowGroup) * groupStride + int64_t{firstColumn} * kRowGroup;
-      hn::StoreInterleaved4(distance00, distance10, distance20, distance30, df, rowOut);
-      hn::StoreInterleaved4(distance01, distance11, distance21, distance31, df, rowOut + kRowGroup * lanes);
-
-      if (columnSums != nullptr) {
-        // Rows in increasing order; rows past the end of the block add nothing.
-        const int32_t rowsHere = std::min(kRowGroup, rowCount - firstRow);
-        columnSum0 = hn::Add(columnSum0, distance00);
-        columnSum1 = hn::Add(columnSum1, distance01);
-        if (rowsHere > 1) {
-          columnSum0 = hn::Add(columnSum0, distance10);
-          columnSum1 = hn::Add(columnSum1, distance11);
-        }
-        if (rowsHere > 2) {
-          columnSum0 = hn::Add(columnSum0, distance20);
-          columnSum1 = hn::Add(columnSum1, distance21);
-        }
-        if (rowsHere > 3) {
-          columnSum0 = hn::Add(columnSum0, distance30);
-          columnSum1 = hn::Add(columnSum1, distance31);
-        }
+      float* byColumn = rowDistances + int64_t{firstColumn} * kTileSize + firstRow;
+      hn::StoreU(distance00, df, byColumn);
+      hn::StoreU(distance01, df, byColumn + lanes);
+      hn::StoreU(distance10, df, byColumn + kTileSize);
+      hn::StoreU(distance11, df, byColumn + kTileSize + lanes);
+      hn::StoreU(distance20, df, byColumn + 2 * kTileSize);
+      hn::StoreU(distance21, df, byColumn + 2 * kTileSize + lanes);
+      hn::StoreU(distance30, df, byColumn + 3 * kTileSize);
+      hn::StoreU(distance31, df, byColumn + 3 * kTileSize + lanes);
+      if (columnDistances != nullptr) {
+        // Interleaving puts each row's distances to the four columns side by side.
+        float* byRow = columnDistances + int64_t{firstColumn} * kTileSize + int64_t{firstRow} * kColumnGroup;
+        hn::StoreInterleaved4(distance00, distance10, distance20, distance30, df, byRow);
+        hn::StoreInterleaved4(distance01, distance11, distance21, distance31, df, byRow + kColumnGroup * lanes);
       }
-    }
-    if (columnSums != nullptr) {
-      hn::StoreU(columnSum0, df, columnSums + firstColumn);
-      hn::StoreU(columnSum1, df, columnSums + firstColumn + lanes);
     }
   }
 }
@@ -150,15 +132,13 @@ namespace zeli {
 HWY_EXPORT(ComputeDistanceTileSimd);
 HWY_EXPORT(DistanceKernelTargetSimd);
 
-int64_t DistanceKernelTarget() { return HWY_DYNAMIC_DISPATCH(DistanceKernelTargetSimd)(); }
-
 void ComputeDistanceTile(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
-                         int32_t columnCount, int32_t descriptorCount, float* rowDistances,
-                         int64_t groupStride, float* columnSums) {
+                         int32_t columnCount, int32_t descriptorCount, float* rowDistances, float* columnDistances) {
   HWY_DYNAMIC_DISPATCH(ComputeDistanceTileSimd)
-  (rowDescriptors, rowCount, columnDescriptors, columnCount, descriptorCount, rowDistances, groupStride,
-   columnSums);
+  (rowDescriptors, rowCount, columnDescriptors, columnCount, descriptorCount, rowDistances, columnDistances);
 }
+
+int64_t DistanceKernelTarget() { return HWY_DYNAMIC_DISPATCH(DistanceKernelTargetSimd)(); }
 
 }  // namespace zeli
 #endif  // HWY_ONCE

@@ -3,7 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <vector>
 
 #include "hwy/aligned_allocator.h"
 #include "index/distance_kernel.h"
@@ -12,47 +13,83 @@ namespace zeli {
 
 namespace {
 
-// Copies the descriptors of columns [firstColumn, firstColumn + columnCount) descriptor by
-// descriptor, as the tile kernel reads them; the rest of the tile width is zero.
-void TransposeColumnBlock(const float* descriptorMatrix, int64_t descriptorCount, int64_t firstColumn,
-                          int32_t columnCount, float* columnDescriptors) {
-  std::memset(columnDescriptors, 0, sizeof(float) * static_cast<size_t>(descriptorCount) * kTileSize);
-  for (int32_t column = 0; column < columnCount; ++column) {
-    const float* row = descriptorMatrix + (firstColumn + column) * descriptorCount;
-    for (int64_t k = 0; k < descriptorCount; ++k) columnDescriptors[k * kTileSize + column] = row[k];
+// Copies the descriptors of rows [firstRow, firstRow + rowCount) descriptor by descriptor, as the
+// tile kernel reads them; the rest of the tile width is zero.
+void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, int64_t firstRow, int32_t rowCount,
+                       float* rowDescriptors) {
+  std::fill(rowDescriptors, rowDescriptors + descriptorCount * kTileSize, 0.0f);
+  for (int32_t row = 0; row < rowCount; ++row) {
+    const float* descriptors = descriptorMatrix + (firstRow + row) * descriptorCount;
+    for (int64_t k = 0; k < descriptorCount; ++k) rowDescriptors[k * kTileSize + row] = descriptors[k];
   }
 }
 
-// Adds the buffered distances of row groups [firstGroup, lastGroup) of a row block to their
-// rows' sums, column by column in increasing order. The groups are interleaved so that the
-// independent sums overlap; each row's own sum still runs strictly in column order.
-void AddBufferedRows(const float* rowDistances, int64_t groupStride, int64_t columnCount, int32_t firstGroup,
-                     int32_t lastGroup, float* rowSums) {
+// Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
+// are interleaved so that the independent sums overlap. (A single-precision addition equals the
+// addition in double rounded to single: double rounding is harmless for two single operands.)
+void AddTileToColumnSums(const float* columnDistances, int32_t rowCount, int32_t columnCount, float* columnSums) {
+  const int32_t groupCount = (columnCount + kColumnGroup - 1) / kColumnGroup;
   float sums[kTileSize];
-  const int32_t rows = (lastGroup - firstGroup) * kRowGroup;
-  std::copy(rowSums, rowSums + rows, sums);
-  for (int64_t column = 0; column < columnCount; ++column) {
-    for (int32_t group = firstGroup; group < lastGroup; ++group) {
-      const float* distances = rowDistances + group * groupStride + column * kRowGroup;
-      float* groupSums = sums + (group - firstGroup) * kRowGroup;
-      for (int32_t r = 0; r < kRowGroup; ++r) groupSums[r] += distances[r];
+  std::copy(columnSums, columnSums + groupCount * kColumnGroup, sums);
+  for (int32_t row = 0; row < rowCount; ++row) {
+    for (int32_t group = 0; group < groupCount; ++group) {
+      const float* distances = columnDistances + group * kColumnGroup * kTileSize + row * kColumnGroup;
+      float* groupSums = sums + group * kColumnGroup;
+      for (int32_t c = 0; c < kColumnGroup; ++c) groupSums[c] += distances[c];
     }
   }
-  std::copy(sums, sums + rows, rowSums);
+  std::copy(sums, sums + groupCount * kColumnGroup, columnSums);
 }
+
+// Adds a row block's buffered distances to its rows' sums, columns in increasing order; the
+// rows' sums run side by side.
+void AddBufferedRows(const float* rowDistances, int64_t columnCount, float* rowSums) {
+  float sums[kTileSize];
+  std::copy(rowSums, rowSums + kTileSize, sums);
+  for (int64_t column = 0; column < columnCount; ++column) {
+    const float* distances = rowDistances + column * kTileSize;
+    for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
+  }
+  std::copy(sums, sums + kTileSize, rowSums);
+}
+
+// Blocks until `value` holds `wanted`, sleeping rather than spinning: with more busy threads than
+// processors, a spinning waiter would take the time the awaited thread needs.
+void WaitUntilEqual(const std::atomic<int32_t>& value, int32_t wanted) {
+  for (int32_t seen = value.load(std::memory_order_acquire); seen != wanted;
+       seen = value.load(std::memory_order_acquire)) {
+    value.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void Publish(std::atomic<int32_t>& value, int32_t now) {
+  value.store(now, std::memory_order_release);
+  value.notify_all();
+}
+
+// Buffers of row distances in use at once: a thread can start on the next row block while the
+// previous one's rows still take their sums.
+constexpr int32_t kBufferSlots = 2;
 
 }  // namespace
 
 // Each unordered pair of compounds is computed once, in tiles of kTileSize × kTileSize pairs,
 // and serves both compounds, while every compound still adds its n distances in increasing
-// column order:
-//   For each row block R in increasing order, the tiles (R, C) for C >= R are computed in
-//   parallel, one thread per column block. A tile adds its distances d(i, j), i in R in
-//   increasing order, straight into the sums of its columns j (those rows received blocks
-//   0 … R − 1 in earlier rounds), and buffers them for the rows of R. After the round, each row
-//   of R adds its buffered distances, columns R·kTileSize … n − 1 in order; its columns before
-//   R arrived in earlier rounds. The diagonal tile (R, R) is computed whole and only buffered.
-// Memory: the row buffer of kTileSize × n values and one tile per thread; nothing of size n².
+// column order.
+//
+// Tiles (R, C) with C >= R are handed out in the order R = 0, 1, …, and within R, C = R, R + 1,
+// …; the threads take the next tile as they become free. A tile writes its distances d(i, j)
+// into the row buffer of R, and then (C > R) adds them, i in R in increasing order, to the sums
+// of its columns j, but only after tile (R − 1, C) has done so: those rows thus receive the
+// blocks 0, 1, … in order. The thread that finishes the last tile of R lets the rows of R add
+// their buffered distances, columns R·kTileSize … n − 1 in order, once their earlier columns
+// have arrived through the tiles (R', R), R' < R. The diagonal tile (R, R) is computed whole
+// and only buffered. Waiting is rare: a tile waits for its column predecessor, handed out a
+// whole row block earlier, and a row buffer is reused two row blocks later.
+//
+// Memory: two row buffers of kTileSize × n values, and per thread one row block laid out by
+// descriptor and one tile;
+// nothing of size n².
 void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTable,
                           int32_t compoundCount, int32_t descriptorCount, float* distanceProfile,
                           double& minMeanDistance, double& maxMeanDistance,
@@ -64,60 +101,89 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
   const int32_t blockCount = static_cast<int32_t>((n + kTileSize - 1) / kTileSize);
   const int64_t paddedCount = int64_t{blockCount} * kTileSize;
 
+  // Tile numbers: the tiles of row block R are firstTileOfRow[R] … firstTileOfRow[R + 1] − 1.
+  std::vector<int64_t> firstTileOfRow(static_cast<size_t>(blockCount) + 1, 0);
+  for (int32_t block = 0; block < blockCount; ++block) {
+    firstTileOfRow[block + 1] = firstTileOfRow[block] + (blockCount - block);
+  }
+  const int64_t tileCount = firstTileOfRow[blockCount];
+
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
   hwy::AlignedFreeUniquePtr<float[]> rowSums = hwy::AllocateAligned<float>(static_cast<size_t>(paddedCount));
   std::fill(rowSums.get(), rowSums.get() + paddedCount, 0.0f);
-  // The current row block's distances to columns R·kTileSize onwards, in groups of four rows.
-  const int64_t groupStride = paddedCount * kRowGroup;
-  hwy::AlignedFreeUniquePtr<float[]> rowDistances =
-      hwy::AllocateAligned<float>(static_cast<size_t>(groupStride * (kTileSize / kRowGroup)));
+  // Row buffers: a row block's distances to columns R·kTileSize onwards, column by column.
+  const int64_t bufferFloats = paddedCount * kTileSize;
+  hwy::AlignedFreeUniquePtr<float[]> rowBuffers =
+      hwy::AllocateAligned<float>(static_cast<size_t>(bufferFloats * kBufferSlots));
 
-  // Work of a round is proportional to its pairs; the fraction done is reported after each round.
+  std::atomic<int64_t> nextTile{0};
+  // The row block whose turn it is to add to column block C's sums.
+  std::vector<std::atomic<int32_t>> columnTurn(static_cast<size_t>(blockCount));
+  // The row block that may fill buffer slot s, and how many of its tiles are done.
+  std::atomic<int32_t> slotRow[kBufferSlots];
+  std::atomic<int32_t> tilesDoneInSlot[kBufferSlots];
+  for (int32_t slot = 0; slot < kBufferSlots; ++slot) {
+    slotRow[slot].store(slot);
+    tilesDoneInSlot[slot].store(0);
+  }
   double totalPairs = 0.0;
   for (int32_t block = 0; block < blockCount; ++block) {
-    totalPairs += static_cast<double>(std::min<int64_t>(kTileSize, n - int64_t{block} * kTileSize)) *
-                  static_cast<double>(n - int64_t{block} * kTileSize);
+    const int64_t firstRow = int64_t{block} * kTileSize;
+    totalPairs += static_cast<double>(std::min<int64_t>(kTileSize, n - firstRow)) * static_cast<double>(n - firstRow);
   }
-  double pairsDone = 0.0;
+  std::atomic<int64_t> pairsDone{0};
 
 #pragma omp parallel
   {
-    hwy::AlignedFreeUniquePtr<float[]> columnDescriptors =
+    const bool reportsProgress = progress && omp_get_thread_num() == 0;
+    double reportedFraction = 0.0;
+    // The current row block, descriptor by descriptor, and one tile's distances row by row.
+    hwy::AlignedFreeUniquePtr<float[]> rowDescriptors =
         hwy::AllocateAligned<float>(static_cast<size_t>(std::max<int64_t>(d, 1) * kTileSize));
-    for (int32_t rowBlock = 0; rowBlock < blockCount; ++rowBlock) {
+    hwy::AlignedFreeUniquePtr<float[]> columnDistances =
+        hwy::AllocateAligned<float>(static_cast<size_t>(kTileSize) * kTileSize);
+    int32_t rowBlock = 0;
+    int32_t transposedRowBlock = -1;
+    for (int64_t tile = nextTile.fetch_add(1, std::memory_order_relaxed); tile < tileCount;
+         tile = nextTile.fetch_add(1, std::memory_order_relaxed)) {
+      while (tile >= firstTileOfRow[rowBlock + 1]) ++rowBlock;
+      const int32_t columnBlock = rowBlock + static_cast<int32_t>(tile - firstTileOfRow[rowBlock]);
       const int64_t firstRow = int64_t{rowBlock} * kTileSize;
+      const int64_t firstColumn = int64_t{columnBlock} * kTileSize;
       const int32_t rowCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstRow));
+      const int32_t columnCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstColumn));
+      const int32_t slot = rowBlock % kBufferSlots;
+      float* rowBuffer = rowBuffers.get() + slot * bufferFloats;
+      const bool diagonal = columnBlock == rowBlock;
 
-#pragma omp for schedule(dynamic, 1)
-      for (int32_t columnBlock = rowBlock; columnBlock < blockCount; ++columnBlock) {
-        const int64_t firstColumn = int64_t{columnBlock} * kTileSize;
-        const int32_t columnCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstColumn));
-        TransposeColumnBlock(descriptorMatrix, d, firstColumn, columnCount, columnDescriptors.get());
-        float* columnSums = columnBlock == rowBlock ? nullptr : rowSums.get() + firstColumn;
-        ComputeDistanceTile(descriptorMatrix + firstRow * d, rowCount, columnDescriptors.get(), columnCount,
-                            descriptorCount, rowDistances.get() + (firstColumn - firstRow) * kRowGroup,
-                            groupStride, columnSums);
+      if (transposedRowBlock != rowBlock) {
+        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors.get());
+        transposedRowBlock = rowBlock;
+      }
+      WaitUntilEqual(slotRow[slot], rowBlock);
+      ComputeDistanceTile(rowDescriptors.get(), rowCount, descriptorMatrix + firstColumn * d, columnCount,
+                          descriptorCount, rowBuffer + (firstColumn - firstRow) * kTileSize,
+                          diagonal ? nullptr : columnDistances.get());
+      if (!diagonal) {
+        WaitUntilEqual(columnTurn[columnBlock], rowBlock);
+        AddTileToColumnSums(columnDistances.get(), rowCount, columnCount, rowSums.get() + firstColumn);
+        Publish(columnTurn[columnBlock], rowBlock + 1);
+      }
+      if (tilesDoneInSlot[slot].fetch_add(1, std::memory_order_acq_rel) + 1 == blockCount - rowBlock) {
+        WaitUntilEqual(columnTurn[rowBlock], rowBlock);
+        AddBufferedRows(rowBuffer, n - firstRow, rowSums.get() + firstRow);
+        tilesDoneInSlot[slot].store(0, std::memory_order_relaxed);
+        Publish(slotRow[slot], rowBlock + kBufferSlots);
       }
 
-      // The row block's own sums, split between the threads by row groups.
-      const int32_t groupCount = (rowCount + kRowGroup - 1) / kRowGroup;
-      const int32_t threadCount = omp_get_num_threads();
-      const int32_t thread = omp_get_thread_num();
-      const int32_t firstGroup = groupCount * thread / threadCount;
-      const int32_t lastGroup = groupCount * (thread + 1) / threadCount;
-      if (firstGroup < lastGroup) {
-        AddBufferedRows(rowDistances.get(), groupStride, n - firstRow, firstGroup, lastGroup,
-                        rowSums.get() + firstRow + firstGroup * kRowGroup);
-      }
-#pragma omp barrier
-
-#pragma omp master
-      if (progress) {
-        pairsDone += static_cast<double>(rowCount) * static_cast<double>(n - firstRow);
-        progress(rowBlock + 1 == blockCount ? 1.0 : pairsDone / totalPairs);
+      const int64_t pairs = pairsDone.fetch_add(int64_t{rowCount} * columnCount, std::memory_order_relaxed);
+      if (reportsProgress && static_cast<double>(pairs) / totalPairs >= reportedFraction + 0.001) {
+        reportedFraction = std::min(static_cast<double>(pairs) / totalPairs, 0.999);
+        progress(reportedFraction);
       }
     }
   }
+  if (progress) progress(1.0);
 
   for (int64_t i = 0; i < n; ++i) {
     float* row = distanceProfile + i * kProfileColumns;
