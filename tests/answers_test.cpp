@@ -22,7 +22,9 @@ TEST(ParseCompoundCount, AcceptsWholeNumbersInRangeOnly) {
       {"16777216", 16777216, ""},
       {"16777217", 0, "out of range"},
       {"0", 0, "out of range"},
-      {"-3", 0, "out of range"},
+      {"-3", 0, "negative"},
+      {"-0", 0, "negative"},
+      {"+-0", 0, "not a whole number"},
       {"99999999999999999999", 0, "out of range"},
       {"12.5", 0, "not a whole number"},
       {"1e3", 0, "not a whole number"},
@@ -48,7 +50,7 @@ TEST(ParseDescriptorCount, ZeroIsAcceptedNegativeIsNot) {
   int32_t value = -1;
   EXPECT_EQ(zeli::ParseDescriptorCount("0", value), "");
   EXPECT_EQ(value, 0);
-  EXPECT_NE(zeli::ParseDescriptorCount("-1", value).find("out of range"), std::string::npos);
+  EXPECT_NE(zeli::ParseDescriptorCount("-1", value).find("negative"), std::string::npos);
   EXPECT_NE(zeli::ParseDescriptorCount("2147483647", value).find("out of range"), std::string::npos);
 }
 

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "dataset/number_syntax.h"
+#include "dataset/visible_text.h"
 
 namespace zeli {
 
@@ -13,28 +15,30 @@ namespace {
 
 std::string Quoted(std::string_view word) {
   std::string text = "\"";
-  for (const char c : word.substr(0, 40)) {
-    // Control bytes would garble the message line; show them as '?'.
-    text += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  }
-  if (word.size() > 40) text += "...";
+  AppendVisible(text, word.data(), word.data() + word.size(), 40);
   return text + "\"";
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A whole decimal number, all of the word, within [low, high].
 std::string ParseWholeNumber(std::string_view word, int64_t low, int64_t high, const char* what,
                              int64_t& value) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
-  std::string_view digits = word;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  int64_t parsed = 0;
-  const char* digitsEnd = digits.data() + digits.size();
-  const auto [last, error] = std::from_chars(digits.data(), digitsEnd, parsed);
-  if (last != digitsEnd || (error != std::errc() && error != std::errc::result_out_of_range)) {
+  const bool negative = !word.empty() && word.front() == '-';
+  const std::string_view digits = (negative || (!word.empty() && word.front() == '+')) ? word.substr(1) : word;
+  if (!AllDigits(digits)) {
     return "zeli: " + Quoted(word) + " is not a whole number: the " + what +
            " must be written with the digits 0-9 only, from " + range + ".";
   }
-  if (error == std::errc::result_out_of_range || parsed < low || parsed > high) {
+  int64_t parsed = 0;
+  const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+  if (negative) {
+    return "zeli: " + Quoted(word) + " is negative: the " + what + " must be a whole number from " + range + ".";
+  }
+  if (error != std::errc() || parsed < low || parsed > high) {
     return "zeli: " + Quoted(word) + " is out of range: the " + what + " must be a whole number from " +
            range + ".";
   }

@@ -1,0 +1,14 @@
+// Showing bytes from files and answers in messages: one readable line whatever they hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zeli {
+
+// Appends at most `maxBytes` bytes of [p, end) so that the message stays one readable line
+// whatever the bytes are: control bytes, quotes and bytes that are not UTF-8 are escaped
+// (\xNN, \t, \", ...). A cut is marked with "...".
+void AppendVisible(std::string& out, const char* p, const char* end, size_t maxBytes);
+
+}  // namespace zeli
