@@ -1,0 +1,75 @@
+// Replays every input kept in fuzz/corpus/ through the fuzz checks, so that the seeds and each
+// input that once broke an invariant stay tests in every build, with or without sanitizers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "fuzz_checks.h"
+
+namespace {
+
+using Check = std::string (*)(const uint8_t*, size_t);
+
+struct FuzzTarget {
+  const char* folder;
+  Check check;
+};
+
+constexpr FuzzTarget kTargets[] = {
+    {"reader", zeli::fuzz::CheckReader},
+    {"answers", zeli::fuzz::CheckAnswers},
+    {"whole_run", zeli::fuzz::CheckWholeRun},
+};
+
+Check CheckOf(std::string_view folder) {
+  for (const FuzzTarget& target : kTargets) {
+    if (folder == target.folder) return target.check;
+  }
+  return nullptr;
+}
+
+std::string RunCheck(Check check, std::string_view bytes) {
+  return check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(FuzzCorpus, EveryKeptInputKeepsEveryInvariant) {
+  for (const FuzzTarget& target : kTargets) {
+    const std::filesystem::path folder = std::filesystem::path(ZELI_FUZZ_CORPUS_DIR) / target.folder;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    bool replayedAny = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      EXPECT_EQ(RunCheck(target.check, bytes), "") << entry.path();
+      replayedAny = true;
+    }
+    EXPECT_TRUE(replayedAny) << "no input in " << folder;
+  }
+}
+
+// Inputs that broke an invariant, each also kept as a file in the corpus, with what they broke.
+struct Regression {
+  const char* target;
+  std::string_view bytes;
+  const char* broke;
+};
+
+constexpr Regression kRegressions[] = {
+    {"answers", "five 5 \xb1 6",
+     "a refused answer was quoted with its raw bytes, so the message on standard error was not valid UTF-8"},
+    {"answers", "+-0", "\"+-0\" was taken as 0 descriptors: after a '+' the digits were read with a sign again"},
+};
+
+TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {
+  for (const Regression& regression : kRegressions) {
+    const Check check = CheckOf(regression.target);
+    ASSERT_NE(check, nullptr) << regression.target;
+    EXPECT_EQ(RunCheck(check, regression.bytes), "") << regression.broke;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,585 @@
+#include "fuzz_checks.h"
+
+#include <hwy/targets.h>
+#include <omp.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ios>
+#include <sstream>
+#include <streambuf>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dataset/compound_table.h"
+#include "dataset/compound_table_internal.h"
+#include "dialogue/answers.h"
+#include "index/activity_classes.h"
+#include "index/agreement_index.h"
+#include "index/distance_profile.h"
+#include "index/neighbour_pairing.h"
+#include "report/report.h"
+
+namespace zeli::fuzz {
+
+namespace {
+
+constexpr const char* kFileName = "fuzz.csv";
+// A message is read by a person on a console: a few lines, never a dump of the file.
+constexpr size_t kLongestMessage = 2000;
+constexpr int kMostMessageLines = 4;
+
+// Cells the reader did not fill keep this quiet NaN, which no number in a file can give.
+float Unfilled() { return std::bit_cast<float>(uint32_t{0x7fc0dead}); }
+
+// Bit for bit, except that any NaN matches any NaN: its sign is not defined.
+bool SameValue(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+bool SameValue(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, 120)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+  }
+  if (text.size() > 120) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2, code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3, code = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// What a message on standard error must be: "zeli: ...", short, one to a few lines, and safe to
+// print whatever bytes the input held.
+std::string MessageProblem(const std::string& message, std::string_view mustName) {
+  if (message.rfind("zeli: ", 0) != 0) return "the message does not start with \"zeli: \"";
+  if (!mustName.empty() && message.find(mustName) == std::string::npos) {
+    return "the message does not name " + std::string(mustName);
+  }
+  if (message.size() > kLongestMessage) return "the message is " + std::to_string(message.size()) + " bytes long";
+  int lines = 1;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      ++lines;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      return "the message holds the control byte " + Shown(std::string(1, c));
+    }
+  }
+  if (lines > kMostMessageLines) return "the message has " + std::to_string(lines) + " lines";
+  if (!IsValidUtf8(message)) return "the message is not valid UTF-8";
+  return {};
+}
+
+// Hands out the first `readableBytes` bytes, then fails the way a file does on a read error:
+// libstdc++'s file buffer throws from underflow, and the stream turns that into badbit.
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string& text, size_t readableBytes) {
+    setg(text.data(), text.data(), text.data() + readableBytes);
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("injected read error"); }
+};
+
+struct ReadResult {
+  std::string message;
+  std::vector<float> table;
+};
+
+// Reads with the stream taken `blockBytes` at a time; 0 for the program's own block size.
+ReadResult Read(std::istream& input, int32_t compoundCount, int32_t descriptorCount, size_t blockBytes = 0) {
+  ReadResult result;
+  result.table.assign(static_cast<size_t>(compoundCount) * static_cast<size_t>(descriptorCount + 2), Unfilled());
+  result.message =
+      blockBytes == 0
+          ? ReadCompoundTable(input, kFileName, compoundCount, descriptorCount, result.table.data())
+          : ReadCompoundTableInBlocks(input, kFileName, compoundCount, descriptorCount, result.table.data(), blockBytes);
+  return result;
+}
+
+ReadResult ReadText(const std::string& text, int32_t compoundCount, int32_t descriptorCount, size_t blockBytes = 0) {
+  std::istringstream input(text);
+  return Read(input, compoundCount, descriptorCount, blockBytes);
+}
+
+std::string TableDifference(const std::vector<float>& expected, const std::vector<float>& found) {
+  for (size_t cell = 0; cell < expected.size(); ++cell) {
+    if (std::bit_cast<uint32_t>(expected[cell]) != std::bit_cast<uint32_t>(found[cell])) {
+      return "cell " + std::to_string(cell) + " holds " + Number(found[cell]) + " instead of " +
+             Number(expected[cell]);
+    }
+  }
+  return {};
+}
+
+// ---- The answers as the dialogue reads them: one word each, the whole word a number. ----
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Optional sign, then digits only. `value` saturates far beyond any accepted count.
+bool IsWholeNumber(std::string_view word, int64_t& value) {
+  size_t i = (!word.empty() && (word[0] == '+' || word[0] == '-')) ? 1 : 0;
+  if (i == word.size()) return false;
+  value = 0;
+  for (; i < word.size(); ++i) {
+    if (!IsDigit(word[i])) return false;
+    value = std::min<int64_t>(value * 10 + (word[i] - '0'), int64_t{1} << 40);
+  }
+  if (word[0] == '-') value = -value;
+  return true;
+}
+
+// Sign, digits with at most one point and at least one digit, optional exponent with digits.
+bool HasNumberSyntax(std::string_view word) {
+  size_t i = (!word.empty() && (word[0] == '+' || word[0] == '-')) ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < word.size(); ++i) {
+    if (IsDigit(word[i])) {
+      ++digits;
+    } else if (word[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i == word.size()) return true;
+  if (word[i] != 'e' && word[i] != 'E') return false;
+  ++i;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i) {
+    if (!IsDigit(word[i])) return false;
+  }
+  return true;
+}
+
+std::string CheckCountAnswer(const std::string& word, const char* what,
+                             std::string (*parse)(std::string_view, int32_t&), int64_t low, int64_t high,
+                             int32_t& accepted) {
+  constexpr int32_t kUntouched = -7;
+  int32_t value = kUntouched;
+  const std::string refusal = parse(word, value);
+  int64_t expected = 0;
+  const bool shouldAccept = IsWholeNumber(word, expected) && expected >= low && expected <= high;
+  if (refusal.empty() != shouldAccept) {
+    return std::string(what) + ": " + Shown(word) + (shouldAccept ? " is refused" : " is accepted as " +
+                                                                                       std::to_string(value));
+  }
+  if (!refusal.empty()) {
+    if (value != kUntouched) return std::string(what) + ": refusing " + Shown(word) + " changed the count";
+    if (auto problem = MessageProblem(refusal, {}); !problem.empty()) {
+      return std::string(what) + ": refusing " + Shown(word) + ": " + problem;
+    }
+    return {};
+  }
+  if (value != expected) {
+    return std::string(what) + ": " + Shown(word) + " reads as " + std::to_string(value) + ", not " +
+           std::to_string(expected);
+  }
+  accepted = value;
+  return {};
+}
+
+std::string CheckThresholdAnswer(const std::string& word) {
+  const float kUntouched = -7.25f;
+  float value = kUntouched;
+  const std::string refusal = ParseActivityThreshold(word, value);
+  float expected = 0.0f;
+  bool shouldAccept = HasNumberSyntax(word);
+  if (shouldAccept) {
+    expected = std::strtof(word.c_str(), nullptr);  // correctly rounded, tiny values to subnormals or 0
+    shouldAccept = std::isfinite(expected);
+  }
+  if (refusal.empty() != shouldAccept) {
+    return "threshold: " + Shown(word) + (shouldAccept ? " is refused" : " is accepted as " + Number(value));
+  }
+  if (!refusal.empty()) {
+    if (!SameValue(value, kUntouched)) return "threshold: refusing " + Shown(word) + " changed the threshold";
+    if (auto problem = MessageProblem(refusal, {}); !problem.empty()) {
+      return "threshold: refusing " + Shown(word) + ": " + problem;
+    }
+    return {};
+  }
+  if (std::bit_cast<uint32_t>(value) != std::bit_cast<uint32_t>(expected)) {
+    return "threshold: " + Shown(word) + " reads as " + Number(value) + ", not " + Number(expected);
+  }
+  return {};
+}
+
+// The counts size the tables that the run allocates: the estimate may be generous, never short.
+std::string CheckTablesFitFor(int32_t compoundCount, int32_t descriptorCount) {
+  using Wide = unsigned __int128;
+  const Wide n = static_cast<Wide>(compoundCount);
+  const Wide d = static_cast<Wide>(descriptorCount);
+  const Wide allocated = n * (d + 2) * 4 + n * d * 4 + n * kProfileColumns * 4 + n + n * 4;
+  const uint64_t estimate = TableBytes(compoundCount, descriptorCount);
+  const std::string counts = std::to_string(compoundCount) + " compounds, " + std::to_string(descriptorCount) +
+                             " descriptors";
+  if (Wide{estimate} < allocated) return "tables: " + counts + " are estimated below what the run allocates";
+  if (!CheckTablesFit(compoundCount, descriptorCount, estimate).empty()) {
+    return "tables: " + counts + " are refused with exactly the memory they need";
+  }
+  const std::string refusal = CheckTablesFit(compoundCount, descriptorCount, estimate - 1);
+  if (refusal.empty()) return "tables: " + counts + " are accepted with a byte too little";
+  if (auto problem = MessageProblem(refusal, {}); !problem.empty()) return "tables: " + counts + ": " + problem;
+  return {};
+}
+
+// ---- The stages, step by step: one loop per step and the full separation matrix. ----
+
+struct PlainResults {
+  std::vector<float> profile;
+  double minMeanDistance = 0.0;
+  double maxMeanDistance = 0.0;
+  std::vector<int32_t> neighbours;
+};
+
+PlainResults ComputePlainly(const float* table, int32_t compoundCount, int32_t descriptorCount) {
+  const int64_t n = compoundCount;
+  const int64_t columns = int64_t{descriptorCount} + 2;
+  PlainResults plain;
+  plain.profile.assign(static_cast<size_t>(n * kProfileColumns), 0.0f);
+  std::vector<float> distanceRow(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t j = 0; j < n; ++j) {
+      float sumOfSquares = 0.0f;
+      for (int64_t k = 0; k < descriptorCount; ++k) {
+        const float difference = static_cast<float>(double{table[i * columns + 2 + k]} - double{table[j * columns + 2 + k]});
+        sumOfSquares = static_cast<float>(double{sumOfSquares} + double{difference} * double{difference});
+      }
+      distanceRow[j] = static_cast<float>(std::sqrt(double{sumOfSquares}));
+    }
+    float distanceSum = 0.0f;
+    for (int64_t j = 0; j < n; ++j) distanceSum = static_cast<float>(double{distanceSum} + double{distanceRow[j]});
+    float* row = &plain.profile[i * kProfileColumns];
+    row[kCompNo] = table[i * columns];
+    row[kEuclideanDistance] = distanceSum;
+    row[kMeanDistance] = static_cast<float>(double{distanceSum} / static_cast<double>(n - 1));
+  }
+  const auto mean = [&](int64_t i) { return double{plain.profile[i * kProfileColumns + kMeanDistance]}; };
+  plain.maxMeanDistance = plain.minMeanDistance = mean(0);
+  for (int64_t i = 0; i < n; ++i) {
+    if (mean(i) > plain.maxMeanDistance) plain.maxMeanDistance = mean(i);
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    if (mean(i) < plain.minMeanDistance) plain.minMeanDistance = mean(i);
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    plain.profile[i * kProfileColumns + kNormMeanDistance] = static_cast<float>(
+        (mean(i) - plain.minMeanDistance) / (plain.maxMeanDistance - plain.minMeanDistance));
+  }
+  const auto norm = [&](int64_t i) { return double{plain.profile[i * kProfileColumns + kNormMeanDistance]}; };
+  std::vector<float> separation(static_cast<size_t>(n * n));  // [j * n + i]: M(j, i)
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t j = 0; j < n; ++j) {
+      separation[j * n + i] = static_cast<float>((norm(i) - norm(j)) * (norm(i) - norm(j)));
+    }
+  }
+  std::vector<float> largest(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    largest[i] = separation[i];
+    for (int64_t j = 0; j < n; ++j) {
+      if (separation[j * n + i] > largest[i]) largest[i] = separation[j * n + i];
+    }
+  }
+  plain.neighbours.assign(static_cast<size_t>(n), 0);
+  for (int64_t i = 0; i < n; ++i) {
+    float best = largest[i];
+    for (int64_t j = 0; j < n; ++j) {
+      const float candidate = separation[j * n + i];
+      if (candidate < best && candidate > 0.0f) {
+        best = candidate;
+        plain.neighbours[i] = static_cast<int32_t>(j);
+      }
+    }
+  }
+  return plain;
+}
+
+// Runs the stages on one Highway target and thread count; puts both back afterwards.
+class DispatchChoice {
+ public:
+  DispatchChoice(int64_t target, int threads) : savedThreads_(omp_get_max_threads()) {
+    hwy::SetSupportedTargetsForTest(target);
+    omp_set_num_threads(threads);
+  }
+  ~DispatchChoice() {
+    hwy::SetSupportedTargetsForTest(0);
+    omp_set_num_threads(savedThreads_);
+  }
+
+ private:
+  int savedThreads_;
+};
+
+const std::vector<int64_t>& AvailableTargets() {
+  static const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  return targets;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    const size_t at = text.find(separator);
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
+    text.remove_prefix(at + 1);
+  }
+}
+
+std::string CheckReportText(const std::string& report, int32_t compoundCount, const char* labels,
+                            const int32_t* neighbours) {
+  const std::vector<std::string_view> lines = Split(report, '\n');
+  // n + 9 lines, each closed by a line break, so the last piece after the split is empty.
+  if (lines.size() != static_cast<size_t>(compoundCount) + 10 || !lines.back().empty()) {
+    return "the report has " + std::to_string(lines.size() - 1) + " lines for " + std::to_string(compoundCount) +
+           " compounds";
+  }
+  if (lines[0] != "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,") {
+    return "the report's header is " + Shown(lines[0]);
+  }
+  if (lines[compoundCount + 8] != "(Threshold value ZELI: 0.65)") return "the report's last line is wrong";
+  for (int32_t i = 0; i < compoundCount; ++i) {
+    const std::vector<std::string_view> fields = Split(lines[i + 1], ',');
+    if (fields.size() != 7) return "report row " + std::to_string(i) + " has " + std::to_string(fields.size()) + " fields";
+    if (fields[5] != std::string_view(&labels[i], 1)) return "report row " + std::to_string(i) + " shows another class";
+    const std::string_view neighbourNumber = Split(lines[neighbours[i] + 1], ',')[0];
+    if (fields[6] != neighbourNumber) {
+      return "report row " + std::to_string(i) + " names neighbour " + Shown(fields[6]) + ", not " + Shown(neighbourNumber);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CheckReader(const uint8_t* data, size_t size) {
+  if (size < 2) return {};
+  const int32_t compoundCount = 1 + ((data[0] - '1') & 15);
+  const int32_t descriptorCount = (data[1] - '0') & 7;
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string fileNamed = std::string("\"") + kFileName + "\"";
+
+  const ReadResult plain = ReadText(text, compoundCount, descriptorCount);
+  const bool accepted = plain.message.empty();
+  if (!accepted) {
+    if (auto problem = MessageProblem(plain.message, fileNamed); !problem.empty()) {
+      return "refusal: " + problem + ": " + Shown(plain.message);
+    }
+  }
+  for (size_t cell = 0; accepted && cell < plain.table.size(); ++cell) {
+    if (!std::isfinite(plain.table[cell])) return "accepted, but cell " + std::to_string(cell) + " holds no number";
+  }
+
+  // Small blocks put numbers, separators and line ends across block edges: nothing may change.
+  const size_t blockBytes = 1 + (size_t{data[0]} * 7 + data[1]) % 16;
+  const std::string inBlocks = " in blocks of " + std::to_string(blockBytes) + " bytes";
+  const ReadResult small = ReadText(text, compoundCount, descriptorCount, blockBytes);
+  if (small.message != plain.message) return "read" + inBlocks + ": " + Shown(small.message) + " instead of " + Shown(plain.message);
+  if (auto difference = TableDifference(plain.table, small.table); accepted && !difference.empty()) {
+    return "read" + inBlocks + ": " + difference;
+  }
+
+  // CR LF line ends, and a final line break more, change nothing.
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::pair<std::string, const char*> variants[] = {{crlf, "CR LF line ends"}, {text + "\n", "a final line break"}};
+  for (const auto& [variant, change] : variants) {
+    const ReadResult other = ReadText(variant, compoundCount, descriptorCount, blockBytes);
+    if (other.message.empty() != accepted) {
+      return std::string("with ") + change + inBlocks + " the file is " +
+             (accepted ? "refused: " + Shown(other.message) : "accepted");
+    }
+    if (accepted) {
+      if (auto difference = TableDifference(plain.table, other.table); !difference.empty()) {
+        return std::string("with ") + change + inBlocks + " " + difference;
+      }
+    }
+  }
+
+  // A read error before the end of the file must never pass for the end of the file.
+  if (!text.empty()) {
+    std::string copy = text;
+    const size_t readableBytes = (size_t{data[0]} * 131 + size) % text.size();
+    FailingBuffer buffer(copy, readableBytes);
+    std::istream input(&buffer);
+    try {
+      const ReadResult failed = Read(input, compoundCount, descriptorCount, blockBytes);
+      if (failed.message.empty()) {
+        return "a read error after " + std::to_string(readableBytes) + " bytes was taken for the end of the file";
+      }
+      if (auto problem = MessageProblem(failed.message, fileNamed); !problem.empty()) {
+        return "read error: " + problem + ": " + Shown(failed.message);
+      }
+    } catch (const std::exception& error) {
+      return std::string("a read error let an exception out of the reader: ") + error.what();
+    }
+  }
+  return {};
+}
+
+std::string CheckAnswers(const uint8_t* data, size_t size) {
+  std::istringstream typed(std::string(reinterpret_cast<const char*>(data), size));
+  std::string word;
+  int32_t compoundCount = 1, descriptorCount = 0;
+  while (typed >> word) {
+    std::string problem = CheckCountAnswer(word, "compounds", ParseCompoundCount, 1, kMaxCompoundCount, compoundCount);
+    if (problem.empty()) {
+      problem = CheckCountAnswer(word, "descriptors", ParseDescriptorCount, 0, INT32_MAX - 2, descriptorCount);
+    }
+    if (problem.empty()) problem = CheckThresholdAnswer(word);
+    if (problem.empty()) problem = CheckTablesFitFor(compoundCount, descriptorCount);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
+
+std::string CheckWholeRun(const uint8_t* data, size_t size) {
+  if (size < 3) return {};
+  const int32_t n = 1 + ((data[0] - '1') & 63);
+  const int32_t d = (data[1] - '0') & 7;
+  const float threshold = static_cast<float>(int{data[2]} - '0');
+  const ReadResult read = ReadText(std::string(reinterpret_cast<const char*>(data) + 3, size - 3), n, d);
+  if (!read.message.empty()) return {};  // refusals are the reader check's business
+  const float* table = read.table.data();
+  const int64_t columns = int64_t{d} + 2;
+
+  // Every SIMD target and thread count must give the same bits; each input tries one of them.
+  const std::vector<int64_t>& targets = AvailableTargets();
+  const int64_t target = targets[size % targets.size()];
+  const int threads = 1 + static_cast<int>(size / targets.size() % 3);
+  const std::string where = std::string(" (") + hwy::TargetName(target) + ", " + std::to_string(threads) + " threads)";
+  const DispatchChoice choice(target, threads);
+
+  std::vector<float> descriptors(static_cast<size_t>(n) * d + 1), profile(static_cast<size_t>(n) * kProfileColumns);
+  std::vector<char> labels(static_cast<size_t>(n));
+  std::vector<int32_t> neighbours(static_cast<size_t>(n), -1);
+  CopyDescriptors(table, n, d, descriptors.data());
+  float activeCount = -1.0f, lessActiveCount = -1.0f;
+  ClassifyCompounds(table, n, d, threshold, labels.data(), activeCount, lessActiveCount);
+  double minMeanDistance = 0.0, maxMeanDistance = 0.0;
+  ComputeMeanDistances(descriptors.data(), table, n, d, profile.data(), minMeanDistance, maxMeanDistance);
+  NormaliseMeanDistances(profile.data(), n, minMeanDistance, maxMeanDistance);
+  PairNearestNeighbours(profile.data(), n, neighbours.data());
+  float truePositives = -1.0f, trueNegatives = -1.0f, indexValue = -1.0f;
+  ComputeAgreementIndex(n, labels.data(), neighbours.data(), activeCount, lessActiveCount, truePositives,
+                        trueNegatives, indexValue);
+  const std::string report = FormatReport(n, d, profile.data(), table, labels.data(), neighbours.data(), truePositives,
+                                          trueNegatives, activeCount, lessActiveCount, indexValue);
+
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t k = 0; k < d; ++k) {
+      if (std::bit_cast<uint32_t>(descriptors[i * d + k]) != std::bit_cast<uint32_t>(table[i * columns + 2 + k])) {
+        return "descriptor " + std::to_string(k) + " of row " + std::to_string(i) + " is not copied bit for bit";
+      }
+    }
+  }
+  int32_t actives = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const char expected = table[i * columns + 1] >= threshold ? 'H' : 'L';
+    if (labels[i] != expected) return "row " + std::to_string(i) + " is labelled " + Shown(std::string(1, labels[i]));
+    actives += expected == 'H';
+  }
+  if (activeCount != static_cast<float>(actives) || lessActiveCount != static_cast<float>(n - actives)) {
+    return "class sizes " + Number(activeCount) + " and " + Number(lessActiveCount) + " for " + std::to_string(actives) +
+           " H of " + std::to_string(n);
+  }
+
+  const PlainResults plain = ComputePlainly(table, n, d);
+  const char* columnNames[] = {"CompNo", "Euclidean_Distance", "Mean_Distance", "Norm_MeanDistance"};
+  for (int64_t i = 0; i < n; ++i) {
+    for (int column = 0; column < kProfileColumns; ++column) {
+      const float found = profile[i * kProfileColumns + column];
+      const float expected = plain.profile[i * kProfileColumns + column];
+      if (!SameValue(found, expected)) {
+        return std::string(columnNames[column]) + " of row " + std::to_string(i) + " is " + Number(found) +
+               ", step by step " + Number(expected) + where;
+      }
+    }
+  }
+  if (!SameValue(minMeanDistance, plain.minMeanDistance) || !SameValue(maxMeanDistance, plain.maxMeanDistance)) {
+    return "extremes " + Number(minMeanDistance) + " … " + Number(maxMeanDistance) + ", step by step " +
+           Number(plain.minMeanDistance) + " … " + Number(plain.maxMeanDistance) + where;
+  }
+  int32_t agreeingH = 0, agreeingL = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    if (neighbours[i] < 0 || neighbours[i] >= n) {
+      return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbours[i]) + where;
+    }
+    if (neighbours[i] != plain.neighbours[i]) {
+      return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbours[i]) + ", step by step " +
+             std::to_string(plain.neighbours[i]) + where;
+    }
+    if (labels[i] == labels[neighbours[i]]) (labels[i] == 'H' ? agreeingH : agreeingL) += 1;
+  }
+  if (truePositives != static_cast<float>(agreeingH) || trueNegatives != static_cast<float>(agreeingL)) {
+    return "agreement counts " + Number(truePositives) + " and " + Number(trueNegatives) + ", counted " +
+           std::to_string(agreeingH) + " and " + std::to_string(agreeingL);
+  }
+  const float expectedIndex = static_cast<float>(
+      (double{truePositives} / double{activeCount} + double{trueNegatives} / double{lessActiveCount}) / 2.0);
+  if (!SameValue(indexValue, expectedIndex)) return "index " + Number(indexValue) + ", expected " + Number(expectedIndex);
+  return CheckReportText(report, n, labels.data(), neighbours.data());
+}
+
+int AbortOnProblem(const std::string& problem) {
+  if (problem.empty()) return 0;
+  std::fprintf(stderr, "\nbroken invariant: %s\n", problem.c_str());
+  std::abort();
+}
+
+}  // namespace zeli::fuzz

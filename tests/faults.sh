@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Drives the built program into faults: a disk that fills up or turns read-only while the report
+# is written, data sets that are folders, unreadable, unreadable midway or not files at all,
+# standard input closed or empty at a prompt, counts whose tables can't be allocated, lines of a
+# million fields, NUL bytes and invalid UTF-8, header-only and empty files.
+# Every case: a clear message, the right exit status (0 only on the dialogue's two ways out), the
+# earlier report untouched and no temporary file left behind.
+# Needs ZELI (the binary) and EXAMPLES (the examples folder); SANITIZERS names the sanitizers the
+# binary was built with, if any (their address space rules out the `ulimit -v` case).
+set -u
+: "${ZELI:?}" "${EXAMPLES:?}"
+SANITIZERS=${SANITIZERS:-}
+# A sanitizer report must not pass for zeli's own exit status 1.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}exitcode=86"
+
+work=$(mktemp -d)
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
+passed=0
+failed=0
+skipped=0
+
+check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
+}
+skip() { skipped=$((skipped + 1)); echo "SKIP: $1"; }
+
+# run DIR ANSWERS [STDIN]: runs zeli in DIR with the answers on a pipe, or with STDIN as standard
+# input when given ("closed" closes it); sets rc (124 when it ran past $limit seconds); output in
+# $work/out.txt and $work/err.txt.
+limit=120
+run() {
+  local dir=$1 answers=$2 stdin=${3:-}
+  case "$stdin" in
+    "") (cd "$dir" && printf '%b' "$answers" | timeout "$limit" "$ZELI" >"$work/out.txt" 2>"$work/err.txt") ;;
+    closed) (cd "$dir" && timeout "$limit" "$ZELI" <&- >"$work/out.txt" 2>"$work/err.txt") ;;
+    *) (cd "$dir" && timeout "$limit" "$ZELI" <"$stdin" >"$work/out.txt" 2>"$work/err.txt") ;;
+  esac
+  rc=$?
+}
+
+earlier_report() {  # earlier_report DIR: leaves a report from an earlier run in DIR
+  printf 'earlier report\n' >"$1/Output_ZELI.csv"
+}
+
+# outcome NAME DIR STATUS STDERR-PATTERN: what every case must show after `run`.
+outcome() {
+  local name=$1 dir=$2 status=$3 pattern=$4
+  [ "$rc" -eq "$status" ]; check "$name: exit status $status" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+  grep -q "^zeli: " "$work/err.txt" && grep -Eq -- "$pattern" "$work/err.txt"
+  check "$name: message" $? "$(head -c 300 "$work/err.txt")"
+  ! grep -Eq "Sanitizer|runtime error|terminate called|bad_alloc|Segmentation" "$work/err.txt"
+  check "$name: no crash" $?
+  # The message is printable whatever bytes the input held: no NUL, valid UTF-8, a few lines.
+  [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
+    iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1 && [ "$(wc -c <"$work/err.txt")" -lt 2000 ]
+  check "$name: message is short, printable UTF-8" $? "$(head -c 300 "$work/err.txt" | od -c | head -5)"
+  [ "$(cat "$dir/Output_ZELI.csv" 2>/dev/null)" = "earlier report" ]; check "$name: earlier report untouched" $?
+  [ -z "$(find "$dir" -maxdepth 1 -name 'Output_ZELI.csv?*')" ]; check "$name: no temporary file left" $?
+  if [ "$status" -eq 0 ]; then
+    grep -q "File does not exist!!!" "$work/out.txt"; check "$name: the missing-file lines" $?
+  else
+    ! grep -q "Check the Output file" "$work/out.txt"; check "$name: no closing line" $?
+  fi
+}
+
+# completes NAME DIR LINES: the run completed and wrote a report of LINES lines.
+completes() {
+  [ "$rc" -eq 0 ] && [ ! -s "$work/err.txt" ]; check "$1: completes" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+  [ "$(wc -l <"$2/Output_ZELI.csv")" -eq "$3" ]; check "$1: report of $3 lines" $?
+}
+
+# A data set of N compounds with one descriptor each (compound numbers 1 to N).
+compounds() {
+  awk -v n="$1" 'BEGIN { print "CompNo,pIC50,D1"; for (i = 1; i <= n; i++) printf "%d,%.2f,%d\n", i, 4 + (i % 7) / 2, (i * 37) % 101 }'
+}
+compounds 2000 >big.csv
+run . 'five\n5\n1\n6\n'
+completes "five.csv, the reference run" . 14
+cp Output_ZELI.csv five_report.csv
+
+# ---- The disk fills up, or turns read-only, while the report is written. ----
+if [ "$(id -u)" -eq 0 ] && mkdir disk && mount -t tmpfs -o size=16k tmpfs disk 2>/dev/null; then
+  mounted="$work/disk"
+  earlier_report disk
+  run disk "$work/big\n2000\n1\n6\n"
+  outcome "disk fills up during the report" disk 1 "Output_ZELI.csv.*(No space left|space)"
+  # Full to the last byte before the report starts.
+  dd if=/dev/zero of=disk/filler bs=1k count=64 2>/dev/null
+  run disk "$work/five\n5\n1\n6\n"
+  outcome "disk already full" disk 1 "Output_ZELI.csv"
+  rm -f disk/filler
+  if mount -o remount,ro "$mounted" 2>/dev/null; then
+    run disk "$work/five\n5\n1\n6\n"
+    outcome "read-only disk" disk 1 "Output_ZELI.csv.*[Rr]ead-only"
+  else
+    skip "read-only disk: this system can't remount the small disk read-only"
+  fi
+else
+  skip "disk fills up: mounting a small tmpfs needs root (and a system that allows it)"
+fi
+
+# ---- Data sets that don't open: the dialogue's way out, exit status 0, the system's reason. ----
+mkdir folder.csv
+earlier_report .
+run . 'folder\n5\n1\n6\n'
+outcome "data set is a folder" . 0 "folder.csv.*folder"
+ln -s folder.csv linked.csv
+run . 'linked\n5\n1\n6\n'
+outcome "data set is a link to a folder" . 0 "linked.csv"
+ln -s nowhere.csv dangling.csv
+run . 'dangling\n5\n1\n6\n'
+outcome "data set is a dangling link" . 0 "dangling.csv.*No such file"
+
+# Unreadable: permissions don't stop root, so as root the case runs as the user nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$ZELI"; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+  shared=$(mktemp -d) && chmod 755 "$shared"
+  cp five.csv "$shared/secret.csv" && chmod 000 "$shared/secret.csv"
+  earlier_report "$shared" && chmod 666 "$shared/Output_ZELI.csv"
+  (cd "$shared" && printf 'secret\n5\n1\n6\n' | "${as_user[@]}" "$ZELI" >"$work/out.txt" 2>"$work/err.txt")
+  rc=$?
+  outcome "data set not readable" "$shared" 0 "secret.csv.*Permission denied"
+  rm -rf "$shared"
+else
+  skip "data set not readable: as root without setpriv, permissions don't stop reads"
+fi
+
+# ---- Data sets that open but can't be read to the end. ----
+# /proc/self/mem opens, and reading its first page fails with an I/O error.
+ln -s /proc/self/mem memory.csv
+earlier_report .
+run . 'memory\n5\n1\n6\n'
+outcome "read error in the data set" . 1 "memory.csv"
+# Not a file: a pipe with no writer blocks the open, a device never ends. Refused at the open
+# (the way out, status 0) or at the reading (status 1), but never waited for.
+mkfifo pipe.csv
+ln -s /dev/zero endless.csv
+for name in pipe endless; do
+  earlier_report .
+  limit=10 run . "$name\n5\n1\n6\n"
+  if [ "$rc" -eq 124 ]; then
+    check "data set $name.csv is not a file: no hang" 1 "still waiting after 10 s"
+  else
+    outcome "data set $name.csv is not a file" . "$([ "$rc" -eq 0 ] && echo 0 || echo 1)" "$name.csv"
+  fi
+done
+
+# ---- Standard input closed, empty or unreadable at the first two prompts; a file that ends later. ----
+for stdin in closed /dev/null "$work/folder.csv"; do
+  earlier_report .
+  run . '' "$stdin"
+  outcome "stdin $stdin at the file name: tries .csv" . 0 '"\.csv"'
+done
+cp five.csv .csv  # an empty answer names ".csv": now it opens and the counts are asked for
+for stdin in closed /dev/null "$work/folder.csv"; do
+  earlier_report .
+  run . '' "$stdin"
+  outcome "stdin $stdin at the compounds" . 1 "number of compounds"
+done
+rm .csv
+printf 'five\n5\n' >ends_at_descriptors.txt
+printf 'five\n5\n1\n' >ends_at_threshold.txt
+for answers in ends_at_descriptors ends_at_threshold; do
+  earlier_report .
+  run . '' "$work/$answers.txt"
+  outcome "stdin a file that $answers" . 1 "standard input ended"
+done
+printf 'five\n5\n1\n6' >last_answer_unterminated.txt
+run . '' "$work/last_answer_unterminated.txt"
+completes "last answer without a line break" . 14
+
+# ---- Counts whose tables can't be allocated. ----
+earlier_report .
+run . 'five\n16777216\n100000\n'
+outcome "16777216 compounds, 100000 descriptors" . 1 "memory"
+grep -q "number of descriptors" err.txt; check "16777216 compounds, 100000 descriptors: asked again" $?
+earlier_report .
+run . 'five\n16777216\n1\n6\n'
+outcome "16777216 compounds typed, 5 in the file" . 1 "five.csv.*16777216"
+if [ -z "$SANITIZERS" ]; then
+  # 2.3 GB of tables fit in memory but not in a 1 GB address space: the allocation really fails.
+  earlier_report .
+  (ulimit -v 1000000 && cd "$work" && printf 'five\n16777216\n10\n6\n' | "$ZELI" >out.txt 2>err.txt)
+  rc=$?
+  outcome "tables beyond the address space (ulimit -v)" . 1 "not enough memory|memory"
+else
+  skip "tables beyond the address space: $SANITIZERS needs a large address space of its own"
+fi
+
+# ---- Lines of a million fields. ----
+# million_fields RECORDS: a header and RECORDS records of 1,000,000 numbers each. The header's
+# names are short (2 MB in all) and the last one stands out: Dlast.
+million_fields() {
+  awk -v records="$1" 'BEGIN {
+    printf "CompNo,pIC50"; for (k = 1; k < 999998; k++) printf ",D"; printf ",Dlast\n"
+    for (r = 1; r <= records; r++) {
+      printf "%d,%d", r, 5 + r; for (k = 1; k <= 999998; k++) printf ",%d", (k * r) % 10; printf "\n" }
+  }'
+}
+million_fields 2 >wide.csv
+earlier_report .
+run . 'wide\n2\n999998\n6\n'
+completes "two records of a million fields" . 11
+earlier_report .
+run . 'wide\n2\n1\n6\n'
+outcome "a million fields, 1 descriptor typed" . 1 "line 2"
+# A bad value in the last column: the message names that column from the million-name header.
+sed '3s/,[0-9]$/,x/' wide.csv >wide_bad.csv
+earlier_report .
+run . 'wide_bad\n2\n999998\n6\n'
+outcome "a million fields, bad value in the last" . 1 "line 3, field 1000000.*Dlast"
+# One number a million characters long: 0.000…001 times 10^1000000 is 1.
+{ printf 'CompNo,pIC50,D1\n0.'; head -c 999999 /dev/zero | tr '\0' '0'; printf '1e1000000,7,0\n2,5,1\n3,6,3\n'; } >long_number.csv
+run . 'long_number\n3\n1\n6\n'
+completes "a number a million characters long" . 12
+grep -q '^1\.0000,' Output_ZELI.csv; check "a number a million characters long: reads as 1" $?
+{ printf 'CompNo,pIC50,D1\n1'; head -c 1000000 /dev/zero | tr '\0' '0'; printf ',7,0\n'; } >huge_number.csv
+earlier_report .
+run . 'huge_number\n1\n1\n6\n'
+outcome "a number of a million digits" . 1 "line 2"
+
+# ---- NUL bytes and invalid UTF-8. ----
+five_records='101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n'
+printf "Comp\\000No,pIC\\37750,D\\300\\2571\\n$five_records" >odd_header.csv
+run . 'odd_header\n5\n1\n6\n'
+completes "NUL and invalid UTF-8 in the header" . 14
+cmp -s Output_ZELI.csv five_report.csv
+check "NUL and invalid UTF-8 in the header: same report as five.csv" $?
+printf "CompNo\\000pIC50\\000D1\\n101\\0007.2\\0000\\n102\\3776.8\\3777\\n103,6.1,5\\n104,5.4,1\\n105,4.9,3\\n" >odd_separators.csv
+run . 'odd_separators\n5\n1\n6\n'
+completes "NUL and invalid UTF-8 bytes as separators" . 14
+while IFS='|' read -r name content pattern; do
+  printf "$content" >hostile.csv
+  earlier_report .
+  run . 'hostile\n5\n1\n6\n'
+  outcome "$name" . 1 "$pattern"
+done <<'EOF'
+NUL byte in a field|CompNo,pIC50,D1\n101,7.2,0\n102,6.8,\0007\n103,6.1,5\n104,5.4,1\n105,4.9,3\n|line 3
+invalid UTF-8 in a field|CompNo,pIC50,D1\n101,7.2,0\n102,6.8,\377\376\n103,6.1,5\n104,5.4,1\n105,4.9,3\n|line 3
+truncated UTF-8 sequence in a field|CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\342\202\n103,6.1,5\n104,5.4,1\n105,4.9,3\n|line 3
+NUL and invalid UTF-8 in the bad field's header name|CompNo,pIC50,D\000\377\300\n101,7.2,0\n102,6.8,x\n103,6.1,5\n104,5.4,1\n105,4.9,3\n|line 3
+header-only file|CompNo,pIC50,D1\n|hostile.csv
+header without a line break|CompNo,pIC50,D1|hostile.csv
+empty file||hostile.csv
+only NUL bytes|\000\000\000\n\000\000\n|hostile.csv
+EOF
+
+echo "faults: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
