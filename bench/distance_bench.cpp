@@ -30,7 +30,9 @@ std::vector<float> MakeDescriptors(int64_t n, int64_t d) {
 }
 
 // Unordered pairs times descriptors: the work of one profile, each pair computed once.
-double PairDescriptors(int64_t n, int64_t d) { return static_cast<double>(n) * static_cast<double>(n - 1) / 2.0 * static_cast<double>(d); }
+double PairDescriptors(int64_t n, int64_t d) {
+  return static_cast<double>(n) * static_cast<double>(n - 1) / 2.0 * static_cast<double>(d);
+}
 
 void RunProfile(benchmark::State& state, int64_t n, int64_t d) {
   const std::vector<float> descriptors = MakeDescriptors(n, d);
@@ -38,8 +40,8 @@ void RunProfile(benchmark::State& state, int64_t n, int64_t d) {
   std::vector<float> profile(static_cast<size_t>(n) * zeli::kProfileColumns);
   double minMean = 0, maxMean = 0;
   for (auto _ : state) {
-    zeli::ComputeMeanDistances(descriptors.data(), table.data(), static_cast<int32_t>(n), static_cast<int32_t>(d),
-                               profile.data(), minMean, maxMean);
+    zeli::ComputeMeanDistances(descriptors.data(), table.data(), static_cast<int32_t>(n),
+                               static_cast<int32_t>(d), profile.data(), minMean, maxMean);
     benchmark::DoNotOptimize(profile.data());
   }
   state.counters["pair_descriptors_per_s"] =
@@ -94,8 +96,8 @@ void BM_DistanceTile(benchmark::State& state) {
   std::vector<float> byColumn(static_cast<size_t>(zeli::kTileSize) * zeli::kTileSize);
   std::vector<float> byRow(byColumn.size());
   for (auto _ : state) {
-    zeli::ComputeDistanceTile(rows.data(), zeli::kTileSize, columns.data(), zeli::kTileSize, static_cast<int32_t>(d),
-                              byColumn.data(), byRow.data());
+    zeli::ComputeDistanceTile(rows.data(), zeli::kTileSize, columns.data(), zeli::kTileSize,
+                              static_cast<int32_t>(d), byColumn.data(), byRow.data());
     benchmark::DoNotOptimize(byColumn.data());
     benchmark::DoNotOptimize(byRow.data());
   }

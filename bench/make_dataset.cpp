@@ -26,7 +26,8 @@ double NextUnit(uint64_t& state) { return static_cast<double>(NextRandom(state) 
 
 void AppendNumber(std::string& out, double value, int significantDigits) {
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significantDigits);
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, significantDigits);
   out.append(text, result.ptr);
 }
 

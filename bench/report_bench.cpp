@@ -27,7 +27,8 @@ ReportInput MakeReportInput(int32_t n) {
   // With no descriptors the table holds just the compound numbers and activities the report reads.
   for (int32_t i = 0; i < n; ++i) {
     const float mean = 20.0f + 10.0f * unit(random);
-    in.profile.insert(in.profile.end(), {static_cast<float>(i + 1), mean * static_cast<float>(n - 1), mean, unit(random)});
+    const float sum = mean * static_cast<float>(n - 1);
+    in.profile.insert(in.profile.end(), {static_cast<float>(i + 1), sum, mean, unit(random)});
     in.table.insert(in.table.end(), {static_cast<float>(i + 1), 4.0f + 5.0f * unit(random)});
     in.labels.push_back(unit(random) < 0.5f ? 'H' : 'L');
     in.neighbours.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(n)));

@@ -60,7 +60,8 @@ std::vector<float> MakeCompoundTable(const DataSetCase& c, uint32_t seed) {
           break;
         case Descriptors::SixDigits: {
           char text[32];
-          std::snprintf(text, sizeof text, "%.6g", std::ldexp(uniform(random), static_cast<int>(random() % 7) - 3));
+          const int scale = static_cast<int>(random() % 7) - 3;
+          std::snprintf(text, sizeof text, "%.6g", std::ldexp(uniform(random), scale));
           x = std::strtof(text, nullptr);
           break;
         }

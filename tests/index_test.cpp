@@ -138,7 +138,9 @@ TEST(NeighbourPairingTest, WorkedExamples) {
     SCOPED_TRACE(c.name);
     const int32_t n = static_cast<int32_t>(c.norms.size());
     std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns, 0.0f);
-    for (int32_t i = 0; i < n; ++i) profile[static_cast<size_t>(i) * kProfileColumns + kNormMeanDistance] = c.norms[i];
+    for (int32_t i = 0; i < n; ++i) {
+      profile[static_cast<size_t>(i) * kProfileColumns + kNormMeanDistance] = c.norms[i];
+    }
     std::vector<int32_t> neighbours(static_cast<size_t>(n), -1);
     PairNearestNeighbours(profile.data(), n, neighbours.data());
     EXPECT_EQ(neighbours, c.neighbours);

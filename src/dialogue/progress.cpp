@@ -27,9 +27,12 @@ struct BarState {
 
 std::string TimeLeftText(double seconds) {
   const long whole = static_cast<long>(seconds + 0.5);
-  if (whole >= 3600) return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
-  if (whole >= 60) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
-  return std::to_string(whole) + " s";
+  if (whole < 1) return "under a second";
+  if (whole >= 3600) {
+    return "about " + std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+  }
+  if (whole >= 60) return "about " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+  return "about " + std::to_string(whole) + " s";
 }
 
 void Draw(double fraction, double secondsLeft) {
@@ -37,8 +40,8 @@ void Draw(double fraction, double secondsLeft) {
   std::string line = "\r  Distances [";
   line.append(static_cast<size_t>(filled), '#');
   line.append(static_cast<size_t>(kBarWidth - filled), '.');
-  line += "] " + std::to_string(static_cast<int>(fraction * 100.0)) + "%  about " + TimeLeftText(secondsLeft) +
-          " left   ";
+  line += "] " + std::to_string(static_cast<int>(fraction * 100.0)) + "%  ";
+  line += TimeLeftText(secondsLeft) + " left   ";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -133,7 +133,8 @@ HWY_EXPORT(ComputeDistanceTileSimd);
 HWY_EXPORT(DistanceKernelTargetSimd);
 
 void ComputeDistanceTile(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
-                         int32_t columnCount, int32_t descriptorCount, float* rowDistances, float* columnDistances) {
+                         int32_t columnCount, int32_t descriptorCount, float* rowDistances,
+                         float* columnDistances) {
   HWY_DYNAMIC_DISPATCH(ComputeDistanceTileSimd)
   (rowDescriptors, rowCount, columnDescriptors, columnCount, descriptorCount, rowDistances, columnDistances);
 }

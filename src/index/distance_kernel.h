@@ -25,7 +25,8 @@ inline constexpr int32_t kColumnGroup = 4;
 //   [(j / 4) * 4 * kTileSize + i * 4 + j % 4]: each row's distances to a group of four columns
 //   side by side.
 void ComputeDistanceTile(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
-                         int32_t columnCount, int32_t descriptorCount, float* rowDistances, float* columnDistances);
+                         int32_t columnCount, int32_t descriptorCount, float* rowDistances,
+                         float* columnDistances);
 
 // The instruction set that ComputeDistanceTile runs with now (a Highway target bit), so that
 // tests can tell that forcing a target took effect.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "hwy/aligned_allocator.h"
@@ -15,8 +16,8 @@ namespace {
 
 // Copies the descriptors of rows [firstRow, firstRow + rowCount) descriptor by descriptor, as the
 // tile kernel reads them; the rest of the tile width is zero.
-void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, int64_t firstRow, int32_t rowCount,
-                       float* rowDescriptors) {
+void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, int64_t firstRow,
+                       int32_t rowCount, float* rowDescriptors) {
   std::fill(rowDescriptors, rowDescriptors + descriptorCount * kTileSize, 0.0f);
   for (int32_t row = 0; row < rowCount; ++row) {
     const float* descriptors = descriptorMatrix + (firstRow + row) * descriptorCount;
@@ -27,7 +28,8 @@ void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, i
 // Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
 // are interleaved so that the independent sums overlap. (A single-precision addition equals the
 // addition in double rounded to single: double rounding is harmless for two single operands.)
-void AddTileToColumnSums(const float* columnDistances, int32_t rowCount, int32_t columnCount, float* columnSums) {
+void AddTileToColumnSums(const float* columnDistances, int32_t rowCount, int32_t columnCount,
+                         float* columnSums) {
   const int32_t groupCount = (columnCount + kColumnGroup - 1) / kColumnGroup;
   float sums[kTileSize];
   std::copy(columnSums, columnSums + groupCount * kColumnGroup, sums);
@@ -41,35 +43,33 @@ void AddTileToColumnSums(const float* columnDistances, int32_t rowCount, int32_t
   std::copy(sums, sums + groupCount * kColumnGroup, columnSums);
 }
 
-// Adds a row block's buffered distances to its rows' sums, columns in increasing order; the
-// rows' sums run side by side.
-void AddBufferedRows(const float* rowDistances, int64_t columnCount, float* rowSums) {
+// Adds a tile's distances to the sums of its rows, columns in increasing order; the rows' sums
+// run side by side.
+void AddTileToRowSums(const float* rowDistances, int32_t columnCount, float* rowSums) {
   float sums[kTileSize];
   std::copy(rowSums, rowSums + kTileSize, sums);
-  for (int64_t column = 0; column < columnCount; ++column) {
+  for (int32_t column = 0; column < columnCount; ++column) {
     const float* distances = rowDistances + column * kTileSize;
     for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
   }
   std::copy(sums, sums + kTileSize, rowSums);
 }
 
-// Blocks until `value` holds `wanted`, sleeping rather than spinning: with more busy threads than
-// processors, a spinning waiter would take the time the awaited thread needs.
-void WaitUntilEqual(const std::atomic<int32_t>& value, int32_t wanted) {
-  for (int32_t seen = value.load(std::memory_order_acquire); seen != wanted;
+// Blocks until `value` reaches `wanted`, sleeping rather than spinning: with more busy threads
+// than processors, a spinning waiter would take the time the awaited thread needs.
+template <typename Integer>
+void WaitUntilAtLeast(const std::atomic<Integer>& value, Integer wanted) {
+  for (Integer seen = value.load(std::memory_order_acquire); seen < wanted;
        seen = value.load(std::memory_order_acquire)) {
     value.wait(seen, std::memory_order_acquire);
   }
 }
 
-void Publish(std::atomic<int32_t>& value, int32_t now) {
+template <typename Integer>
+void Publish(std::atomic<Integer>& value, Integer now) {
   value.store(now, std::memory_order_release);
   value.notify_all();
 }
-
-// Buffers of row distances in use at once: a thread can start on the next row block while the
-// previous one's rows still take their sums.
-constexpr int32_t kBufferSlots = 2;
 
 }  // namespace
 
@@ -77,19 +77,19 @@ constexpr int32_t kBufferSlots = 2;
 // and serves both compounds, while every compound still adds its n distances in increasing
 // column order.
 //
-// Tiles (R, C) with C >= R are handed out in the order R = 0, 1, …, and within R, C = R, R + 1,
-// …; the threads take the next tile as they become free. A tile writes its distances d(i, j)
-// into the row buffer of R, and then (C > R) adds them, i in R in increasing order, to the sums
-// of its columns j, but only after tile (R − 1, C) has done so: those rows thus receive the
-// blocks 0, 1, … in order. The thread that finishes the last tile of R lets the rows of R add
-// their buffered distances, columns R·kTileSize … n − 1 in order, once their earlier columns
-// have arrived through the tiles (R', R), R' < R. The diagonal tile (R, R) is computed whole
-// and only buffered. Waiting is rare: a tile waits for its column predecessor, handed out a
-// whole row block earlier, and a row buffer is reused two row blocks later.
+// Tiles (R, C) with C >= R are numbered in the order R = 0, 1, …, and within R, C = R, R + 1, …;
+// the threads take the next number as they become free. A tile computes its distances d(i, j)
+// (the diagonal tile (R, R) whole) and, for C > R, adds them, i in R in increasing order, to
+// the sums of its columns j, but only after tile (R − 1, C) has done so: those rows thus
+// receive the blocks 0, 1, … in order. The rows' own sums take the tiles strictly in tile
+// order: whichever thread finishes a tile adds every finished tile from the first not yet
+// added, so the rows of R receive the columns R·kTileSize … n − 1 in order, after their earlier
+// columns arrived as columns of the tiles (R', R), R' < R, which come first. Waiting is rare and
+// short: a tile waits for its column predecessor, numbered a whole row block earlier, or for a
+// free place among the tiles in flight.
 //
-// Memory: two row buffers of kTileSize × n values, and per thread one row block laid out by
-// descriptor and one tile;
-// nothing of size n².
+// Memory: a ring of tiles in flight, and per thread one row block laid out by descriptor and
+// one tile; nothing of size n², and nothing but the sums of size n.
 void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTable,
                           int32_t compoundCount, int32_t descriptorCount, float* distanceProfile,
                           double& minMeanDistance, double& maxMeanDistance,
@@ -100,6 +100,7 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
   const int64_t tableColumns = d + 2;
   const int32_t blockCount = static_cast<int32_t>((n + kTileSize - 1) / kTileSize);
   const int64_t paddedCount = int64_t{blockCount} * kTileSize;
+  const int64_t tileFloats = int64_t{kTileSize} * kTileSize;
 
   // Tile numbers: the tiles of row block R are firstTileOfRow[R] … firstTileOfRow[R + 1] − 1.
   std::vector<int64_t> firstTileOfRow(static_cast<size_t>(blockCount) + 1, 0);
@@ -111,25 +112,27 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
   hwy::AlignedFreeUniquePtr<float[]> rowSums = hwy::AllocateAligned<float>(static_cast<size_t>(paddedCount));
   std::fill(rowSums.get(), rowSums.get() + paddedCount, 0.0f);
-  // Row buffers: a row block's distances to columns R·kTileSize onwards, column by column.
-  const int64_t bufferFloats = paddedCount * kTileSize;
-  hwy::AlignedFreeUniquePtr<float[]> rowBuffers =
-      hwy::AllocateAligned<float>(static_cast<size_t>(bufferFloats * kBufferSlots));
+
+  // Tiles in flight, column by column: tile t in place t mod ringSize, free again once the rows
+  // have taken it. Room for every thread to run well ahead of one that is held up.
+  const int64_t ringSize = std::max<int64_t>(64, 8 * int64_t{omp_get_max_threads()});
+  hwy::AlignedFreeUniquePtr<float[]> ring =
+      hwy::AllocateAligned<float>(static_cast<size_t>(ringSize * tileFloats));
+  std::vector<std::atomic<int64_t>> finishedTileAt(static_cast<size_t>(ringSize));
+  for (std::atomic<int64_t>& finished : finishedTileAt) finished.store(-1);
+  std::atomic<int64_t> tilesAddedToRows{0};
+  std::mutex rowSumsMutex;
+  int32_t rowSumsBlock = 0;  // row block of the next tile for the rows; guarded by rowSumsMutex
 
   std::atomic<int64_t> nextTile{0};
   // The row block whose turn it is to add to column block C's sums.
   std::vector<std::atomic<int32_t>> columnTurn(static_cast<size_t>(blockCount));
-  // The row block that may fill buffer slot s, and how many of its tiles are done.
-  std::atomic<int32_t> slotRow[kBufferSlots];
-  std::atomic<int32_t> tilesDoneInSlot[kBufferSlots];
-  for (int32_t slot = 0; slot < kBufferSlots; ++slot) {
-    slotRow[slot].store(slot);
-    tilesDoneInSlot[slot].store(0);
-  }
+
   double totalPairs = 0.0;
   for (int32_t block = 0; block < blockCount; ++block) {
     const int64_t firstRow = int64_t{block} * kTileSize;
-    totalPairs += static_cast<double>(std::min<int64_t>(kTileSize, n - firstRow)) * static_cast<double>(n - firstRow);
+    const int64_t rowCount = std::min<int64_t>(kTileSize, n - firstRow);
+    totalPairs += static_cast<double>(rowCount) * static_cast<double>(n - firstRow);
   }
   std::atomic<int64_t> pairsDone{0};
 
@@ -141,7 +144,7 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
     hwy::AlignedFreeUniquePtr<float[]> rowDescriptors =
         hwy::AllocateAligned<float>(static_cast<size_t>(std::max<int64_t>(d, 1) * kTileSize));
     hwy::AlignedFreeUniquePtr<float[]> columnDistances =
-        hwy::AllocateAligned<float>(static_cast<size_t>(kTileSize) * kTileSize);
+        hwy::AllocateAligned<float>(static_cast<size_t>(tileFloats));
     int32_t rowBlock = 0;
     int32_t transposedRowBlock = -1;
     for (int64_t tile = nextTile.fetch_add(1, std::memory_order_relaxed); tile < tileCount;
@@ -152,28 +155,36 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
       const int64_t firstColumn = int64_t{columnBlock} * kTileSize;
       const int32_t rowCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstRow));
       const int32_t columnCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstColumn));
-      const int32_t slot = rowBlock % kBufferSlots;
-      float* rowBuffer = rowBuffers.get() + slot * bufferFloats;
       const bool diagonal = columnBlock == rowBlock;
 
       if (transposedRowBlock != rowBlock) {
         TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors.get());
         transposedRowBlock = rowBlock;
       }
-      WaitUntilEqual(slotRow[slot], rowBlock);
+      WaitUntilAtLeast(tilesAddedToRows, tile - ringSize + 1);
+      float* rowDistances = ring.get() + (tile % ringSize) * tileFloats;
       ComputeDistanceTile(rowDescriptors.get(), rowCount, descriptorMatrix + firstColumn * d, columnCount,
-                          descriptorCount, rowBuffer + (firstColumn - firstRow) * kTileSize,
-                          diagonal ? nullptr : columnDistances.get());
+                          descriptorCount, rowDistances, diagonal ? nullptr : columnDistances.get());
       if (!diagonal) {
-        WaitUntilEqual(columnTurn[columnBlock], rowBlock);
+        WaitUntilAtLeast(columnTurn[columnBlock], rowBlock);
         AddTileToColumnSums(columnDistances.get(), rowCount, columnCount, rowSums.get() + firstColumn);
         Publish(columnTurn[columnBlock], rowBlock + 1);
       }
-      if (tilesDoneInSlot[slot].fetch_add(1, std::memory_order_acq_rel) + 1 == blockCount - rowBlock) {
-        WaitUntilEqual(columnTurn[rowBlock], rowBlock);
-        AddBufferedRows(rowBuffer, n - firstRow, rowSums.get() + firstRow);
-        tilesDoneInSlot[slot].store(0, std::memory_order_relaxed);
-        Publish(slotRow[slot], rowBlock + kBufferSlots);
+      finishedTileAt[tile % ringSize].store(tile, std::memory_order_release);
+
+      {
+        // Every finished tile from the first one the rows have not taken yet, in tile order.
+        const std::lock_guard<std::mutex> lock(rowSumsMutex);
+        int64_t next = tilesAddedToRows.load(std::memory_order_relaxed);
+        while (next < tileCount && finishedTileAt[next % ringSize].load(std::memory_order_acquire) == next) {
+          while (next >= firstTileOfRow[rowSumsBlock + 1]) ++rowSumsBlock;
+          const int64_t nextColumn = (rowSumsBlock + (next - firstTileOfRow[rowSumsBlock])) * kTileSize;
+          AddTileToRowSums(ring.get() + (next % ringSize) * tileFloats,
+                           static_cast<int32_t>(std::min<int64_t>(kTileSize, n - nextColumn)),
+                           rowSums.get() + int64_t{rowSumsBlock} * kTileSize);
+          ++next;
+        }
+        Publish(tilesAddedToRows, next);
       }
 
       const int64_t pairs = pairsDone.fetch_add(int64_t{rowCount} * columnCount, std::memory_order_relaxed);

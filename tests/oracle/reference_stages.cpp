@@ -62,7 +62,9 @@ void NormaliseMeanDistances(float* distanceProfile, int32_t compoundCount, doubl
 
 void PairNearestNeighbours(const float* distanceProfile, int32_t compoundCount, int32_t* neighbourList) {
   const int64_t n = compoundCount;
-  const auto Norm = [&](int64_t row) { return double{distanceProfile[row * kProfileColumns + kNormMeanDistance]}; };
+  const auto Norm = [&](int64_t row) {
+    return double{distanceProfile[row * kProfileColumns + kNormMeanDistance]};
+  };
   // M(j, i) at [j * n + i]: the separation of compounds i and j.
   std::vector<float> separation(static_cast<size_t>(n * n));
   const auto M = [&](int64_t j, int64_t i) -> float& { return separation[static_cast<size_t>(j * n + i)]; };
