@@ -165,16 +165,16 @@ std::string TableDifference(const std::vector<float>& expected, const std::vecto
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Optional sign, then digits only. `value` saturates far beyond any accepted count.
+// An optional '+', then digits only: a count is never negative, not even "-0". `value`
+// saturates far beyond any accepted count.
 bool IsWholeNumber(std::string_view word, int64_t& value) {
-  size_t i = (!word.empty() && (word[0] == '+' || word[0] == '-')) ? 1 : 0;
+  size_t i = (!word.empty() && word[0] == '+') ? 1 : 0;
   if (i == word.size()) return false;
   value = 0;
   for (; i < word.size(); ++i) {
     if (!IsDigit(word[i])) return false;
     value = std::min<int64_t>(value * 10 + (word[i] - '0'), int64_t{1} << 40);
   }
-  if (word[0] == '-') value = -value;
   return true;
 }
 
