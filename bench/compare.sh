@@ -24,16 +24,23 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run_once <program> <directory> <answers>: prints "<wall seconds> <peak KiB>".
+# run_once <program> <directory> <answers>: runs the program in <directory> on the data set and
+# sets run_seconds (wall time) and run_kib (peak resident memory).
 run_once() {
   local program=$1 directory=$2 answers=$3 start end
   mkdir -p "$directory"
   ln -sf "$work/set.csv" "$directory/set.csv"
+  rm -f "$directory/Output_ZELI.csv"
   start=$EPOCHREALTIME
-  (cd "$directory" && printf '%b' "$answers" |
-    /usr/bin/time -f '%M' -o peak.txt "$program" >stdout.txt 2>stderr.txt)
+  if ! (cd "$directory" && printf '%b' "$answers" |
+    /usr/bin/time -f '%M' -o peak.txt "$program" >stdout.txt 2>stderr.txt); then
+    echo "compare.sh: $(basename "$program") failed:" >&2
+    cat "$directory/stderr.txt" >&2
+    exit 1
+  fi
   end=$EPOCHREALTIME
-  echo "$(awk "BEGIN {printf \"%.3f\", $end - $start}") $(cat "$directory/peak.txt")"
+  run_seconds=$(awk "BEGIN {printf \"%.3f\", $end - $start}")
+  run_kib=$(tail -n 1 "$directory/peak.txt")
 }
 
 printf '%-10s %-14s %10s %10s %12s %12s %8s\n' size program best_s median_s peak_MiB runs ratio
@@ -49,18 +56,18 @@ for size in $sizes; do
     ((run % 2 == 0)) && order=(plain fast)
     for which in "${order[@]}"; do
       if [[ $which == fast ]]; then
-        read -r seconds kib < <(run_once "$(realpath "$zeli")" "$work/fast" "$answers")
-        fast_times+=("$seconds")
-        ((kib > fast_peak)) && fast_peak=$kib
+        run_once "$(realpath "$zeli")" "$work/fast" "$answers"
+        fast_times+=("$run_seconds")
+        ((run_kib > fast_peak)) && fast_peak=$run_kib
         if [[ -s $work/fast/stderr.txt ]]; then
           echo "compare.sh: zeli wrote on standard error:" >&2
           cat "$work/fast/stderr.txt" >&2
           exit 1
         fi
       else
-        read -r seconds kib < <(run_once "$(realpath "$reference")" "$work/plain" "$answers")
-        plain_times+=("$seconds")
-        ((kib > plain_peak)) && plain_peak=$kib
+        run_once "$(realpath "$reference")" "$work/plain" "$answers"
+        plain_times+=("$run_seconds")
+        ((run_kib > plain_peak)) && plain_peak=$run_kib
       fi
     done
     for file in stdout.txt Output_ZELI.csv; do

@@ -57,6 +57,7 @@ void BM_DistanceProfile(benchmark::State& state) {
 BENCHMARK(BM_DistanceProfile)
     ->Args({1000, 200, 1})
     ->Args({1000, 200, 2})
+    ->Args({3000, 200, 1})
     ->Args({3000, 200, 2})
     ->Args({8000, 200, 2})
     ->Args({20000, 20, 2})
