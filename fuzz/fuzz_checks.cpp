@@ -490,13 +490,29 @@ std::string CheckAnswers(const uint8_t* data, size_t size) {
 
 std::string CheckWholeRun(const uint8_t* data, size_t size) {
   if (size < 3) return {};
-  const int32_t n = 1 + ((data[0] - '1') & 63);
+  const int32_t recordCount = 1 + ((data[0] - '1') & 63);
   const int32_t d = (data[1] - '0') & 7;
   const float threshold = static_cast<float>(int{data[2]} - '0');
-  const ReadResult read = ReadText(std::string(reinterpret_cast<const char*>(data) + 3, size - 3), n, d);
+  const ReadResult read = ReadText(std::string(reinterpret_cast<const char*>(data) + 3, size - 3), recordCount, d);
   if (!read.message.empty()) return {};  // refusals are the reader check's business
-  const float* table = read.table.data();
   const int64_t columns = int64_t{d} + 2;
+
+  // With the top bit of byte 0 set the records stand three times, copy m with every descriptor
+  // moved by m × step (byte 1's top bits; 0 gives exact duplicates): up to 192 compounds, so the
+  // distance stage works across several tiles without the file having to be that long.
+  const int copies = (data[0] & 0x80) != 0 ? 3 : 1;
+  const float step = static_cast<float>(data[1] >> 4) * 0.25f;
+  const int32_t n = recordCount * copies;
+  std::vector<float> copied;
+  for (int copy = 0; copy < copies; ++copy) {
+    for (int64_t cell = 0; cell < recordCount * columns; ++cell) {
+      const float value = read.table[cell];
+      const int64_t column = cell % columns;
+      copied.push_back(column == 0 ? value + static_cast<float>(1000 * copy)
+                                   : column == 1 ? value : value + static_cast<float>(copy) * step);
+    }
+  }
+  const float* table = copied.data();
 
   // Every SIMD target and thread count must give the same bits; each input tries one of them.
   const std::vector<int64_t>& targets = AvailableTargets();

@@ -23,8 +23,9 @@ std::string CheckReader(const uint8_t* data, size_t size);
 std::string CheckAnswers(const uint8_t* data, size_t size);
 
 // Byte 0 gives the number of compounds (1 … 64), byte 1 the number of descriptors (0 … 7), byte 2
-// the activity threshold ('6' is 6), the rest is the data set file. Runs every stage from the
-// reader to the report text and compares each stored value with a plain step-by-step computation.
+// the activity threshold ('6' is 6), the rest is the data set file; with the top bit of byte 0 set
+// the compounds stand three times (see the check). Runs every stage from the reader to the report
+// text and compares each stored value with a plain step-by-step computation.
 std::string CheckWholeRun(const uint8_t* data, size_t size);
 
 // For the fuzzer entry points: prints a broken invariant and aborts, so that libFuzzer keeps
