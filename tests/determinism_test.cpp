@@ -99,6 +99,8 @@ TEST_F(EveryTargetAndThreadCount, GiveTheSameReport) {
         hwy::SetSupportedTargetsForTest(target);
         omp_set_num_threads(threads);
         const std::string report = Report(set);
+        // Choosing a target resets Highway's dispatch; only a stage that dispatched sets it again.
+        ASSERT_TRUE(hwy::GetChosenTarget().IsInitialized()) << "no stage chose a SIMD target at run time";
         if (first.empty()) {
           first = report;
           ASSERT_EQ(std::count(report.begin(), report.end(), '\n'), set.compoundCount + 9) << set.name;
