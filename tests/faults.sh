@@ -197,8 +197,31 @@ if [ -z "$SANITIZERS" ]; then
   (ulimit -v 1000000 && cd "$work" && printf 'five\n16777216\n10\n6\n' | "$ZELI" >out.txt 2>err.txt)
   rc=$?
   outcome "tables beyond the address space (ulimit -v)" . 1 "not enough memory|memory"
+  # Memory running out later: in the reader, the distance stage or the report. The address space
+  # grows step by step from where the program can't even load to where the run completes; at
+  # every step the run must end cleanly. One thread, so that no thread stacks blur the steps.
+  compounds 5000 >mid.csv
+  completed=""
+  for kb in $(seq 4000 100 60000); do
+    earlier_report .
+    (ulimit -v "$kb" && cd "$work" && printf 'mid\n5000\n1\n6\n' | OMP_NUM_THREADS=1 "$ZELI" >out.txt 2>err.txt)
+    rc=$?
+    # Below a few megabytes the loader can't map the libraries: zeli never started.
+    [ "$rc" -eq 127 ] && grep -q "error while loading shared libraries" err.txt && continue
+    if [ "$rc" -eq 0 ]; then
+      completed=$kb
+      break
+    fi
+    # The OpenMP runtime ends the process itself, with its own message, when it can't start.
+    [ "$rc" -eq 1 ] && grep -Eq "^(zeli|libgomp): " err.txt
+    check "memory runs out at $kb KB: a message and exit status 1" $? "rc=$rc; $(head -c 200 err.txt)"
+    [ "$(cat Output_ZELI.csv)" = "earlier report" ] && [ -z "$(find . -maxdepth 1 -name 'Output_ZELI.csv?*')" ]
+    check "memory runs out at $kb KB: earlier report untouched, no temporary file" $?
+  done
+  [ -n "$completed" ]; check "memory: the run completes with enough of it" $?
+  [ -n "$completed" ] && completes "memory: completed at $completed KB" . $((5000 + 9))
 else
-  skip "tables beyond the address space: $SANITIZERS needs a large address space of its own"
+  skip "tables beyond the address space, memory running out: $SANITIZERS needs a large address space"
 fi
 
 # ---- Lines of a million fields. ----
