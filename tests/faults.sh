@@ -59,8 +59,10 @@ outcome() {
   check "$name: message" $? "$(head -c 300 "$work/err.txt")"
   ! grep -Eq "Sanitizer|runtime error|terminate called|bad_alloc|Segmentation" "$work/err.txt"
   check "$name: no crash" $?
-  # The message is printable whatever bytes the input held: no NUL, valid UTF-8, a few lines.
+  # The message is printable whatever bytes the input held: no NUL or other control byte (an
+  # escape sequence would drive the terminal), valid UTF-8, a few lines.
   [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
+    ! LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$work/err.txt" &&
     iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1 && [ "$(wc -c <"$work/err.txt")" -lt 2000 ]
   check "$name: message is short, printable UTF-8" $? "$(head -c 300 "$work/err.txt" | od -c | head -5)"
   [ "$(cat "$dir/Output_ZELI.csv" 2>/dev/null)" = "earlier report" ]; check "$name: earlier report untouched" $?
@@ -119,6 +121,20 @@ outcome "data set is a link to a folder" . 0 "linked.csv"
 ln -s nowhere.csv dangling.csv
 run . 'dangling\n5\n1\n6\n'
 outcome "data set is a dangling link" . 0 "dangling.csv.*No such file"
+
+# Names typed with an escape sequence and a byte that is not UTF-8 are shown safely, whether the
+# file is missing or opens and holds an error; a name too long for the file system is refused.
+odd_name=$(printf 'odd\033[31m\377name')
+earlier_report .
+run . "$odd_name\n5\n1\n6\n"
+outcome "a name with control and invalid bytes, missing" . 0 "can't open"
+printf 'CompNo,pIC50,D1\n101,7.2,x\n' >"$odd_name.csv"
+earlier_report .
+run . "$odd_name\n1\n1\n6\n"
+outcome "a name with control and invalid bytes, bad field" . 1 "line 2"
+earlier_report .
+run . "$(printf '%0300d' 7)\n5\n1\n6\n"
+outcome "a name of 300 characters" . 0 "too long"
 
 # Unreadable: permissions don't stop root, so as root the case runs as the user nobody.
 as_user=()
