@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Drives the built program into faults: a disk that fills up or turns read-only while the report
-# is written, data sets that are folders, unreadable, unreadable midway or not files at all,
-# standard input closed or empty at a prompt, counts whose tables can't be allocated, lines of a
-# million fields, NUL bytes and invalid UTF-8, header-only and empty files.
-# Every case: a clear message, the right exit status (0 only on the dialogue's two ways out), the
-# earlier report untouched and no temporary file left behind.
+# is written, data sets that are folders, unreadable, unreadable midway or not files at all, file
+# names with control bytes, standard input closed or empty at a prompt, counts whose tables can't
+# be allocated, memory running out later, lines of a million fields, NUL bytes and invalid UTF-8,
+# header-only and empty files.
+# Every case that can't complete: a clear message, the right exit status (0 only for a data set
+# that does not open), the earlier report untouched and no temporary file left behind.
 # Needs ZELI (the binary) and EXAMPLES (the examples folder); SANITIZERS names the sanitizers the
-# binary was built with, if any (their address space rules out the `ulimit -v` case).
+# binary was built with, if any (their address space rules out the `ulimit -v` cases).
 set -u
 : "${ZELI:?}" "${EXAMPLES:?}"
 SANITIZERS=${SANITIZERS:-}
