@@ -43,7 +43,7 @@ run_once() {
   run_kib=$(tail -n 1 "$directory/peak.txt")
 }
 
-printf '%-10s %-14s %10s %10s %12s %12s %8s\n' size program best_s median_s peak_MiB runs ratio
+printf '%-10s %-14s %10s %10s %10s %6s %12s %12s\n' size program best_s median_s peak_MiB runs ratio_median ratio_best
 for size in $sizes; do
   n=${size%x*}
   d=${size#*x}
@@ -81,8 +81,11 @@ for size in $sizes; do
   best_plain=$(printf '%s\n' "${plain_times[@]}" | sort -g | head -1)
   median_fast=$(printf '%s\n' "${fast_times[@]}" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}')
   median_plain=$(printf '%s\n' "${plain_times[@]}" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}')
-  printf '%-10s %-14s %10s %10s %12.1f %12s\n' "$size" zeli "$best_fast" "$median_fast" "$(awk "BEGIN {print $fast_peak / 1024}")" "$runs"
-  printf '%-10s %-14s %10s %10s %12.1f %12s %8.1f\n' "$size" zeli_reference "$best_plain" "$median_plain" \
-    "$(awk "BEGIN {print $plain_peak / 1024}")" "$runs" "$(awk "BEGIN {print $median_plain / $median_fast}")"
+  printf '%-10s %-14s %10s %10s %10.1f %6s\n' "$size" zeli "$best_fast" "$median_fast" \
+    "$(awk "BEGIN {print $fast_peak / 1024}")" "$runs"
+  printf '%-10s %-14s %10s %10s %10.1f %6s %12.1f %12.1f\n' "$size" zeli_reference "$best_plain" "$median_plain" \
+    "$(awk "BEGIN {print $plain_peak / 1024}")" "$runs" "$(awk "BEGIN {print $median_plain / $median_fast}")" \
+    "$(awk "BEGIN {print $best_plain / $best_fast}")"
 done
-echo "Outputs identical (standard output and Output_ZELI.csv); ratio = median reference time / median zeli time."
+echo "Outputs identical (standard output and Output_ZELI.csv). Ratios: reference time / zeli time, of the"
+echo "medians and of the best runs (the best run is the one least disturbed by other work on the machine)."
