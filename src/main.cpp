@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dataset/compound_table.h"
+#include "dataset/visible_text.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/progress.h"
@@ -41,9 +42,10 @@ void WriteBanner() {
             << rule;
 }
 
-// Ends the run after a failure that has been reported on standard error.
-int FailedRun() {
-  PauseForKey();
+// Reports a failure on standard error, after everything written so far; gives the exit status.
+int Failure(const std::string& message) {
+  std::cout << std::flush;
+  std::cerr << message << std::endl;
   return 1;
 }
 
@@ -64,11 +66,9 @@ bool AskUntilAccepted(const char* prompt, Parse parse, Value& value) {
   }
 }
 
-int EndOfInput(const char* what) {
-  std::cout << std::flush;
-  std::cerr << "\nzeli: standard input ended before " << what
-            << " was given; nothing was computed and no report was written." << std::endl;
-  return FailedRun();
+int EndOfInput(const std::string& what) {
+  return Failure("\nzeli: standard input ended before " + what +
+                 " was given; nothing was computed and no report was written.");
 }
 
 // Opens the data set as a regular file. Returns an empty string or the system's reason.
@@ -88,27 +88,10 @@ std::unique_ptr<T[]> Allocate(int64_t count) {
   return std::make_unique_for_overwrite<T[]>(static_cast<size_t>(count > 0 ? count : 1));
 }
 
-}  // namespace
-
-int main() {
-  WriteBanner();
-  std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
-  std::string inputFileName;
-  std::cin >> inputFileName;  // stays empty at end of input: ".csv" is tried
-  std::cout << "\n";
-  const std::string dataSetName = inputFileName + ".csv";
-  std::ifstream input;
-  const std::string openFailure = OpenDataSet(dataSetName, input);
-  std::cout << "\n";
-  if (!openFailure.empty()) {
-    std::cout << "\n\nFile does not exist!!!\n"
-              << "Enter the correct file name!!!\n\n"
-              << std::flush;
-    std::cerr << "zeli: can't open \"" << dataSetName << "\": " << openFailure << std::endl;
-    PauseForKey();
-    return 0;
-  }
-
+// Everything after the data set opened: the counts, reading, the threshold, the stages and the
+// report. Returns the exit status: 0 once the report is complete on disk, 1 after a failure that
+// has been reported. Throws std::bad_alloc when memory runs out.
+int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   int32_t compoundCount = 0;
   if (!AskUntilAccepted("Enter no. of compounds: ", zeli::ParseCompoundCount, compoundCount)) {
     return EndOfInput("the number of compounds");
@@ -128,29 +111,15 @@ int main() {
 
   const int64_t n = compoundCount;
   const int64_t d = descriptorCount;
-  std::unique_ptr<float[]> compoundTable, descriptorMatrix, distanceProfile;
-  std::unique_ptr<char[]> classLabels;
-  std::unique_ptr<int32_t[]> neighbourList;
-  try {
-    compoundTable = Allocate<float>(n * (d + 2));
-    descriptorMatrix = Allocate<float>(n * d);
-    distanceProfile = Allocate<float>(n * zeli::kProfileColumns);
-    classLabels = Allocate<char>(n);
-    neighbourList = Allocate<int32_t>(n);
-  } catch (const std::bad_alloc&) {
-    std::cout << std::flush;
-    std::cerr << "zeli: not enough memory for " << n << " compounds with " << d
-              << " descriptors; nothing was computed." << std::endl;
-    return FailedRun();
-  }
+  const auto compoundTable = Allocate<float>(n * (d + 2));
+  const auto descriptorMatrix = Allocate<float>(n * d);
+  const auto distanceProfile = Allocate<float>(n * zeli::kProfileColumns);
+  const auto classLabels = Allocate<char>(n);
+  const auto neighbourList = Allocate<int32_t>(n);
 
   const std::string readFailure =
       zeli::ReadCompoundTable(input, dataSetName, compoundCount, descriptorCount, compoundTable.get());
-  if (!readFailure.empty()) {
-    std::cout << std::flush;
-    std::cerr << readFailure << std::endl;
-    return FailedRun();
-  }
+  if (!readFailure.empty()) return Failure(readFailure);
   input.close();
   zeli::CopyDescriptors(compoundTable.get(), compoundCount, descriptorCount, descriptorMatrix.get());
 
@@ -182,11 +151,44 @@ int main() {
       zeli::WriteReport(compoundCount, descriptorCount, distanceProfile.get(), compoundTable.get(),
                         classLabels.get(), neighbourList.get(), truePositives, trueNegatives, activeCount,
                         lessActiveCount, indexValue);
-  if (!reportFailure.empty()) {
-    std::cerr << reportFailure << std::endl;
-    return FailedRun();
-  }
-  std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n";
-  PauseForKey();
+  if (!reportFailure.empty()) return Failure(reportFailure);
+  std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  WriteBanner();
+  std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
+  std::string inputFileName;
+  std::cin >> inputFileName;  // stays empty at end of input: ".csv" is tried
+  std::cout << "\n";
+  const std::string dataSetName = inputFileName + ".csv";
+  std::ifstream input;
+  const std::string openFailure = OpenDataSet(dataSetName, input);
+  std::cout << "\n";
+  if (!openFailure.empty()) {
+    std::cout << "\n\nFile does not exist!!!\n"
+              << "Enter the correct file name!!!\n\n"
+              << std::flush;
+    std::string shownName;
+    zeli::AppendVisible(shownName, dataSetName.data(), dataSetName.data() + dataSetName.size(), 256);
+    std::cerr << "zeli: can't open \"" << shownName << "\": " << openFailure << std::endl;
+    PauseForKey();
+    return 0;
+  }
+
+  int status = 0;
+  try {
+    status = AskComputeAndReport(input, dataSetName);
+  } catch (const std::bad_alloc&) {
+    status = Failure("\nzeli: not enough memory for this data set; nothing more was computed and no report "
+                     "was written.");
+  }
+  if (status == 0 && !std::cout) {
+    status = Failure("zeli: can't write to standard output: the index line may be lost (the report was written).");
+  }
+  PauseForKey();
+  return status;
 }

@@ -86,8 +86,9 @@ std::string ParseActivityThreshold(std::string_view word, float& activityThresho
 uint64_t TableBytes(int32_t compoundCount, int32_t descriptorCount) {
   const uint64_t n = static_cast<uint64_t>(compoundCount);
   const uint64_t d = static_cast<uint64_t>(descriptorCount);
-  // Compound table, descriptor matrix, profile (4 floats), labels, neighbours and working rows.
-  return n * (d + 2) * 4 + n * d * 4 + n * (4 * 4 + 1 + 4 + 32);
+  // Compound table, descriptor matrix, profile (4 floats), labels, neighbours, working rows, and
+  // the report text (a line of about a hundred bytes per compound).
+  return n * (d + 2) * 4 + n * d * 4 + n * (4 * 4 + 1 + 4 + 32 + 128);
 }
 
 uint64_t PhysicalMemoryBytes() {
