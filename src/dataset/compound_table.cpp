@@ -570,7 +570,7 @@ std::string ReadCompoundTableInBlocks(std::istream& input, const std::string& fi
   if (r.in.readFailed) {
     // Whatever went wrong after the failed read comes from the missing bytes, not the file.
     return MessageStart(fileName) + ", line " + std::to_string(r.line) +
-           ": the system could not read the file on from here (a read error).";
+           ": a read error stopped the reading here (the file or its disk may be damaged, or the file is not a regular file).";
   }
   return message;
 }
