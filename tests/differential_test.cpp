@@ -190,8 +190,9 @@ void ForEveryTargetAndThreadCount(Check check) {
   omp_set_num_threads(defaultThreads);
 }
 
-// Shapes that hit every vector tail and tile edge (tiles are 64 compounds wide; vectors hold 2 to
-// 16 lanes), from a single compound to a few thousand, from no descriptor to a few hundred.
+// Shapes that hit every vector tail and tile edge (tiles are 64 compounds wide; a step covers 2 to
+// 16 rows and 4 columns), from a single compound to a few thousand, from no descriptor to a few
+// hundred.
 const DataSetCase kDataSets[] = {
     {1, 0, Descriptors::Uniform},         {1, 5, Descriptors::Uniform},
     {2, 0, Descriptors::Uniform},         {2, 3, Descriptors::Uniform},
