@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -204,6 +205,18 @@ TEST(DistanceProfileTest, ReportsProgressFromTheCallingThreadOnly) {
   for (size_t k = 1; k < fractions.size(); ++k) EXPECT_LE(fractions[k - 1], fractions[k]);
   EXPECT_GT(fractions.front(), 0.0);
   EXPECT_EQ(fractions.back(), 1.0);
+}
+
+// A callback that fails (a progress bar out of memory, say) must not end the program from inside
+// the worker threads: its exception comes out of the stage like any other.
+TEST(DistanceProfileTest, PassesOnAFailureOfTheProgressCallback) {
+  const int32_t n = 300, d = 2;
+  std::vector<float> descriptors(static_cast<size_t>(n * d), 1.0f), table(static_cast<size_t>(n * (d + 2)));
+  std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns);
+  double minMean = 0, maxMean = 0;
+  EXPECT_THROW(ComputeMeanDistances(descriptors.data(), table.data(), n, d, profile.data(), minMean, maxMean,
+                                    [](double) { throw std::bad_alloc(); }),
+               std::bad_alloc);
 }
 
 TEST(ProgressBarTest, SilentWhenStandardErrorIsNotATerminal) {

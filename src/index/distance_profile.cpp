@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "hwy/aligned_allocator.h"
@@ -13,6 +15,14 @@
 namespace zeli {
 
 namespace {
+
+// Memory that every thread may use, taken before any thread starts: running out of memory then
+// ends the stage with std::bad_alloc, which can't leave a parallel region.
+hwy::AlignedFreeUniquePtr<float[]> AllocateFloats(int64_t count) {
+  hwy::AlignedFreeUniquePtr<float[]> floats = hwy::AllocateAligned<float>(static_cast<size_t>(count));
+  if (!floats) throw std::bad_alloc();
+  return floats;
+}
 
 // Copies the descriptors of rows [firstRow, firstRow + rowCount) descriptor by descriptor, as the
 // tile kernel reads them; the rest of the tile width is zero.
@@ -110,14 +120,14 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
   const int64_t tileCount = firstTileOfRow[blockCount];
 
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
-  hwy::AlignedFreeUniquePtr<float[]> rowSums = hwy::AllocateAligned<float>(static_cast<size_t>(paddedCount));
+  hwy::AlignedFreeUniquePtr<float[]> rowSums = AllocateFloats(paddedCount);
   std::fill(rowSums.get(), rowSums.get() + paddedCount, 0.0f);
 
   // Tiles in flight, column by column: tile t in place t mod ringSize, free again once the rows
   // have taken it. Room for every thread to run well ahead of one that is held up.
-  const int64_t ringSize = std::max<int64_t>(64, 8 * int64_t{omp_get_max_threads()});
-  hwy::AlignedFreeUniquePtr<float[]> ring =
-      hwy::AllocateAligned<float>(static_cast<size_t>(ringSize * tileFloats));
+  const int threadCount = omp_get_max_threads();
+  const int64_t ringSize = std::max<int64_t>(64, 8 * int64_t{threadCount});
+  hwy::AlignedFreeUniquePtr<float[]> ring = AllocateFloats(ringSize * tileFloats);
   std::vector<std::atomic<int64_t>> finishedTileAt(static_cast<size_t>(ringSize));
   for (std::atomic<int64_t>& finished : finishedTileAt) finished.store(-1);
   std::atomic<int64_t> tilesAddedToRows{0};
@@ -135,16 +145,21 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
     totalPairs += static_cast<double>(rowCount) * static_cast<double>(n - firstRow);
   }
   std::atomic<int64_t> pairsDone{0};
+  std::exception_ptr progressFailure;
 
-#pragma omp parallel
+  // Per thread: the current row block, descriptor by descriptor, and one tile's distances row
+  // by row.
+  const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * kTileSize;
+  hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
+  hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * tileFloats);
+
+#pragma omp parallel num_threads(threadCount)
   {
-    const bool reportsProgress = progress && omp_get_thread_num() == 0;
+    const int thread = omp_get_thread_num();
+    const bool reportsProgress = progress && thread == 0;
     double reportedFraction = 0.0;
-    // The current row block, descriptor by descriptor, and one tile's distances row by row.
-    hwy::AlignedFreeUniquePtr<float[]> rowDescriptors =
-        hwy::AllocateAligned<float>(static_cast<size_t>(std::max<int64_t>(d, 1) * kTileSize));
-    hwy::AlignedFreeUniquePtr<float[]> columnDistances =
-        hwy::AllocateAligned<float>(static_cast<size_t>(tileFloats));
+    float* const rowDescriptors = threadRowBlocks.get() + thread * rowBlockFloats;
+    float* const columnDistances = threadTiles.get() + thread * tileFloats;
     int32_t rowBlock = 0;
     int32_t transposedRowBlock = -1;
     for (int64_t tile = nextTile.fetch_add(1, std::memory_order_relaxed); tile < tileCount;
@@ -158,16 +173,16 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
       const bool diagonal = columnBlock == rowBlock;
 
       if (transposedRowBlock != rowBlock) {
-        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors.get());
+        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors);
         transposedRowBlock = rowBlock;
       }
       WaitUntilAtLeast(tilesAddedToRows, tile - ringSize + 1);
       float* rowDistances = ring.get() + (tile % ringSize) * tileFloats;
-      ComputeDistanceTile(rowDescriptors.get(), rowCount, descriptorMatrix + firstColumn * d, columnCount,
-                          descriptorCount, rowDistances, diagonal ? nullptr : columnDistances.get());
+      ComputeDistanceTile(rowDescriptors, rowCount, descriptorMatrix + firstColumn * d, columnCount,
+                          descriptorCount, rowDistances, diagonal ? nullptr : columnDistances);
       if (!diagonal) {
         WaitUntilAtLeast(columnTurn[columnBlock], rowBlock);
-        AddTileToColumnSums(columnDistances.get(), rowCount, columnCount, rowSums.get() + firstColumn);
+        AddTileToColumnSums(columnDistances, rowCount, columnCount, rowSums.get() + firstColumn);
         Publish(columnTurn[columnBlock], rowBlock + 1);
       }
       finishedTileAt[tile % ringSize].store(tile, std::memory_order_release);
@@ -188,12 +203,18 @@ void ComputeMeanDistances(const float* descriptorMatrix, const float* compoundTa
       }
 
       const int64_t pairs = pairsDone.fetch_add(int64_t{rowCount} * columnCount, std::memory_order_relaxed);
-      if (reportsProgress && static_cast<double>(pairs) / totalPairs >= reportedFraction + 0.001) {
+      if (reportsProgress && !progressFailure &&
+          static_cast<double>(pairs) / totalPairs >= reportedFraction + 0.001) {
         reportedFraction = std::min(static_cast<double>(pairs) / totalPairs, 0.999);
-        progress(reportedFraction);
+        try {
+          progress(reportedFraction);
+        } catch (...) {
+          progressFailure = std::current_exception();  // passed on once the threads are done
+        }
       }
     }
   }
+  if (progressFailure) std::rethrow_exception(progressFailure);
   if (progress) progress(1.0);
 
   for (int64_t i = 0; i < n; ++i) {
