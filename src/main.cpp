@@ -172,9 +172,7 @@ int main() {
     std::cout << "\n\nFile does not exist!!!\n"
               << "Enter the correct file name!!!\n\n"
               << std::flush;
-    std::string shownName;
-    zeli::AppendVisible(shownName, dataSetName.data(), dataSetName.data() + dataSetName.size(), 256);
-    std::cerr << "zeli: can't open \"" << shownName << "\": " << openFailure << std::endl;
+    std::cerr << "zeli: can't open " << zeli::QuoteVisible(dataSetName, 256) << ": " << openFailure << std::endl;
     PauseForKey();
     return 0;
   }

@@ -128,12 +128,6 @@ struct Reading {
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-std::string Quoted(const char* p, const char* end, size_t maxBytes = kExcerptBytes) {
-  std::string out = "\"";
-  AppendVisible(out, p, end, maxBytes);
-  return out + "\"";
-}
-
 // The text found at `next`: up to the next white space or the next ',' or ';' (the first byte
 // is always shown), with a few bytes more to tell a long word from a short one.
 std::string FoundAtNext(Reading& r) {
@@ -145,7 +139,7 @@ std::string FoundAtNext(Reading& r) {
   do {
     ++stop;
   } while (stop < limit && ClassOf(*stop) != kWhite && *stop != ',' && *stop != ';');
-  return Quoted(p, stop);
+  return QuoteVisible({p, static_cast<size_t>(stop - p)}, kExcerptBytes);
 }
 
 bool IsWholeNumber(const std::string& text) {
@@ -187,9 +181,7 @@ std::string ColumnName(const Reading& r, int64_t field) {
 
 // "zeli: error in data set file "f.csv"": the name as typed, but safe to print.
 std::string MessageStart(const std::string& fileName) {
-  std::string text = "zeli: error in data set file \"";
-  AppendVisible(text, fileName.data(), fileName.data() + fileName.size(), kFileNameBytes);
-  return text + "\"";
+  return "zeli: error in data set file " + QuoteVisible(fileName, kFileNameBytes);
 }
 
 // "zeli: error in data set file "f.csv", line 7, field 3 (MaxEStateIndex): found X, expected Y."
@@ -376,7 +368,7 @@ std::string EndAfterSeparator(Reading& r, int64_t field) {
 std::string BadNumber(Reading& r, int64_t field, NumberScan scan) {
   const char c = *r.in.next;
   // An empty field shows as the separator that ends it.
-  const std::string found = c == ',' || c == ';' ? Quoted(r.in.next, r.in.next + 1) : FoundAtNext(r);
+  const std::string found = c == ',' || c == ';' ? QuoteVisible({r.in.next, 1}, kExcerptBytes) : FoundAtNext(r);
   std::string expected = "a number";
   std::string hint;
   if (scan == NumberScan::TooLarge) {

@@ -68,4 +68,10 @@ void AppendVisible(std::string& out, const char* p, const char* end, size_t maxB
   if (p < end) out += "...";
 }
 
+std::string QuoteVisible(std::string_view text, size_t maxBytes) {
+  std::string out = "\"";
+  AppendVisible(out, text.data(), text.data() + text.size(), maxBytes);
+  return out + "\"";
+}
+
 }  // namespace zeli

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zeli {
 
@@ -10,5 +11,8 @@ namespace zeli {
 // whatever the bytes are: control bytes, quotes and bytes that are not UTF-8 are escaped
 // (\xNN, \t, \", ...). A cut is marked with "...".
 void AppendVisible(std::string& out, const char* p, const char* end, size_t maxBytes);
+
+// The same, between double quotes: how messages show what was typed or found.
+std::string QuoteVisible(std::string_view text, size_t maxBytes);
 
 }  // namespace zeli

@@ -13,11 +13,7 @@ namespace zeli {
 
 namespace {
 
-std::string Quoted(std::string_view word) {
-  std::string text = "\"";
-  AppendVisible(text, word.data(), word.data() + word.size(), 40);
-  return text + "\"";
-}
+constexpr size_t kShownWordBytes = 40;  // of a refused answer, in its message
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -30,16 +26,16 @@ std::string ParseWholeNumber(std::string_view word, int64_t low, int64_t high, c
   const bool negative = !word.empty() && word.front() == '-';
   const std::string_view digits = (negative || (!word.empty() && word.front() == '+')) ? word.substr(1) : word;
   if (!AllDigits(digits)) {
-    return "zeli: " + Quoted(word) + " is not a whole number: the " + what +
+    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is not a whole number: the " + what +
            " must be written with the digits 0-9 only, from " + range + ".";
   }
   int64_t parsed = 0;
   const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
   if (negative) {
-    return "zeli: " + Quoted(word) + " is negative: the " + what + " must be a whole number from " + range + ".";
+    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is negative: the " + what + " must be a whole number from " + range + ".";
   }
   if (error != std::errc() || parsed < low || parsed > high) {
-    return "zeli: " + Quoted(word) + " is out of range: the " + what + " must be a whole number from " +
+    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is out of range: the " + what + " must be a whole number from " +
            range + ".";
   }
   value = parsed;
@@ -69,7 +65,7 @@ std::string ParseActivityThreshold(std::string_view word, float& activityThresho
   const NumberScan scan = ScanNumber(word.data(), word.data() + word.size(), value, stop);
   const char* end = word.data() + word.size();
   if (scan == NumberScan::TooLarge) {
-    return "zeli: " + Quoted(word) + " is too large: the activity threshold must be a number within the "
+    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is too large: the activity threshold must be a number within the "
            "single-precision range (about 3.4e38).";
   }
   if (scan == NumberScan::Ok && stop == end) {
@@ -77,9 +73,9 @@ std::string ParseActivityThreshold(std::string_view word, float& activityThresho
     return {};
   }
   if (scan == NumberScan::Ok && *stop == ',') {
-    return "zeli: " + Quoted(word) + " is not a number: use '.' as the decimal mark (for example 6.5).";
+    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is not a number: use '.' as the decimal mark (for example 6.5).";
   }
-  return "zeli: " + Quoted(word) +
+  return "zeli: " + QuoteVisible(word, kShownWordBytes) +
          " is not a number: the activity threshold must be a decimal number such as 6.5, -1 or 7e-1.";
 }
 
