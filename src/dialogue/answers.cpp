@@ -6,8 +6,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "dataset/number_syntax.h"
-#include "dataset/visible_text.h"
+#include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/visible_text.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/report/report.h"
 
 namespace zeli {
 
@@ -53,8 +57,7 @@ std::string ParseCompoundCount(std::string_view word, int32_t& compoundCount) {
 
 std::string ParseDescriptorCount(std::string_view word, int32_t& descriptorCount) {
   int64_t value = 0;
-  // d + 2 columns must still be counted in 32 bits.
-  std::string refusal = ParseWholeNumber(word, 0, INT32_MAX - 2, "number of descriptors", value);
+  std::string refusal = ParseWholeNumber(word, 0, kMaxDescriptorCount, "number of descriptors", value);
   if (refusal.empty()) descriptorCount = static_cast<int32_t>(value);
   return refusal;
 }
@@ -79,12 +82,9 @@ std::string ParseActivityThreshold(std::string_view word, float& activityThresho
          " is not a number: the activity threshold must be a decimal number such as 6.5, -1 or 7e-1.";
 }
 
-uint64_t TableBytes(int32_t compoundCount, int32_t descriptorCount) {
-  const uint64_t n = static_cast<uint64_t>(compoundCount);
-  const uint64_t d = static_cast<uint64_t>(descriptorCount);
-  // Compound table, descriptor matrix, profile (4 floats), labels, neighbours, working rows, and
-  // the report text (a line of about a hundred bytes per compound).
-  return n * (d + 2) * 4 + n * d * 4 + n * (4 * 4 + 1 + 4 + 32 + 128);
+uint64_t RunBytes(int32_t compoundCount, int32_t descriptorCount) {
+  return CompoundTable::BytesFor(compoundCount, descriptorCount) + ComputeIndexBytes(compoundCount, descriptorCount) +
+         ReportBytes(compoundCount);
 }
 
 uint64_t PhysicalMemoryBytes() {
@@ -95,7 +95,7 @@ uint64_t PhysicalMemoryBytes() {
 }
 
 std::string CheckTablesFit(int32_t compoundCount, int32_t descriptorCount, uint64_t availableBytes) {
-  const uint64_t needed = TableBytes(compoundCount, descriptorCount);
+  const uint64_t needed = RunBytes(compoundCount, descriptorCount);
   if (needed <= availableBytes) return {};
   const auto gib = [](uint64_t bytes) {
     char buffer[32];

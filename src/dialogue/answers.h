@@ -7,20 +7,18 @@
 
 namespace zeli {
 
-inline constexpr int64_t kMaxCompoundCount = 16777216;  // class counts stay exact up to 2^24
-
 // Each returns an empty string when `word` is accepted (and sets the value), else the
 // reason it was refused, phrased as what was expected.
 std::string ParseCompoundCount(std::string_view word, int32_t& compoundCount);
 std::string ParseDescriptorCount(std::string_view word, int32_t& descriptorCount);
 std::string ParseActivityThreshold(std::string_view word, float& activityThreshold);
 
-// Refuses counts whose tables (both input tables and the per-compound results) can't fit in
+// Refuses counts whose run (the compound table, the computation and the report) can't fit in
 // `availableBytes` of memory. Returns an empty string when they fit.
 std::string CheckTablesFit(int32_t compoundCount, int32_t descriptorCount, uint64_t availableBytes);
 
-// Bytes the run's tables need for these counts.
-uint64_t TableBytes(int32_t compoundCount, int32_t descriptorCount);
+// Bytes a whole run needs for these counts: what each layer states it takes.
+uint64_t RunBytes(int32_t compoundCount, int32_t descriptorCount);
 
 // This machine's physical memory, in bytes.
 uint64_t PhysicalMemoryBytes();

@@ -1,0 +1,160 @@
+// The console dialogue: banner, prompts, the stages in order, the index line and the report.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "dialogue/answers.h"
+#include "dialogue/pause.h"
+#include "dialogue/progress.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/visible_text.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/report/report.h"
+
+namespace {
+
+using zeli::PauseForKey;
+using zeli::ReadCompoundTable;
+using zeli::ReadOutcome;
+
+void WriteBanner() {
+  const std::string rule = "  " + std::string(72, '*') + "\n";
+  const auto framed = [](const std::string& text) {
+    // Text stands in columns 5 to 72; the closing asterisk in column 74.
+    return "  * " + text + std::string(68 - text.size(), ' ') + " *\n";
+  };
+  std::cout << "\n\n\n" << rule
+            << "  *" << std::string(23, ' ') << "ZELVENTICITY INDEX(ZELI) 1.0 " << std::string(13, ' ')
+            << "\t *\n"
+            << "  *" << std::string(67, ' ') << "\t *\n"
+            << framed("Class-agreement index: each compound is paired with the compound")
+            << framed("nearest to it on the axis of normalised mean descriptor distance;")
+            << framed("the index is the mean over both classes of same-class pairs.")
+            << "  *" << std::string(66, ' ') << "\t *\n"
+            << rule;
+}
+
+// Reports a failure on standard error, after everything written so far; gives the exit status.
+int Failure(const std::string& message) {
+  std::cout << std::flush;
+  std::cerr << message << std::endl;
+  return 1;
+}
+
+// Writes `prompt` and reads one word until `parse` accepts it. A refused answer gets one line
+// on standard error, the rest of its input line is dropped and the prompt is written again.
+// Returns false when standard input ends first.
+template <typename Value, typename Parse>
+bool AskUntilAccepted(const char* prompt, Parse parse, Value& value) {
+  for (;;) {
+    std::cout << prompt << std::flush;
+    std::string word;
+    if (!(std::cin >> word)) return false;
+    const std::string refusal = parse(word, value);
+    if (refusal.empty()) return true;
+    std::cout << std::flush;
+    std::cerr << refusal << std::endl;
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+}
+
+int EndOfInput(const std::string& what) {
+  return Failure("\nzeli: standard input ended before " + what +
+                 " was given; nothing was computed and no report was written.");
+}
+
+// Opens the data set as a regular file. Returns an empty string or the system's reason.
+std::string OpenDataSet(const std::string& fileName, std::ifstream& input) {
+  struct stat status {};
+  if (::stat(fileName.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
+  // A pipe or a device could block the run or never end.
+  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+  input.open(fileName, std::ios::binary);
+  if (!input.is_open()) return std::strerror(errno);
+  return {};
+}
+
+// Everything after the data set opened: the counts, reading, the threshold, the stages and the
+// report. Returns the exit status: 0 once the report is complete on disk, 1 after a failure that
+// has been reported. Throws std::bad_alloc when memory runs out.
+int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
+  int32_t compoundCount = 0;
+  if (!AskUntilAccepted("Enter no. of compounds: ", zeli::ParseCompoundCount, compoundCount)) {
+    return EndOfInput("the number of compounds");
+  }
+  std::cout << "\n";
+  int32_t descriptorCount = 0;
+  const uint64_t memoryBytes = zeli::PhysicalMemoryBytes();
+  const auto parseDescriptorCount = [&](std::string_view word, int32_t& value) {
+    std::string refusal = zeli::ParseDescriptorCount(word, value);
+    if (refusal.empty()) refusal = zeli::CheckTablesFit(compoundCount, value, memoryBytes);
+    return refusal;
+  };
+  if (!AskUntilAccepted("Enter no. of descriptors: ", parseDescriptorCount, descriptorCount)) {
+    return EndOfInput("the number of descriptors");
+  }
+  std::cout << "\n";
+
+  const ReadOutcome read = ReadCompoundTable(input, dataSetName, {compoundCount, descriptorCount});
+  if (read.error) return Failure(read.error->Message());
+  input.close();
+
+  float activityThreshold = 0.0f;
+  if (!AskUntilAccepted(" Enter the activity threshold value (p[Activity] & should be greater than zero):",
+                        zeli::ParseActivityThreshold, activityThreshold)) {
+    return EndOfInput("the activity threshold");
+  }
+
+  const zeli::Result result =
+      zeli::ComputeIndex(read.table.View(), activityThreshold, {.progress = zeli::TerminalProgressBar()});
+  std::cout << "\n\n";
+  std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
+
+  const std::string reportFailure = zeli::WriteReport(read.table, result);
+  if (!reportFailure.empty()) return Failure(reportFailure);
+  std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  WriteBanner();
+  std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
+  std::string inputFileName;
+  std::cin >> inputFileName;  // stays empty at end of input: ".csv" is tried
+  std::cout << "\n";
+  const std::string dataSetName = inputFileName + ".csv";
+  std::ifstream input;
+  const std::string openFailure = OpenDataSet(dataSetName, input);
+  std::cout << "\n";
+  if (!openFailure.empty()) {
+    std::cout << "\n\nFile does not exist!!!\n"
+              << "Enter the correct file name!!!\n\n"
+              << std::flush;
+    std::cerr << "zeli: can't open " << zeli::QuoteVisible(dataSetName, 256) << ": " << openFailure << std::endl;
+    PauseForKey();
+    return 0;
+  }
+
+  int status = 0;
+  try {
+    status = AskComputeAndReport(input, dataSetName);
+  } catch (const std::bad_alloc&) {
+    status = Failure("\nzeli: not enough memory for this data set; nothing more was computed and no report "
+                     "was written.");
+  }
+  if (status == 0 && !std::cout) {
+    status = Failure("zeli: can't write to standard output: the index line may be lost (the report was written).");
+  }
+  PauseForKey();
+  return status;
+}

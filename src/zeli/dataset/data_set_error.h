@@ -1,0 +1,27 @@
+// Why a data set file could not be read, field by field, so that every front can show it its own
+// way (a console line, a Python exception's attributes, a web page) without parsing text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zeli {
+
+struct DataSetError {
+  std::string file;      // the file's name as given (shown escaped in the message)
+  int64_t line = 0;      // 1-based; 0 when the problem has no line
+  int64_t field = 0;     // 1-based field of the record; 0 when it concerns no one field
+  std::string column;    // the header's name of that field, printable; may be empty
+  std::string found;     // what stands there, as the message shows it ("\"abc\"", "the end of the file")
+  std::string expected;  // what should stand there
+  std::string hint;      // a sentence on the likely cause; may be empty
+  // For a problem that is not something found in place of something expected (a read error,
+  // counts that size no table): the whole statement, shown instead of found and expected.
+  std::string statement;
+
+  // "zeli: error in data set file "f.csv", line 7, field 3 (MaxEStateIndex): found X, expected Y."
+  // and the hint on a line of its own.
+  std::string Message() const;
+};
+
+}  // namespace zeli

@@ -1,0 +1,139 @@
+#include "zeli/dataset/number_syntax.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace zeli {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that single precision holds exactly: 10^10 = 5^10 · 2^10 and 5^10 < 2^24.
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kMaxExactPower = 10;
+constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 24;  // every whole number up to here is a float
+// More significant digits than fit in 64 bits take the library's conversion.
+constexpr int kMaxAccumulatedDigits = 19;
+// An exponent this large already overflows or underflows whatever the mantissa holds;
+// saturating it keeps the arithmetic in range.
+constexpr int64_t kExponentCap = 1000000;
+
+// from_chars refuses both overflow and underflow with the same error; the C library
+// tells them apart and rounds tiny values to the nearest subnormal or zero.
+float ConvertOutOfRange(const char* begin, const char* end) {
+  std::string text(begin, end);
+  return std::strtof(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+NumberScan ScanNumber(const char* begin, const char* end, float& value, const char*& stop) {
+  const char* p = begin;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // from_chars takes a '-' but not a '+'.
+  const char* const conversionStart = negative ? begin : p;
+
+  // Mantissa: its significant digits as a whole number and the power of ten they stand at.
+  // Leading zeros only move the point; digits beyond what 64 bits hold send the text to the
+  // library's conversion below.
+  uint64_t significand = 0;
+  int accumulated = 0;
+  bool tooManyDigits = false;
+  int64_t exponent = 0;
+  const char* const integerStart = p;
+  while (p != end && *p == '0') ++p;
+  while (p != end && IsDigit(*p)) {
+    if (accumulated < kMaxAccumulatedDigits) {
+      significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+      ++accumulated;
+    } else {
+      tooManyDigits = true;
+    }
+    ++p;
+  }
+  int64_t digits = p - integerStart;
+  if (p != end && *p == '.') {
+    ++p;
+    const char* const fractionStart = p;
+    if (significand == 0) {
+      while (p != end && *p == '0') {
+        --exponent;
+        ++p;
+      }
+    }
+    while (p != end && IsDigit(*p)) {
+      if (accumulated < kMaxAccumulatedDigits) {
+        significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+        ++accumulated;
+        --exponent;
+      } else {
+        tooManyDigits = true;
+      }
+      ++p;
+    }
+    digits += p - fractionStart;
+  }
+  if (digits == 0) {
+    stop = begin;
+    return NumberScan::NotANumber;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      negativeExponent = *p == '-';
+      ++p;
+    }
+    if (p == end || !IsDigit(*p)) {
+      stop = p;
+      return NumberScan::MissingExponentDigits;
+    }
+    int64_t written = 0;
+    while (p != end && IsDigit(*p)) {
+      written = std::min(written * 10 + (*p - '0'), kExponentCap);
+      ++p;
+    }
+    exponent += negativeExponent ? -written : written;
+  }
+  stop = p;
+
+  // Fast path: a significand and a power of ten that are both exact floats give the nearest
+  // float to their product or quotient in one correctly rounded operation.
+  if (!tooManyDigits && significand <= kMaxExactMantissa && exponent >= -kMaxExactPower &&
+      exponent <= kMaxExactPower) {
+    float magnitude = static_cast<float>(significand);
+    if (exponent < 0) {
+      magnitude /= kExactPowersOfTen[-exponent];
+    } else {
+      magnitude *= kExactPowersOfTen[exponent];
+    }
+    value = negative ? -magnitude : magnitude;
+    return NumberScan::Ok;
+  }
+  if (!tooManyDigits && significand == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return NumberScan::Ok;
+  }
+
+  float parsed = 0.0f;
+  auto [last, error] = std::from_chars(conversionStart, p, parsed, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    parsed = ConvertOutOfRange(conversionStart, p);
+  } else if (error != std::errc() || last != p) {
+    return NumberScan::NotANumber;
+  }
+  if (std::isinf(parsed)) return NumberScan::TooLarge;
+  value = parsed;
+  return NumberScan::Ok;
+}
+
+}  // namespace zeli

@@ -1,0 +1,21 @@
+#include "zeli/index/agreement_index.h"
+
+namespace zeli {
+
+Agreement ComputeAgreementIndex(const ActivityClasses& classes, const NeighbourPairing& pairing) {
+  Agreement agreement;
+  const std::vector<char>& labels = classes.labels;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const char own = labels[i];
+    const char neighbour = labels[static_cast<size_t>(pairing.neighbour[i])];
+    if (own == neighbour && own == 'H') agreement.truePositives += 1.0f;
+    if (own == neighbour && own == 'L') agreement.trueNegatives += 1.0f;
+  }
+  // An empty class gives 0/0: the index is then NaN, and that is what gets reported.
+  const double sum = double{agreement.truePositives} / double{classes.activeCount} +
+                     double{agreement.trueNegatives} / double{classes.lessActiveCount};
+  agreement.index = static_cast<float>(sum / 2.0);
+  return agreement;
+}
+
+}  // namespace zeli

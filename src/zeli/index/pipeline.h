@@ -1,0 +1,42 @@
+// One run of the index: the stages in order, from the compounds and a threshold to the index.
+// This is the one place where the order of the stages is written.
+#pragma once
+
+#include <cstdint>
+
+#include "zeli/dataset/compound_table.h"
+#include "zeli/index/activity_classes.h"
+#include "zeli/index/agreement_index.h"
+#include "zeli/index/distance_profile.h"
+#include "zeli/index/neighbour_pairing.h"
+#include "zeli/index/run_control.h"
+
+namespace zeli {
+
+struct RunOptions {
+  // Threads for the distance stage; 0 takes OpenMP's default (OMP_NUM_THREADS, else every processor).
+  int threads = 0;
+  // For tests: one Highway target bit (such as HWY_AVX2) to run the distance stage on, instead of
+  // the best one the processor offers. It is set for the whole process while the run lasts.
+  int64_t simdTarget = 0;
+  ProgressCallback progress;
+  const CancelFlag* cancel = nullptr;
+};
+
+struct Result {
+  ActivityClasses classes;
+  DistanceProfile profile;
+  NeighbourPairing pairing;
+  Agreement agreement;
+  int64_t simdTarget = 0;  // the Highway target the distance stage ran on
+};
+
+// Classifies the compounds at `activityThreshold`, computes the distance profile, pairs the
+// compounds and computes the agreement index. Throws RunCancelled when `options.cancel` is set
+// during the run, and std::bad_alloc when memory runs out.
+Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});
+
+// Bytes a run takes at most besides the compounds, for these counts and `threads` (0 as above).
+uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads = 0);
+
+}  // namespace zeli

@@ -1,0 +1,20 @@
+#include "support/every_target.h"
+
+#include <hwy/targets.h>
+
+namespace zeli::testing {
+
+std::string DispatchChoice::Name() const {
+  return std::string(hwy::TargetName(simdTarget)) + ", " + std::to_string(threads) +
+         (threads == 1 ? " thread" : " threads");
+}
+
+std::vector<DispatchChoice> EveryTargetAndThreadCount() {
+  std::vector<DispatchChoice> choices;
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    for (const int threads : {1, 2, 3}) choices.push_back({target, threads});
+  }
+  return choices;
+}
+
+}  // namespace zeli::testing

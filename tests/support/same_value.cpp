@@ -1,0 +1,77 @@
+#include "support/same_value.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace zeli::testing {
+
+bool SameValue(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+bool SameValue(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+std::string Shown(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.9g (%a)", value, value);
+  return text;
+}
+
+namespace {
+
+template <typename T>
+std::string ColumnDifference(const char* name, const std::vector<T>& expected, const std::vector<T>& found) {
+  if (expected.size() != found.size()) {
+    return std::string(name) + ": " + std::to_string(found.size()) + " rows, expected " +
+           std::to_string(expected.size());
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    bool same = false;
+    if constexpr (std::is_floating_point_v<T>) {
+      same = SameValue(expected[i], found[i]);
+    } else {
+      same = expected[i] == found[i];
+    }
+    if (!same) {
+      return std::string(name) + " of row " + std::to_string(i) + ": " + Shown(static_cast<double>(found[i])) +
+             ", expected " + Shown(static_cast<double>(expected[i]));
+    }
+  }
+  return {};
+}
+
+std::string ValueDifference(const char* name, double expected, double found) {
+  if (SameValue(expected, found)) return {};
+  return std::string(name) + ": " + Shown(found) + ", expected " + Shown(expected);
+}
+
+}  // namespace
+
+std::string ResultDifference(const Result& expected, const Result& found) {
+  const std::string differences[] = {
+      ColumnDifference("Class", expected.classes.labels, found.classes.labels),
+      ValueDifference("Total Actives/Toxic (H)", expected.classes.activeCount, found.classes.activeCount),
+      ValueDifference("Total Less_Actives/LessToxic (L)", expected.classes.lessActiveCount,
+                      found.classes.lessActiveCount),
+      ColumnDifference("Euclidean_Distance", expected.profile.distanceSum, found.profile.distanceSum),
+      ColumnDifference("Mean_Distance", expected.profile.meanDistance, found.profile.meanDistance),
+      ValueDifference("smallest Mean_Distance", expected.profile.minMeanDistance, found.profile.minMeanDistance),
+      ValueDifference("largest Mean_Distance", expected.profile.maxMeanDistance, found.profile.maxMeanDistance),
+      ColumnDifference("Norm_MeanDistance", expected.profile.normMeanDistance, found.profile.normMeanDistance),
+      ColumnDifference("First_Nearest_Neighbour", expected.pairing.neighbour, found.pairing.neighbour),
+      ValueDifference("TruePositives", expected.agreement.truePositives, found.agreement.truePositives),
+      ValueDifference("TrueNegatives", expected.agreement.trueNegatives, found.agreement.trueNegatives),
+      ValueDifference("ZELI", expected.agreement.index, found.agreement.index),
+  };
+  for (const std::string& difference : differences) {
+    if (!difference.empty()) return difference;
+  }
+  return {};
+}
+
+}  // namespace zeli::testing
