@@ -1,7 +1,6 @@
 // Speed of the distance profile (pair·descriptors per second) and of the pairing (compounds per
 // second), on data like a data set file's: six significant digits, mixed scales.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,9 +10,8 @@
 #include <vector>
 
 #include "hwy/targets.h"
-#include "index/distance_kernel.h"
-#include "index/distance_profile.h"
-#include "index/neighbour_pairing.h"
+#include "zeli/index/distance_kernel.h"
+#include "zeli/index/pipeline.h"
 
 namespace {
 
@@ -34,15 +32,13 @@ double PairDescriptors(int64_t n, int64_t d) {
   return static_cast<double>(n) * static_cast<double>(n - 1) / 2.0 * static_cast<double>(d);
 }
 
-void RunProfile(benchmark::State& state, int64_t n, int64_t d) {
+void RunProfile(benchmark::State& state, int64_t n, int64_t d, int threads) {
   const std::vector<float> descriptors = MakeDescriptors(n, d);
-  const std::vector<float> table(static_cast<size_t>(n * (d + 2)), 1.0f);
-  std::vector<float> profile(static_cast<size_t>(n) * zeli::kProfileColumns);
-  double minMean = 0, maxMean = 0;
+  const std::vector<float> activities(static_cast<size_t>(n), 1.0f);
+  const zeli::CompoundsView compounds{static_cast<int32_t>(n), static_cast<int32_t>(d), activities, descriptors};
   for (auto _ : state) {
-    zeli::ComputeMeanDistances(descriptors.data(), table.data(), static_cast<int32_t>(n),
-                               static_cast<int32_t>(d), profile.data(), minMean, maxMean);
-    benchmark::DoNotOptimize(profile.data());
+    const zeli::DistanceProfile profile = zeli::ComputeMeanDistances(compounds, threads);
+    benchmark::DoNotOptimize(profile.distanceSum.data());
   }
   state.counters["pair_descriptors_per_s"] =
       benchmark::Counter(PairDescriptors(n, d), benchmark::Counter::kIsIterationInvariantRate);
@@ -50,9 +46,7 @@ void RunProfile(benchmark::State& state, int64_t n, int64_t d) {
 
 // Args: n, d, threads. The best instruction set the machine offers.
 void BM_DistanceProfile(benchmark::State& state) {
-  omp_set_num_threads(static_cast<int>(state.range(2)));
-  RunProfile(state, state.range(0), state.range(1));
-  omp_set_num_threads(omp_get_num_procs());
+  RunProfile(state, state.range(0), state.range(1), static_cast<int>(state.range(2)));
 }
 BENCHMARK(BM_DistanceProfile)
     ->Args({1000, 200, 1})
@@ -78,9 +72,7 @@ void BM_DistanceProfileByTarget(benchmark::State& state) {
   }
   hwy::SetSupportedTargetsForTest(targets[which]);
   state.SetLabel(hwy::TargetName(zeli::DistanceKernelTarget()));
-  omp_set_num_threads(1);
-  RunProfile(state, state.range(0), state.range(1));
-  omp_set_num_threads(omp_get_num_procs());
+  RunProfile(state, state.range(0), state.range(1), 1);
   hwy::SetSupportedTargetsForTest(0);
 }
 BENCHMARK(BM_DistanceProfileByTarget)
@@ -113,14 +105,13 @@ void BM_Pairing(benchmark::State& state) {
   const int64_t n = state.range(0);
   std::mt19937 random(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  std::vector<float> profile(static_cast<size_t>(n) * zeli::kProfileColumns);
-  for (int64_t i = 0; i < n; ++i) profile[i * zeli::kProfileColumns + zeli::kNormMeanDistance] = unit(random);
-  profile[zeli::kNormMeanDistance] = 0.0f;
-  profile[zeli::kProfileColumns + zeli::kNormMeanDistance] = 1.0f;
-  std::vector<int32_t> neighbours(static_cast<size_t>(n));
+  std::vector<float> norms(static_cast<size_t>(n));
+  for (float& norm : norms) norm = unit(random);
+  norms[0] = 0.0f;
+  norms[1] = 1.0f;
   for (auto _ : state) {
-    zeli::PairNearestNeighbours(profile.data(), static_cast<int32_t>(n), neighbours.data());
-    benchmark::DoNotOptimize(neighbours.data());
+    const zeli::NeighbourPairing pairing = zeli::PairNearestNeighbours(norms);
+    benchmark::DoNotOptimize(pairing.neighbour.data());
   }
   state.counters["compounds_per_s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);

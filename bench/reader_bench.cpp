@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "dataset/compound_table.h"
-#include "dataset/compound_table_internal.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/reader_internal.h"
 
 namespace {
 
@@ -64,22 +65,23 @@ std::string WriteDataSet(int64_t records, int64_t descriptors, bool crlf, int64_
   return path;
 }
 
-void ReadDataSet(benchmark::State& state, size_t blockBytes, bool crlf) {
+// With `countsFromFile` the reader first counts the records and fields itself, as the fronts
+// other than the dialogue read.
+void ReadDataSet(benchmark::State& state, size_t blockBytes, bool crlf, bool countsFromFile = false) {
   const int64_t records = state.range(0);
   const int64_t descriptors = state.range(1);
   int64_t fileBytes = 0;
   const std::string path = WriteDataSet(records, descriptors, crlf, fileBytes);
-  std::vector<float> table(static_cast<size_t>(records * (descriptors + 2)));
+  std::optional<zeli::DataSetCounts> counts;
+  if (!countsFromFile) counts = zeli::DataSetCounts{static_cast<int32_t>(records), static_cast<int32_t>(descriptors)};
   for (auto _ : state) {
     std::ifstream input(path, std::ios::binary);
-    const std::string message =
-        zeli::ReadCompoundTableInBlocks(input, path, static_cast<int32_t>(records),
-                                        static_cast<int32_t>(descriptors), table.data(), blockBytes);
-    if (!message.empty()) {
-      state.SkipWithError(message.c_str());
+    const zeli::ReadOutcome outcome = zeli::ReadCompoundTableInBlocks(input, path, counts, blockBytes);
+    if (outcome.error) {
+      state.SkipWithError(outcome.error->Message().c_str());
       break;
     }
-    benchmark::DoNotOptimize(table.data());
+    benchmark::DoNotOptimize(outcome.table.Descriptors().data());
   }
   std::filesystem::remove(path);
   state.SetBytesProcessed(state.iterations() * fileBytes);
@@ -90,6 +92,7 @@ void BM_ReadTypical(benchmark::State& state) { ReadDataSet(state, zeli::kReadBlo
 void BM_ReadTypicalCrLf(benchmark::State& state) { ReadDataSet(state, zeli::kReadBlockBytes, true); }
 // Small blocks: the cost of carrying numbers across block edges.
 void BM_ReadTypicalSmallBlocks(benchmark::State& state) { ReadDataSet(state, 4096, false); }
+void BM_ReadTypicalCountsFromFile(benchmark::State& state) { ReadDataSet(state, zeli::kReadBlockBytes, false, true); }
 
 }  // namespace
 
@@ -97,5 +100,6 @@ void BM_ReadTypicalSmallBlocks(benchmark::State& state) { ReadDataSet(state, 409
 BENCHMARK(BM_ReadTypical)->Args({20000, 200})->Args({300, 15000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTypicalCrLf)->Args({20000, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTypicalSmallBlocks)->Args({20000, 200})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTypicalCountsFromFile)->Args({20000, 200})->Args({300, 15000})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

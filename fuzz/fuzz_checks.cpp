@@ -1,7 +1,6 @@
 #include "fuzz_checks.h"
 
 #include <hwy/targets.h>
-#include <omp.h>
 
 #include <bit>
 #include <cmath>
@@ -14,18 +13,20 @@
 #include <utility>
 #include <vector>
 
-#include "dataset/compound_table.h"
-#include "dataset/compound_table_internal.h"
 #include "dialogue/answers.h"
-#include "index/activity_classes.h"
-#include "index/agreement_index.h"
-#include "index/distance_profile.h"
-#include "index/neighbour_pairing.h"
-#include "report/report.h"
+#include "support/every_target.h"
+#include "support/reference_stages.h"
+#include "support/same_value.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/reader_internal.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/report/report.h"
 
 namespace zeli::fuzz {
 
 namespace {
+
+using testing::SameValue;
 
 constexpr const char* kFileName = "fuzz.csv";
 // A message is read by a person on a console: a few lines, never a dump of the file.
@@ -34,14 +35,6 @@ constexpr int kMostMessageLines = 4;
 
 // Cells the reader did not fill keep this quiet NaN, which no number in a file can give.
 float Unfilled() { return std::bit_cast<float>(uint32_t{0x7fc0dead}); }
-
-// Bit for bit, except that any NaN matches any NaN: its sign is not defined.
-bool SameValue(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
-}
-bool SameValue(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
-}
 
 std::string Shown(std::string_view text) {
   std::string shown;
@@ -132,17 +125,20 @@ class FailingBuffer : public std::streambuf {
 
 struct ReadResult {
   std::string message;
-  std::vector<float> table;
+  std::vector<float> table;  // row by row: compound number, activity, descriptors
 };
 
 // Reads with the stream taken `blockBytes` at a time; 0 for the program's own block size.
 ReadResult Read(std::istream& input, int32_t compoundCount, int32_t descriptorCount, size_t blockBytes = 0) {
+  ReadOutcome outcome = ReadCompoundTableInBlocks(input, kFileName, DataSetCounts{compoundCount, descriptorCount},
+                                                  blockBytes == 0 ? kReadBlockBytes : blockBytes, Unfilled());
   ReadResult result;
-  result.table.assign(static_cast<size_t>(compoundCount) * static_cast<size_t>(descriptorCount + 2), Unfilled());
-  result.message =
-      blockBytes == 0
-          ? ReadCompoundTable(input, kFileName, compoundCount, descriptorCount, result.table.data())
-          : ReadCompoundTableInBlocks(input, kFileName, compoundCount, descriptorCount, result.table.data(), blockBytes);
+  if (outcome.error) result.message = outcome.error->Message();
+  for (int64_t i = 0; i < outcome.table.CompoundCount(); ++i) {
+    result.table.push_back(outcome.table.CompoundNumber(i));
+    result.table.push_back(outcome.table.Activity(i));
+    for (const float descriptor : outcome.table.DescriptorRow(i)) result.table.push_back(descriptor);
+  }
   return result;
 }
 
@@ -152,6 +148,9 @@ ReadResult ReadText(const std::string& text, int32_t compoundCount, int32_t desc
 }
 
 std::string TableDifference(const std::vector<float>& expected, const std::vector<float>& found) {
+  if (expected.size() != found.size()) {
+    return std::to_string(found.size()) + " cells instead of " + std::to_string(expected.size());
+  }
   for (size_t cell = 0; cell < expected.size(); ++cell) {
     if (std::bit_cast<uint32_t>(expected[cell]) != std::bit_cast<uint32_t>(found[cell])) {
       return "cell " + std::to_string(cell) + " holds " + Number(found[cell]) + " instead of " +
@@ -262,8 +261,9 @@ std::string CheckTablesFitFor(int32_t compoundCount, int32_t descriptorCount) {
   using Wide = unsigned __int128;
   const Wide n = static_cast<Wide>(compoundCount);
   const Wide d = static_cast<Wide>(descriptorCount);
-  const Wide allocated = n * (d + 2) * 4 + n * d * 4 + n * kProfileColumns * 4 + n + n * 4;
-  const uint64_t estimate = TableBytes(compoundCount, descriptorCount);
+  // Compound numbers, activities and descriptors; labels; three distance columns; neighbours.
+  const Wide allocated = n * (d + 2) * 4 + n + 3 * n * 4 + n * 4;
+  const uint64_t estimate = RunBytes(compoundCount, descriptorCount);
   const std::string counts = std::to_string(compoundCount) + " compounds, " + std::to_string(descriptorCount) +
                              " descriptors";
   if (Wide{estimate} < allocated) return "tables: " + counts + " are estimated below what the run allocates";
@@ -276,96 +276,9 @@ std::string CheckTablesFitFor(int32_t compoundCount, int32_t descriptorCount) {
   return {};
 }
 
-// ---- The stages, step by step: one loop per step and the full separation matrix. ----
-
-struct PlainResults {
-  std::vector<float> profile;
-  double minMeanDistance = 0.0;
-  double maxMeanDistance = 0.0;
-  std::vector<int32_t> neighbours;
-};
-
-PlainResults ComputePlainly(const float* table, int32_t compoundCount, int32_t descriptorCount) {
-  const int64_t n = compoundCount;
-  const int64_t columns = int64_t{descriptorCount} + 2;
-  PlainResults plain;
-  plain.profile.assign(static_cast<size_t>(n * kProfileColumns), 0.0f);
-  std::vector<float> distanceRow(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    for (int64_t j = 0; j < n; ++j) {
-      float sumOfSquares = 0.0f;
-      for (int64_t k = 0; k < descriptorCount; ++k) {
-        const float difference = static_cast<float>(double{table[i * columns + 2 + k]} - double{table[j * columns + 2 + k]});
-        sumOfSquares = static_cast<float>(double{sumOfSquares} + double{difference} * double{difference});
-      }
-      distanceRow[j] = static_cast<float>(std::sqrt(double{sumOfSquares}));
-    }
-    float distanceSum = 0.0f;
-    for (int64_t j = 0; j < n; ++j) distanceSum = static_cast<float>(double{distanceSum} + double{distanceRow[j]});
-    float* row = &plain.profile[i * kProfileColumns];
-    row[kCompNo] = table[i * columns];
-    row[kEuclideanDistance] = distanceSum;
-    row[kMeanDistance] = static_cast<float>(double{distanceSum} / static_cast<double>(n - 1));
-  }
-  const auto mean = [&](int64_t i) { return double{plain.profile[i * kProfileColumns + kMeanDistance]}; };
-  plain.maxMeanDistance = plain.minMeanDistance = mean(0);
-  for (int64_t i = 0; i < n; ++i) {
-    if (mean(i) > plain.maxMeanDistance) plain.maxMeanDistance = mean(i);
-  }
-  for (int64_t i = 0; i < n; ++i) {
-    if (mean(i) < plain.minMeanDistance) plain.minMeanDistance = mean(i);
-  }
-  for (int64_t i = 0; i < n; ++i) {
-    plain.profile[i * kProfileColumns + kNormMeanDistance] = static_cast<float>(
-        (mean(i) - plain.minMeanDistance) / (plain.maxMeanDistance - plain.minMeanDistance));
-  }
-  const auto norm = [&](int64_t i) { return double{plain.profile[i * kProfileColumns + kNormMeanDistance]}; };
-  std::vector<float> separation(static_cast<size_t>(n * n));  // [j * n + i]: M(j, i)
-  for (int64_t i = 0; i < n; ++i) {
-    for (int64_t j = 0; j < n; ++j) {
-      separation[j * n + i] = static_cast<float>((norm(i) - norm(j)) * (norm(i) - norm(j)));
-    }
-  }
-  std::vector<float> largest(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    largest[i] = separation[i];
-    for (int64_t j = 0; j < n; ++j) {
-      if (separation[j * n + i] > largest[i]) largest[i] = separation[j * n + i];
-    }
-  }
-  plain.neighbours.assign(static_cast<size_t>(n), 0);
-  for (int64_t i = 0; i < n; ++i) {
-    float best = largest[i];
-    for (int64_t j = 0; j < n; ++j) {
-      const float candidate = separation[j * n + i];
-      if (candidate < best && candidate > 0.0f) {
-        best = candidate;
-        plain.neighbours[i] = static_cast<int32_t>(j);
-      }
-    }
-  }
-  return plain;
-}
-
-// Runs the stages on one Highway target and thread count; puts both back afterwards.
-class DispatchChoice {
- public:
-  DispatchChoice(int64_t target, int threads) : savedThreads_(omp_get_max_threads()) {
-    hwy::SetSupportedTargetsForTest(target);
-    omp_set_num_threads(threads);
-  }
-  ~DispatchChoice() {
-    hwy::SetSupportedTargetsForTest(0);
-    omp_set_num_threads(savedThreads_);
-  }
-
- private:
-  int savedThreads_;
-};
-
-const std::vector<int64_t>& AvailableTargets() {
-  static const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
-  return targets;
+const std::vector<testing::DispatchChoice>& Choices() {
+  static const std::vector<testing::DispatchChoice> choices = testing::EveryTargetAndThreadCount();
+  return choices;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -512,84 +425,29 @@ std::string CheckWholeRun(const uint8_t* data, size_t size) {
                                    : column == 1 ? value : value + static_cast<float>(copy) * step);
     }
   }
-  const float* table = copied.data();
+  CompoundTable table(n, d);
+  for (int32_t i = 0; i < n; ++i) {
+    table.CompoundNumbers()[i] = copied[i * columns];
+    table.Activities()[i] = copied[i * columns + 1];
+    std::copy_n(copied.data() + i * columns + 2, d, table.Descriptors().data() + int64_t{i} * d);
+  }
 
   // Every SIMD target and thread count must give the same bits; each input tries one of them.
-  const std::vector<int64_t>& targets = AvailableTargets();
-  const int64_t target = targets[size % targets.size()];
-  const int threads = 1 + static_cast<int>(size / targets.size() % 3);
-  const std::string where = std::string(" (") + hwy::TargetName(target) + ", " + std::to_string(threads) + " threads)";
-  const DispatchChoice choice(target, threads);
-
-  std::vector<float> descriptors(static_cast<size_t>(n) * d + 1), profile(static_cast<size_t>(n) * kProfileColumns);
-  std::vector<char> labels(static_cast<size_t>(n));
-  std::vector<int32_t> neighbours(static_cast<size_t>(n), -1);
-  CopyDescriptors(table, n, d, descriptors.data());
-  float activeCount = -1.0f, lessActiveCount = -1.0f;
-  ClassifyCompounds(table, n, d, threshold, labels.data(), activeCount, lessActiveCount);
-  double minMeanDistance = 0.0, maxMeanDistance = 0.0;
-  ComputeMeanDistances(descriptors.data(), table, n, d, profile.data(), minMeanDistance, maxMeanDistance);
-  NormaliseMeanDistances(profile.data(), n, minMeanDistance, maxMeanDistance);
-  PairNearestNeighbours(profile.data(), n, neighbours.data());
-  float truePositives = -1.0f, trueNegatives = -1.0f, indexValue = -1.0f;
-  ComputeAgreementIndex(n, labels.data(), neighbours.data(), activeCount, lessActiveCount, truePositives,
-                        trueNegatives, indexValue);
-  const std::string report = FormatReport(n, d, profile.data(), table, labels.data(), neighbours.data(), truePositives,
-                                          trueNegatives, activeCount, lessActiveCount, indexValue);
-
+  const std::vector<testing::DispatchChoice>& choices = Choices();
+  const testing::DispatchChoice& choice = choices[size % choices.size()];
+  const std::string where = " (" + choice.Name() + ")";
+  const Result result = ComputeIndex(table.View(), threshold, choice.Options());
+  if (result.simdTarget != choice.simdTarget) return "the distance stage did not run on" + where;
+  if (const std::string difference = testing::ResultDifference(reference::ComputeIndex(table.View(), threshold), result);
+      !difference.empty()) {
+    return difference + ", step by step otherwise" + where;
+  }
   for (int64_t i = 0; i < n; ++i) {
-    for (int64_t k = 0; k < d; ++k) {
-      if (std::bit_cast<uint32_t>(descriptors[i * d + k]) != std::bit_cast<uint32_t>(table[i * columns + 2 + k])) {
-        return "descriptor " + std::to_string(k) + " of row " + std::to_string(i) + " is not copied bit for bit";
-      }
-    }
+    const int32_t neighbour = result.pairing.neighbour[i];
+    if (neighbour < 0 || neighbour >= n) return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbour);
   }
-  int32_t actives = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    const char expected = table[i * columns + 1] >= threshold ? 'H' : 'L';
-    if (labels[i] != expected) return "row " + std::to_string(i) + " is labelled " + Shown(std::string(1, labels[i]));
-    actives += expected == 'H';
-  }
-  if (activeCount != static_cast<float>(actives) || lessActiveCount != static_cast<float>(n - actives)) {
-    return "class sizes " + Number(activeCount) + " and " + Number(lessActiveCount) + " for " + std::to_string(actives) +
-           " H of " + std::to_string(n);
-  }
-
-  const PlainResults plain = ComputePlainly(table, n, d);
-  const char* columnNames[] = {"CompNo", "Euclidean_Distance", "Mean_Distance", "Norm_MeanDistance"};
-  for (int64_t i = 0; i < n; ++i) {
-    for (int column = 0; column < kProfileColumns; ++column) {
-      const float found = profile[i * kProfileColumns + column];
-      const float expected = plain.profile[i * kProfileColumns + column];
-      if (!SameValue(found, expected)) {
-        return std::string(columnNames[column]) + " of row " + std::to_string(i) + " is " + Number(found) +
-               ", step by step " + Number(expected) + where;
-      }
-    }
-  }
-  if (!SameValue(minMeanDistance, plain.minMeanDistance) || !SameValue(maxMeanDistance, plain.maxMeanDistance)) {
-    return "extremes " + Number(minMeanDistance) + " … " + Number(maxMeanDistance) + ", step by step " +
-           Number(plain.minMeanDistance) + " … " + Number(plain.maxMeanDistance) + where;
-  }
-  int32_t agreeingH = 0, agreeingL = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    if (neighbours[i] < 0 || neighbours[i] >= n) {
-      return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbours[i]) + where;
-    }
-    if (neighbours[i] != plain.neighbours[i]) {
-      return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbours[i]) + ", step by step " +
-             std::to_string(plain.neighbours[i]) + where;
-    }
-    if (labels[i] == labels[neighbours[i]]) (labels[i] == 'H' ? agreeingH : agreeingL) += 1;
-  }
-  if (truePositives != static_cast<float>(agreeingH) || trueNegatives != static_cast<float>(agreeingL)) {
-    return "agreement counts " + Number(truePositives) + " and " + Number(trueNegatives) + ", counted " +
-           std::to_string(agreeingH) + " and " + std::to_string(agreeingL);
-  }
-  const float expectedIndex = static_cast<float>(
-      (double{truePositives} / double{activeCount} + double{trueNegatives} / double{lessActiveCount}) / 2.0);
-  if (!SameValue(indexValue, expectedIndex)) return "index " + Number(indexValue) + ", expected " + Number(expectedIndex);
-  return CheckReportText(report, n, labels.data(), neighbours.data());
+  const std::string report = FormatReport(table, result);
+  return CheckReportText(report, n, result.classes.labels.data(), result.pairing.neighbour.data());
 }
 
 int AbortOnProblem(const std::string& problem) {

@@ -1,7 +1,6 @@
 // The fast distance profile and pairing against the plain step-by-step stages, bit for bit, on
-// every instruction set this machine runs and with one and two threads.
+// every instruction set this machine runs and with one, two and three threads.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <bit>
 #include <cmath>
@@ -12,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "hwy/targets.h"
-#include "index/distance_kernel.h"
-#include "index/distance_profile.h"
-#include "index/neighbour_pairing.h"
-#include "oracle/reference_stages.h"
+#include "support/every_target.h"
+#include "support/reference_stages.h"
+#include "support/same_value.h"
+#include "zeli/index/pipeline.h"
 
 namespace zeli {
 namespace {
@@ -92,102 +90,36 @@ std::vector<float> MakeCompoundTable(const DataSetCase& c, uint32_t seed) {
   return table;
 }
 
-std::vector<float> DescriptorsOf(const std::vector<float>& table, int64_t n, int64_t d) {
-  std::vector<float> descriptors(static_cast<size_t>(n * d));
-  for (int64_t i = 0; i < n; ++i) {
-    for (int64_t k = 0; k < d; ++k) descriptors[i * d + k] = table[static_cast<size_t>(i * (d + 2) + k + 2)];
-  }
-  return descriptors;
-}
-
-// Everything the two stages store: the profile, the extremes and the neighbour list.
-struct StageResults {
-  std::vector<float> profile;
-  double minMean = 0.0;
-  double maxMean = 0.0;
-  std::vector<int32_t> neighbours;
+// The activities and descriptors of a compound table made above.
+struct Compounds {
+  std::vector<float> activities;
+  std::vector<float> descriptors;
+  int32_t d = 0;
+  CompoundsView View() const { return {static_cast<int32_t>(activities.size()), d, activities, descriptors}; }
 };
 
-StageResults RunFastStages(const std::vector<float>& table, const std::vector<float>& descriptors, int32_t n,
-                           int32_t d) {
-  StageResults r;
-  r.profile.assign(static_cast<size_t>(n) * kProfileColumns, -1.0f);
-  r.neighbours.assign(static_cast<size_t>(n), -1);
-  ComputeMeanDistances(descriptors.data(), table.data(), n, d, r.profile.data(), r.minMean, r.maxMean);
-  NormaliseMeanDistances(r.profile.data(), n, r.minMean, r.maxMean);
-  PairNearestNeighbours(r.profile.data(), n, r.neighbours.data());
-  return r;
-}
-
-StageResults RunPlainStages(const std::vector<float>& table, const std::vector<float>& descriptors, int32_t n,
-                            int32_t d) {
-  StageResults r;
-  r.profile.assign(static_cast<size_t>(n) * kProfileColumns, -1.0f);
-  r.neighbours.assign(static_cast<size_t>(n), -1);
-  reference::ComputeMeanDistances(descriptors.data(), table.data(), n, d, r.profile.data(), r.minMean,
-                                  r.maxMean);
-  reference::NormaliseMeanDistances(r.profile.data(), n, r.minMean, r.maxMean);
-  reference::PairNearestNeighbours(r.profile.data(), n, r.neighbours.data());
-  return r;
-}
-
-std::string Bits(float x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08x)", double{x}, std::bit_cast<uint32_t>(x));
-  return text;
-}
-
-// Reports the first difference in every stored value, bit for bit.
-void ExpectSameBits(const StageResults& fast, const StageResults& plain) {
-  static const char* const kColumnNames[] = {"CompNo", "Euclidean_Distance", "Mean_Distance",
-                                             "Norm_MeanDistance"};
-  const size_t n = plain.neighbours.size();
-  ASSERT_EQ(fast.profile.size(), plain.profile.size());
-  for (size_t i = 0; i < n; ++i) {
-    for (int column = 0; column < kProfileColumns; ++column) {
-      const float got = fast.profile[i * kProfileColumns + column];
-      const float want = plain.profile[i * kProfileColumns + column];
-      if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want)) {
-        ADD_FAILURE() << kColumnNames[column] << " of row " << i << ": fast " << Bits(got) << ", plain "
-                      << Bits(want);
-        return;
-      }
-    }
+Compounds CompoundsOf(const std::vector<float>& table, int64_t n, int64_t d) {
+  Compounds compounds{{}, {}, static_cast<int32_t>(d)};
+  for (int64_t i = 0; i < n; ++i) {
+    compounds.activities.push_back(table[static_cast<size_t>(i * (d + 2) + 1)]);
+    for (int64_t k = 0; k < d; ++k) compounds.descriptors.push_back(table[static_cast<size_t>(i * (d + 2) + k + 2)]);
   }
-  if (n > 0) {
-    EXPECT_EQ(std::bit_cast<uint64_t>(fast.minMean), std::bit_cast<uint64_t>(plain.minMean))
-        << "MinMeanDistance: fast " << fast.minMean << ", plain " << plain.minMean;
-    EXPECT_EQ(std::bit_cast<uint64_t>(fast.maxMean), std::bit_cast<uint64_t>(plain.maxMean))
-        << "MaxMeanDistance: fast " << fast.maxMean << ", plain " << plain.maxMean;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (fast.neighbours[i] != plain.neighbours[i]) {
-      ADD_FAILURE() << "neighbour of row " << i << ": fast " << fast.neighbours[i] << ", plain "
-                    << plain.neighbours[i];
+  return compounds;
+}
+
+// The whole run on every instruction set the kernel can use here and with 1, 2 and 3 threads,
+// each against the plain stages, making sure each forced instruction set is really the one in use.
+void ExpectSameAsPlainStagesEverywhere(const Compounds& compounds) {
+  const Result plain = reference::ComputeIndex(compounds.View(), 5.0f);
+  for (const testing::DispatchChoice& choice : testing::EveryTargetAndThreadCount()) {
+    const Result fast = ComputeIndex(compounds.View(), 5.0f, choice.Options());
+    ASSERT_EQ(fast.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
+    const std::string difference = testing::ResultDifference(plain, fast);
+    if (!difference.empty()) {
+      ADD_FAILURE() << choice.Name() << ": " << difference;
       return;
     }
   }
-}
-
-// Runs `check` once for every instruction set the kernel can use here and for one and two
-// threads, making sure each forced instruction set is really the one in use.
-template <typename Check>
-void ForEveryTargetAndThreadCount(Check check) {
-  const int defaultThreads = omp_get_max_threads();
-  hwy::SetSupportedTargetsForTest(0);
-  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
-  ASSERT_FALSE(targets.empty());
-  for (const int64_t target : targets) {
-    hwy::SetSupportedTargetsForTest(target);
-    ASSERT_EQ(DistanceKernelTarget(), target) << "could not force " << hwy::TargetName(target);
-    for (const int threads : {1, 2}) {
-      omp_set_num_threads(threads);
-      SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + std::to_string(threads) + " thread(s)");
-      check();
-    }
-  }
-  hwy::SetSupportedTargetsForTest(0);
-  omp_set_num_threads(defaultThreads);
 }
 
 // Shapes that hit every vector tail and tile edge (tiles are 64 compounds wide; a step covers 2 to
@@ -218,11 +150,7 @@ TEST(FastStagesTest, MatchPlainStagesBitForBit) {
     SCOPED_TRACE("n = " + std::to_string(c.compoundCount) + ", d = " + std::to_string(c.descriptorCount) +
                  ", descriptors kind " + std::to_string(static_cast<int>(c.descriptors)));
     const std::vector<float> table = MakeCompoundTable(c, seed++);
-    const std::vector<float> descriptors = DescriptorsOf(table, c.compoundCount, c.descriptorCount);
-    const StageResults plain = RunPlainStages(table, descriptors, c.compoundCount, c.descriptorCount);
-    ForEveryTargetAndThreadCount([&] {
-      ExpectSameBits(RunFastStages(table, descriptors, c.compoundCount, c.descriptorCount), plain);
-    });
+    ExpectSameAsPlainStagesEverywhere(CompoundsOf(table, c.compoundCount, c.descriptorCount));
   }
 }
 
@@ -236,32 +164,20 @@ TEST(FastStagesTest, MatchPlainStagesWhereRoundingDecidesThePairs) {
       {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, -0.1f, -0.2f, -0.3f, -0.4f, -0.5f, -0.6f},
   };
   for (const std::vector<float>& values : oneDescriptorSets) {
-    const int32_t n = static_cast<int32_t>(values.size());
-    std::vector<float> table;
-    for (int32_t i = 0; i < n; ++i) table.insert(table.end(), {static_cast<float>(101 + i), 5.0f, values[i]});
-    const StageResults plain = RunPlainStages(table, values, n, 1);
-    ForEveryTargetAndThreadCount([&] { ExpectSameBits(RunFastStages(table, values, n, 1), plain); });
+    ExpectSameAsPlainStagesEverywhere({std::vector<float>(values.size(), 5.0f), values, 1});
   }
 }
 
 // The pairing alone, on crafted normalised values.
-std::vector<float> ProfileWithNorms(const std::vector<float>& norms) {
-  std::vector<float> profile(norms.size() * kProfileColumns, 0.0f);
-  for (size_t i = 0; i < norms.size(); ++i) profile[i * kProfileColumns + kNormMeanDistance] = norms[i];
-  return profile;
-}
-
 void ExpectSamePairing(const std::vector<float>& norms) {
-  const std::vector<float> profile = ProfileWithNorms(norms);
   const int32_t n = static_cast<int32_t>(norms.size());
-  std::vector<int32_t> fast(norms.size(), -1), plain(norms.size(), -1);
-  PairNearestNeighbours(profile.data(), n, fast.data());
-  reference::PairNearestNeighbours(profile.data(), n, plain.data());
+  const std::vector<int32_t> fast = PairNearestNeighbours(norms).neighbour;
+  const std::vector<int32_t> plain = reference::PairNearestNeighbours(norms).neighbour;
   for (int32_t i = 0; i < n; ++i) {
     if (fast[i] != plain[i]) {
       std::string values;
-      for (int32_t k = 0; k < n && k < 12; ++k) values += Bits(norms[k]) + " ";
-      ADD_FAILURE() << "n = " << n << ", neighbour of row " << i << " (" << Bits(norms[i]) << "): fast "
+      for (int32_t k = 0; k < n && k < 12; ++k) values += testing::Shown(norms[k]) + " ";
+      ADD_FAILURE() << "n = " << n << ", neighbour of row " << i << " (" << testing::Shown(norms[i]) << "): fast "
                     << fast[i] << ", plain " << plain[i] << "; first values: " << values;
       return;
     }
@@ -324,10 +240,7 @@ TEST(FastPairingTest, FindsLowestRowInLongRunOfEqualSeparations) {
   norms.push_back(0.0f);
   std::swap(norms[2], norms[100]);  // the value that now stands in row 2 is in the middle of the run
   ExpectSamePairing(norms);
-  const std::vector<float> profile = ProfileWithNorms(norms);
-  std::vector<int32_t> neighbours(norms.size());
-  PairNearestNeighbours(profile.data(), static_cast<int32_t>(norms.size()), neighbours.data());
-  EXPECT_EQ(neighbours[0], 2);
+  EXPECT_EQ(PairNearestNeighbours(norms).neighbour[0], 2);
 }
 
 }  // namespace

@@ -12,33 +12,41 @@
 #include <vector>
 
 #include "dialogue/progress.h"
-#include "index/activity_classes.h"
-#include "index/agreement_index.h"
-#include "index/distance_profile.h"
-#include "index/neighbour_pairing.h"
+#include "support/same_value.h"
+#include "zeli/index/activity_classes.h"
+#include "zeli/index/agreement_index.h"
+#include "zeli/index/distance_profile.h"
+#include "zeli/index/neighbour_pairing.h"
 
 namespace zeli {
 namespace {
 
+using testing::SameValue;
+using testing::Shown;
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Equal as stored: the same value, or both NaN.
-bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
-
-std::string Show(float x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.9g (%a)", double{x}, double{x});
-  return text;
+TEST(ActivityClassesTest, ThresholdBelongsToClassH) {
+  const std::vector<float> activities = {6.5f, 4.1f, 7.0f};
+  const ActivityClasses classes = ClassifyCompounds(activities, 6.5f);
+  EXPECT_EQ(std::string(classes.labels.begin(), classes.labels.end()), "HLH");
+  EXPECT_EQ(classes.activeCount, 2.0f);
+  EXPECT_EQ(classes.lessActiveCount, 1.0f);
 }
 
-TEST(ActivityClassesTest, ThresholdBelongsToClassH) {
-  const float table[] = {1, 6.5f, 2, 4.1f, 3, 7.0f};  // d = 0: compound number and activity
-  char labels[3];
-  float active = -1, lessActive = -1;
-  ClassifyCompounds(table, 3, 0, 6.5f, labels, active, lessActive);
-  EXPECT_EQ(std::string(labels, 3), "HLH");
-  EXPECT_EQ(active, 2.0f);
-  EXPECT_EQ(lessActive, 1.0f);
+// The descriptors of n compounds, with activities that play no part in the distances.
+struct Compounds {
+  std::vector<float> activities;
+  std::vector<float> descriptors;
+  int32_t d = 0;
+  CompoundsView View() const {
+    return {static_cast<int32_t>(activities.size()), d, activities, descriptors};
+  }
+};
+
+Compounds CompoundsOf(int32_t d, std::vector<float> descriptors) {
+  const size_t n = d > 0 ? descriptors.size() / static_cast<size_t>(d) : 0;
+  return {std::vector<float>(n, 6.0f), std::move(descriptors), d};
 }
 
 struct ProfileCase {
@@ -79,41 +87,27 @@ TEST(DistanceProfileTest, WorkedExamples) {
   for (const ProfileCase& c : kProfileCases) {
     SCOPED_TRACE(c.name);
     const int32_t n = static_cast<int32_t>(c.euclidean.size());
-    const int32_t d = c.descriptorCount;
-    std::vector<float> table;
+    Compounds compounds = CompoundsOf(c.descriptorCount, c.descriptors);
+    compounds.activities.resize(static_cast<size_t>(n), 6.0f);  // also with no descriptors
+    DistanceProfile profile = ComputeMeanDistances(compounds.View(), 2);
+    NormaliseMeanDistances(profile);
+    const NeighbourPairing pairing = PairNearestNeighbours(profile.normMeanDistance);
     for (int32_t i = 0; i < n; ++i) {
-      table.push_back(static_cast<float>(101 + i));
-      table.push_back(6.0f);
-      for (int32_t k = 0; k < d; ++k) table.push_back(c.descriptors[static_cast<size_t>(i * d + k)]);
+      EXPECT_TRUE(SameValue(profile.distanceSum[i], c.euclidean[i]))
+          << "Euclidean_Distance of row " << i << ": " << Shown(profile.distanceSum[i]);
+      EXPECT_TRUE(SameValue(profile.meanDistance[i], c.mean[i]))
+          << "Mean_Distance of row " << i << ": " << Shown(profile.meanDistance[i]);
+      EXPECT_TRUE(SameValue(profile.normMeanDistance[i], c.norm[i]))
+          << "Norm_MeanDistance of row " << i << ": " << Shown(profile.normMeanDistance[i]);
     }
-    std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns, -1.0f);
-    double minMean = -1, maxMean = -1;
-    ComputeMeanDistances(c.descriptors.data(), table.data(), n, d, profile.data(), minMean, maxMean);
-    NormaliseMeanDistances(profile.data(), n, minMean, maxMean);
-    std::vector<int32_t> neighbours(static_cast<size_t>(n), -1);
-    PairNearestNeighbours(profile.data(), n, neighbours.data());
-    for (int32_t i = 0; i < n; ++i) {
-      const float* row = &profile[static_cast<size_t>(i) * kProfileColumns];
-      EXPECT_EQ(row[kCompNo], static_cast<float>(101 + i)) << "row " << i;
-      EXPECT_PRED2(SameValue, row[kEuclideanDistance], c.euclidean[i])
-          << "Euclidean_Distance of row " << i << ": " << Show(row[kEuclideanDistance]);
-      EXPECT_PRED2(SameValue, row[kMeanDistance], c.mean[i])
-          << "Mean_Distance of row " << i << ": " << Show(row[kMeanDistance]);
-      EXPECT_PRED2(SameValue, row[kNormMeanDistance], c.norm[i])
-          << "Norm_MeanDistance of row " << i << ": " << Show(row[kNormMeanDistance]);
-    }
-    EXPECT_EQ(neighbours, c.neighbours);
+    EXPECT_EQ(pairing.neighbour, c.neighbours);
   }
 }
 
 TEST(DistanceProfileTest, ExtremesOfTheWorkedExample) {
-  const float descriptors[] = {0, 7, 5, 1, 3};
-  const float table[] = {101, 7.2f, 0, 102, 6.8f, 7, 103, 6.1f, 5, 104, 5.4f, 1, 105, 4.9f, 3};
-  float profile[5 * kProfileColumns];
-  double minMean = 0, maxMean = 0;
-  ComputeMeanDistances(descriptors, table, 5, 1, profile, minMean, maxMean);
-  EXPECT_EQ(minMean, 2.75);
-  EXPECT_EQ(maxMean, 4.75);
+  const DistanceProfile profile = ComputeMeanDistances(CompoundsOf(1, {0, 7, 5, 1, 3}).View(), 1);
+  EXPECT_EQ(profile.minMeanDistance, 2.75);
+  EXPECT_EQ(profile.maxMeanDistance, 4.75);
 }
 
 struct PairingCase {
@@ -137,14 +131,7 @@ const PairingCase kPairingCases[] = {
 TEST(NeighbourPairingTest, WorkedExamples) {
   for (const PairingCase& c : kPairingCases) {
     SCOPED_TRACE(c.name);
-    const int32_t n = static_cast<int32_t>(c.norms.size());
-    std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns, 0.0f);
-    for (int32_t i = 0; i < n; ++i) {
-      profile[static_cast<size_t>(i) * kProfileColumns + kNormMeanDistance] = c.norms[i];
-    }
-    std::vector<int32_t> neighbours(static_cast<size_t>(n), -1);
-    PairNearestNeighbours(profile.data(), n, neighbours.data());
-    EXPECT_EQ(neighbours, c.neighbours);
+    EXPECT_EQ(PairNearestNeighbours(c.norms).neighbour, c.neighbours);
   }
 }
 
@@ -170,53 +157,16 @@ const AgreementCase kAgreementCases[] = {
 TEST(AgreementIndexTest, WorkedExamples) {
   for (const AgreementCase& c : kAgreementCases) {
     SCOPED_TRACE(c.name);
-    const int32_t n = static_cast<int32_t>(c.neighbours.size());
-    float active = 0, lessActive = 0;
-    for (int32_t i = 0; i < n; ++i) (c.labels[i] == 'H' ? active : lessActive) += 1.0f;
-    float truePositives = -1, trueNegatives = -1, index = -1;
-    ComputeAgreementIndex(n, c.labels, c.neighbours.data(), active, lessActive, truePositives, trueNegatives,
-                          index);
-    EXPECT_EQ(truePositives, c.truePositives);
-    EXPECT_EQ(trueNegatives, c.trueNegatives);
-    EXPECT_PRED2(SameValue, index, c.index) << Show(index);
+    ActivityClasses classes;
+    for (const char label : std::string(c.labels)) {
+      classes.labels.push_back(label);
+      (label == 'H' ? classes.activeCount : classes.lessActiveCount) += 1.0f;
+    }
+    const Agreement agreement = ComputeAgreementIndex(classes, {c.neighbours});
+    EXPECT_EQ(agreement.truePositives, c.truePositives);
+    EXPECT_EQ(agreement.trueNegatives, c.trueNegatives);
+    EXPECT_TRUE(SameValue(agreement.index, c.index)) << Shown(agreement.index);
   }
-}
-
-// The stage reports growing fractions that end at exactly 1, all from the calling thread, even
-// though the work itself runs on several threads.
-TEST(DistanceProfileTest, ReportsProgressFromTheCallingThreadOnly) {
-  const int32_t n = 300, d = 3;
-  std::vector<float> descriptors(static_cast<size_t>(n * d)), table(static_cast<size_t>(n * (d + 2)));
-  for (size_t k = 0; k < descriptors.size(); ++k) descriptors[k] = static_cast<float>(k % 17);
-  std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns);
-  std::mutex mutex;
-  std::vector<double> fractions;
-  bool otherThread = false;
-  const std::thread::id caller = std::this_thread::get_id();
-  double minMean = 0, maxMean = 0;
-  ComputeMeanDistances(descriptors.data(), table.data(), n, d, profile.data(), minMean, maxMean,
-                       [&](double fraction) {
-                         std::lock_guard<std::mutex> lock(mutex);
-                         fractions.push_back(fraction);
-                         if (std::this_thread::get_id() != caller) otherThread = true;
-                       });
-  ASSERT_FALSE(fractions.empty());
-  EXPECT_FALSE(otherThread);
-  for (size_t k = 1; k < fractions.size(); ++k) EXPECT_LE(fractions[k - 1], fractions[k]);
-  EXPECT_GT(fractions.front(), 0.0);
-  EXPECT_EQ(fractions.back(), 1.0);
-}
-
-// A callback that fails (a progress bar out of memory, say) must not end the program from inside
-// the worker threads: its exception comes out of the stage like any other.
-TEST(DistanceProfileTest, PassesOnAFailureOfTheProgressCallback) {
-  const int32_t n = 300, d = 2;
-  std::vector<float> descriptors(static_cast<size_t>(n * d), 1.0f), table(static_cast<size_t>(n * (d + 2)));
-  std::vector<float> profile(static_cast<size_t>(n) * kProfileColumns);
-  double minMean = 0, maxMean = 0;
-  EXPECT_THROW(ComputeMeanDistances(descriptors.data(), table.data(), n, d, profile.data(), minMean, maxMean,
-                                    [](double) { throw std::bad_alloc(); }),
-               std::bad_alloc);
 }
 
 TEST(ProgressBarTest, SilentWhenStandardErrorIsNotATerminal) {

@@ -1,4 +1,4 @@
-#include "dataset/number_syntax.h"
+#include "zeli/dataset/number_syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "dataset/compound_table.h"
-#include "dataset/compound_table_internal.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/reader_internal.h"
 
 namespace {
 
@@ -20,18 +22,41 @@ using namespace std::string_literals;
 
 constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
 
+using zeli::DataSetCounts;
+
 struct ReadResult {
   std::string message;
-  std::vector<float> table;
+  std::vector<float> table;  // row by row: compound number, activity, descriptors
+  std::optional<zeli::DataSetError> error;
+  int32_t n = 0, d = 0;      // the counts of the table read
 };
 
-ReadResult Read(const std::string& text, int32_t n, int32_t d, size_t blockBytes = zeli::kReadBlockBytes) {
-  std::istringstream input(text);
-  ReadResult result;
+// Reads with the counts given, or without them from the file itself.
+ReadResult Read(std::istream& input, std::optional<DataSetCounts> counts, size_t blockBytes = zeli::kReadBlockBytes) {
   // A value the file never holds, so that cells left unwritten show.
-  result.table.assign(static_cast<size_t>(n) * static_cast<size_t>(d + 2), -12345.0f);
-  result.message = zeli::ReadCompoundTableInBlocks(input, "test.csv", n, d, result.table.data(), blockBytes);
+  zeli::ReadOutcome outcome = zeli::ReadCompoundTableInBlocks(input, "test.csv", counts, blockBytes, -12345.0f);
+  ReadResult result;
+  result.error = outcome.error;
+  if (outcome.error) result.message = outcome.error->Message();
+  const zeli::CompoundTable& table = outcome.table;
+  result.n = table.CompoundCount();
+  result.d = table.DescriptorCount();
+  for (int64_t i = 0; i < table.CompoundCount(); ++i) {
+    result.table.push_back(table.CompoundNumber(i));
+    result.table.push_back(table.Activity(i));
+    for (const float descriptor : table.DescriptorRow(i)) result.table.push_back(descriptor);
+  }
   return result;
+}
+
+ReadResult Read(const std::string& text, std::optional<DataSetCounts> counts,
+                size_t blockBytes = zeli::kReadBlockBytes) {
+  std::istringstream input(text);
+  return Read(input, counts, blockBytes);
+}
+
+ReadResult Read(const std::string& text, int32_t n, int32_t d, size_t blockBytes = zeli::kReadBlockBytes) {
+  return Read(text, DataSetCounts{n, d}, blockBytes);
 }
 
 std::vector<uint32_t> Bits(const std::vector<float>& values) {
@@ -219,16 +244,132 @@ TEST(ReadCompoundTable, RefusedFormsAreNamed) {
 
 TEST(ReadCompoundTable, TheFileNameIsShownSafely) {
   std::istringstream input("h\nx\n");
-  float table[2];
-  const std::string message = zeli::ReadCompoundTable(input, "my\x01set.csv", 1, 0, table);
+  const zeli::ReadOutcome outcome = zeli::ReadCompoundTable(input, "my\x01set.csv", DataSetCounts{1, 0});
+  ASSERT_TRUE(outcome.error);
+  const std::string message = outcome.error->Message();
   EXPECT_EQ(message.rfind("zeli: error in data set file \"my\\x01set.csv\", line 2, field 1", 0), 0u) << message;
 }
 
 TEST(ReadCompoundTable, CountsThatCanNotSizeATableAreRefused) {
-  std::istringstream input("h\n1,2\n");
-  float table[2];
-  EXPECT_NE(zeli::ReadCompoundTable(input, "test.csv", 0, 0, table), "");
-  EXPECT_NE(zeli::ReadCompoundTable(input, "test.csv", 1, -1, table), "");
+  for (const DataSetCounts counts : {DataSetCounts{0, 0}, DataSetCounts{1, -1}}) {
+    const ReadResult result = Read("h\n1,2\n", counts);
+    EXPECT_EQ(result.message, "zeli: error in data set file \"test.csv\": can't be read for " +
+                                  std::to_string(counts.compoundCount) + " compounds and " +
+                                  std::to_string(counts.descriptorCount) +
+                                  " descriptors; at least 1 compound and 0 descriptors are needed.");
+    EXPECT_EQ(result.n, 0);
+  }
+}
+
+// Other fronts show the error's fields their own way; the console's message is made of them.
+TEST(ReadCompoundTable, TheErrorCarriesEachPartOfTheMessage) {
+  const ReadResult result = Read("CompNo,pAct,MaxEStateIndex\n1,6.5,0.1\n2,7,abc\n", 2, 1);
+  ASSERT_TRUE(result.error);
+  const zeli::DataSetError& error = *result.error;
+  EXPECT_EQ(error.file, "test.csv");
+  EXPECT_EQ(error.line, 3);
+  EXPECT_EQ(error.field, 3);
+  EXPECT_EQ(error.column, "MaxEStateIndex");
+  EXPECT_EQ(error.found, "\"abc\"");
+  EXPECT_EQ(error.expected, "a number");
+  EXPECT_EQ(error.hint, "Every field must hold a number written with digits; words such as NA, nan or inf are not numbers.");
+  EXPECT_EQ(result.message,
+            "zeli: error in data set file \"test.csv\", line 3, field 3 (MaxEStateIndex): found \"abc\", expected a "
+            "number.\nEvery field must hold a number written with digits; words such as NA, nan or inf are not numbers.");
+  EXPECT_EQ(result.n, 0) << "a refused file gives no table";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counts taken from the file: a record per non-blank line, as wide as the first record.
+
+struct ShapeCase {
+  const char* name;
+  std::string text;
+  int32_t n, d;
+};
+
+TEST(ReadCompoundTableFromFile, TakesTheCountsFromTheRecords) {
+  const ShapeCase cases[] = {
+      {"plain", "CompNo,pAct,D1\n1,6.5,0.25\n2,7,-3\n", 2, 1},
+      {"CR LF line ends and no final line break", "CompNo,pAct,D1\r\n1,6.5,0.25\r\n2,7,-3", 2, 1},
+      {"blank lines between and after records", "h\n\n1,2,3\n \t\n4,5,6\n\n\r\n", 2, 1},
+      {"no descriptors", "CompNo,pAct\n1,6\n2,7\n3,8\n", 3, 0},
+      {"semicolons and blanks around them", "a;b;c;d\n1 ; 2;3 ;4\n5;6;7;8\n", 2, 2},
+      {"a header of any width", "only one name\n1,2,3,4,5\n", 1, 3},
+      {"a record of one compound", "h\n1,2\n", 1, 0},
+  };
+  for (const ShapeCase& c : cases) {
+    const ReadResult fromFile = Read(c.text, std::nullopt);
+    ASSERT_EQ(fromFile.message, "") << c.name;
+    EXPECT_EQ(fromFile.n, c.n) << c.name;
+    EXPECT_EQ(fromFile.d, c.d) << c.name;
+    const ReadResult typed = Read(c.text, c.n, c.d);
+    EXPECT_EQ(Bits(fromFile.table), Bits(typed.table)) << c.name;
+    for (const size_t block : kSmallBlocks) {
+      const ReadResult small = Read(c.text, std::nullopt, block);
+      EXPECT_EQ(small.message, "") << c.name << ", blocks of " << block;
+      EXPECT_EQ(Bits(small.table), Bits(typed.table)) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+TEST(ReadCompoundTableFromFile, TheExampleDataSet) {
+  std::ifstream input(std::string(ZELI_EXAMPLES_DIR) + "/bzr.csv", std::ios::binary);
+  const ReadResult result = Read(input, std::nullopt);
+  ASSERT_EQ(result.message, "");
+  EXPECT_EQ(result.n, 163);
+  EXPECT_EQ(result.d, 167);
+}
+
+TEST(ReadCompoundTableFromFile, RefusedFormsAreNamed) {
+  const RefusedCase cases[] = {
+      {"a record a field short", "h\n1,2,3\n4,5\n6,7,8\n", 0, 0, 3, 3,
+       {"found the end of the line", "Line 3 holds 2 numbers; a record holds 3",
+        "as many numbers as the first one, on line 2"}},
+      {"a record a field longer", "h\n1,2,3\n4,5,6,7\n", 0, 0, 3, 4,
+       {"Line 3 holds 4 numbers; a record holds 3", "as many numbers as the first one, on line 2"}},
+      {"a line that ends with a separator", "h\n1,2,3\n4,5,\n6\n", 0, 0, 3, 3,
+       {"found the end of the line, expected a number", "Line 3 ends with a separator after 2 numbers"}},
+      {"a trailing separator on the first record", "h\n1,2,3,\n4,5,6,\n", 0, 0, 2, 3, {"trailing separator"}},
+      {"two records on one line", "h\n1,2\n3,4 5,6\n7,8\n", 0, 0, 3, 3,
+       {"found \"5\" after white space", "Every record stands on a line of its own"}},
+      {"two records on the last line", "h\n1,2\n3,4 5,6\n", 0, 0, 3, 3, {"Every record stands on a line of its own"}},
+      {"decimal commas", "a;b;c\n1;6,5;3\n", 0, 0, 2, 0,
+       {"found both ',' and ';'", "expected one kind of separator", "use '.' as the decimal mark"}},
+      {"tabs only", "a\tb\tc\n1\t2\t3\n", 0, 0, 2, 0, {"found 1 field", "no ',' or ';'"}},
+      {"a word in the last field", "CompNo,pAct,MaxEStateIndex\n1,2,NA\n", 0, 0, 2, 3,
+       {"(MaxEStateIndex)", "found \"NA\"", "not numbers"}},
+      {"header alone", "CompNo,pAct\n\n \n", 0, 0, 2, 0,
+       {"found the end of the file, expected a record after the header", "no records after the header."}},
+      {"empty file", "", 0, 0, 1, 0, {"a header line and then the records", "The file is empty."}},
+      {"header alone without a line feed", "CompNo,pAct", 0, 0, 1, 0, {"one line only"}},
+  };
+  for (const RefusedCase& c : cases) {
+    const ReadResult result = Read(c.text, std::nullopt);
+    ExpectRefusal(c, result.message, c.name);
+    EXPECT_EQ(result.message.find("you typed"), std::string::npos) << c.name << ": nothing was typed\n"
+                                                                   << result.message;
+    for (const size_t block : kSmallBlocks) {
+      EXPECT_EQ(Read(c.text, std::nullopt, block).message, result.message) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+// A stream that can't seek back (a pipe) can't be read twice.
+class ForwardOnlyBuffer : public std::stringbuf {
+ public:
+  using std::stringbuf::stringbuf;
+
+ protected:
+  pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
+  pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
+};
+
+TEST(ReadCompoundTableFromFile, AStreamThatCanNotGoBackIsRefused) {
+  ForwardOnlyBuffer buffer("h\n1,2\n");
+  std::istream input(&buffer);
+  const ReadResult result = Read(input, std::nullopt);
+  EXPECT_NE(result.message.find("can't be read twice"), std::string::npos) << result.message;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,6 +427,17 @@ class FailingBuffer : public std::streambuf {
   FailingBuffer(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
 
  protected:
+  // Seekable like a file, so that both readings meet the failure.
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override {
+    if (offset != 0 || direction != std::ios_base::cur) return pos_type(-1);
+    return pos_type(static_cast<off_type>(given_ - static_cast<size_t>(egptr() - gptr())));
+  }
+  pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+    given_ = static_cast<size_t>(position);
+    setg(nullptr, nullptr, nullptr);
+    return position;
+  }
+
   int_type underflow() override {
     if (given_ >= failAt_) throw std::runtime_error("the disk is gone");
     if (given_ >= text_.size()) return traits_type::eof();
@@ -305,20 +457,22 @@ class FailingBuffer : public std::streambuf {
 
 TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
   const std::string text = "CompNo,pAct\n1,2\n3,4\n";
-  for (const size_t failAt : {size_t{0}, size_t{5}, size_t{14}, text.size()}) {
-    for (const size_t block : {size_t{1}, size_t{4}, zeli::kReadBlockBytes}) {
-      FailingBuffer buffer(text, failAt);
-      std::istream input(&buffer);
-      float table[4];
-      const std::string message = zeli::ReadCompoundTableInBlocks(input, "test.csv", 2, 0, table, block);
-      EXPECT_NE(message.find("read error"), std::string::npos) << failAt << ", " << block << ": " << message;
+  for (const std::optional<DataSetCounts> counts : {std::optional<DataSetCounts>({2, 0}), std::optional<DataSetCounts>()}) {
+    const char* const how = counts ? "counts given" : "counts from the file";
+    for (const size_t failAt : {size_t{0}, size_t{5}, size_t{14}, text.size()}) {
+      for (const size_t block : {size_t{1}, size_t{4}, zeli::kReadBlockBytes}) {
+        FailingBuffer buffer(text, failAt);
+        std::istream input(&buffer);
+        const std::string message = Read(input, counts, block).message;
+        EXPECT_NE(message.find("read error"), std::string::npos)
+            << how << ", " << failAt << ", " << block << ": " << message;
+      }
     }
+    // The same stream without the failure reads.
+    FailingBuffer buffer(text, SIZE_MAX);
+    std::istream input(&buffer);
+    EXPECT_EQ(Read(input, counts, 4).message, "") << how;
   }
-  // The same stream without the failure reads.
-  FailingBuffer buffer(text, SIZE_MAX);
-  std::istream input(&buffer);
-  float table[4];
-  EXPECT_EQ(zeli::ReadCompoundTableInBlocks(input, "test.csv", 2, 0, table, 4), "");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
-#include "report/report.h"
+#include "zeli/report/report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,44 +47,50 @@ TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
   }
 }
 
+std::string GoldenFile(const char* name) {
+  std::ifstream in(std::string(ZELI_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A table of compounds with no descriptors: all the report reads of the table.
+zeli::CompoundTable TableOf(const std::vector<float>& numbers, const std::vector<float>& activities) {
+  zeli::CompoundTable table(static_cast<int32_t>(numbers.size()), 0);
+  std::copy(numbers.begin(), numbers.end(), table.CompoundNumbers().begin());
+  std::copy(activities.begin(), activities.end(), table.Activities().begin());
+  return table;
+}
+
 // The five compounds 101 … 105 with descriptors 0, 7, 5, 1, 3, activities 7.2 … 4.9, threshold 6.
 TEST(FormatReport, WorkedExampleByteForByte) {
-  const std::vector<float> profile = {101, 16, 4,    0.625f, 102, 19, 4.75f, 1,    103, 13, 3.25f, 0.25f,
-                                      104, 13, 3.25f, 0.25f, 105, 11, 2.75f, 0};
-  const std::vector<float> table = {101, 7.2f, 0, 102, 6.8f, 7, 103, 6.1f, 5, 104, 5.4f, 1, 105, 4.9f, 3};
-  const char labels[] = {'H', 'H', 'H', 'L', 'L'};
-  const std::vector<int32_t> neighbours = {1, 0, 4, 4, 2};
-  const float index = static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0);
-  EXPECT_EQ(zeli::FormatReport(5, 1, profile.data(), table.data(), labels, neighbours.data(), 2, 1, 3, 2, index),
-            "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n"
-            "101.0000,16.0000,4.0000,0.6250,7.2000,H,102.0000\n"
-            "102.0000,19.0000,4.7500,1.0000,6.8000,H,101.0000\n"
-            "103.0000,13.0000,3.2500,0.2500,6.1000,H,105.0000\n"
-            "104.0000,13.0000,3.2500,0.2500,5.4000,L,105.0000\n"
-            "105.0000,11.0000,2.7500,0.0000,4.9000,L,103.0000\n"
-            "\n\n"
-            "TruePositives: 2.0000        TrueNegatives: 1.0000\n"
-            "\n"
-            "Total Actives/Toxic (H): 3.0000      Total Less_Actives/LessToxic (L): 2.0000\n"
-            "\n"
-            "ZELventicity Index (ZELI): 0.5833\n"
-            "(Threshold value ZELI: 0.65)\n");
+  zeli::Result result;
+  result.classes = {{'H', 'H', 'H', 'L', 'L'}, 3, 2};
+  result.profile.distanceSum = {16, 19, 13, 13, 11};
+  result.profile.meanDistance = {4, 4.75f, 3.25f, 3.25f, 2.75f};
+  result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
+  result.pairing.neighbour = {1, 0, 4, 4, 2};
+  result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
+  const zeli::CompoundTable table = TableOf({101, 102, 103, 104, 105}, {7.2f, 6.8f, 6.1f, 5.4f, 4.9f});
+  EXPECT_EQ(zeli::FormatReport(table, result), GoldenFile("five_report.csv"));
 }
 
 TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> profile = {2.5f, 0, nan, nan};
-  const std::vector<float> table = {2.5f, 6};
-  const char labels[] = {'H'};
-  const int32_t neighbours[] = {0};
-  const std::string report = zeli::FormatReport(1, 0, profile.data(), table.data(), labels, neighbours, 1, 0, 1, 0, nan);
+  zeli::Result result;
+  result.classes = {{'H'}, 1, 0};
+  result.profile = {{0}, {nan}, {nan}, nan, nan};
+  result.pairing.neighbour = {0};
+  result.agreement = {1, 0, nan};
+  const std::string report = zeli::FormatReport(TableOf({2.5f}, {6}), result);
   EXPECT_NE(report.find("\n2.5000,0.0000,nan,nan,6.0000,H,2.5000\n"), std::string::npos) << report;
   EXPECT_NE(report.find("ZELventicity Index (ZELI): nan\n"), std::string::npos) << report;
 }
 
 TEST(FormatReport, WithoutRowsCountsStayInGeneralNotation) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(zeli::FormatReport(0, 3, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, nan),
+  zeli::Result result;
+  result.agreement.index = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(zeli::FormatReport(zeli::CompoundTable(0, 3), result),
             "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n"
             "\n\nTruePositives: 0        TrueNegatives: 0\n\n"
             "Total Actives/Toxic (H): 0      Total Less_Actives/LessToxic (L): 0\n\n"

@@ -98,9 +98,9 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold) {
     result.classes.labels.push_back(active ? 'H' : 'L');
     (active ? result.classes.activeCount : result.classes.lessActiveCount) += 1.0f;
   }
-  result.profile = ComputeMeanDistances(compounds);
-  NormaliseMeanDistances(result.profile);
-  result.pairing = PairNearestNeighbours(result.profile.normMeanDistance);
+  result.profile = reference::ComputeMeanDistances(compounds);
+  reference::NormaliseMeanDistances(result.profile);
+  result.pairing = reference::PairNearestNeighbours(result.profile.normMeanDistance);
   const std::vector<char>& labels = result.classes.labels;
   for (size_t i = 0; i < labels.size(); ++i) {
     if (labels[i] != labels[static_cast<size_t>(result.pairing.neighbour[i])]) continue;

@@ -1,0 +1,111 @@
+// One run from the compounds to the index: the progress it reports and how it stops when asked.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "support/same_value.h"
+#include "zeli/index/pipeline.h"
+
+namespace zeli {
+namespace {
+
+// n compounds of d descriptors with small whole numbers: many equal distances.
+struct Compounds {
+  std::vector<float> activities;
+  std::vector<float> descriptors;
+  int32_t d = 0;
+  CompoundsView View() const { return {static_cast<int32_t>(activities.size()), d, activities, descriptors}; }
+};
+
+Compounds MakeCompounds(int32_t n, int32_t d) {
+  Compounds compounds{{}, {}, d};
+  for (int32_t i = 0; i < n; ++i) {
+    compounds.activities.push_back(static_cast<float>(i % 10));
+    for (int32_t k = 0; k < d; ++k) compounds.descriptors.push_back(static_cast<float>((i * 7 + k * 3) % 17));
+  }
+  return compounds;
+}
+
+// The run reports growing fractions that end at exactly 1, all from the calling thread, even
+// though the work itself runs on several threads.
+TEST(ComputeIndexTest, ReportsProgressFromTheCallingThreadOnly) {
+  const Compounds compounds = MakeCompounds(300, 3);
+  std::mutex mutex;
+  std::vector<double> fractions;
+  bool otherThread = false;
+  const std::thread::id caller = std::this_thread::get_id();
+  RunOptions options{.threads = 3};
+  options.progress = [&](double fraction) {
+    std::lock_guard<std::mutex> lock(mutex);
+    fractions.push_back(fraction);
+    if (std::this_thread::get_id() != caller) otherThread = true;
+  };
+  ComputeIndex(compounds.View(), 5.0f, options);
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_FALSE(otherThread);
+  for (size_t k = 1; k < fractions.size(); ++k) EXPECT_LE(fractions[k - 1], fractions[k]);
+  EXPECT_GT(fractions.front(), 0.0);
+  EXPECT_EQ(fractions.back(), 1.0);
+}
+
+// A callback that fails (a progress bar out of memory, say) must not end the program from inside
+// the worker threads: its exception comes out of the run like any other.
+TEST(ComputeIndexTest, PassesOnAFailureOfTheProgressCallback) {
+  const Compounds compounds = MakeCompounds(300, 2);
+  RunOptions options{.threads = 2};
+  options.progress = [](double) { throw std::bad_alloc(); };
+  EXPECT_THROW(ComputeIndex(compounds.View(), 5.0f, options), std::bad_alloc);
+}
+
+// However the flag is set (before the run, from the progress callback, from another thread),
+// the run stops with RunCancelled, every thread comes back, and the next run is whole and exact.
+TEST(ComputeIndexTest, StopsWhenCancelledAndTheNextRunIsExact) {
+  const Compounds compounds = MakeCompounds(2000, 40);
+  const Result uncancelled = ComputeIndex(compounds.View(), 5.0f, {.threads = 1});
+
+  CancelFlag cancel{false};
+  const auto cancelledRun = [&](RunOptions options) {
+    options.cancel = &cancel;
+    EXPECT_THROW(ComputeIndex(compounds.View(), 5.0f, options), RunCancelled);
+    cancel = false;
+    EXPECT_EQ(testing::ResultDifference(uncancelled, ComputeIndex(compounds.View(), 5.0f, {.threads = 3})), "");
+  };
+
+  cancel = true;
+  cancelledRun({.threads = 3});
+
+  RunOptions fromProgress{.threads = 3};
+  fromProgress.progress = [&](double fraction) {
+    if (fraction > 0.0 && fraction < 1.0) cancel = true;
+  };
+  cancelledRun(fromProgress);
+
+  RunOptions fromAnotherThread{.threads = 2};
+  std::atomic<bool> started{false};
+  fromAnotherThread.progress = [&](double) { started = true; };
+  std::thread canceller([&] {
+    while (!started) std::this_thread::yield();
+    cancel = true;
+  });
+  cancelledRun(fromAnotherThread);
+  canceller.join();
+}
+
+// Infinite distances send the pairing to its column-by-column scan, O(n²): it looks at the
+// flag too.
+TEST(PairNearestNeighboursTest, StopsWhenCancelled) {
+  std::vector<float> norms(5000, 0.5f);
+  norms[7] = std::numeric_limits<float>::infinity();
+  CancelFlag cancel{true};
+  EXPECT_THROW(PairNearestNeighbours(norms, &cancel), RunCancelled);
+  cancel = false;
+  EXPECT_EQ(PairNearestNeighbours(norms, &cancel).neighbour.size(), norms.size());
+}
+
+}  // namespace
+}  // namespace zeli
