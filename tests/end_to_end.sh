@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the built program with answers on standard input and compares what it writes, byte for
-# byte. Needs ZELI (the binary) and EXAMPLES (the examples folder) in the environment.
+# byte. Needs ZELI (the binary), EXAMPLES (the examples folder) and GOLDEN (tests/golden, the
+# expected texts kept once) in the environment.
 set -u
-: "${ZELI:?}" "${EXAMPLES:?}"
+: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -21,18 +22,11 @@ run() {
   rc=$?
 }
 
-banner() {
-  local stars
-  stars=$(printf '%*s' 72 '' | tr ' ' '*')
-  printf '\n\n\n  %s\n' "$stars"
-  printf '  *%23sZELVENTICITY INDEX(ZELI) 1.0 %13s\t *\n' '' ''
-  printf '  *%67s\t *\n' ''
-  printf '  * %-68s *\n' "Class-agreement index: each compound is paired with the compound"
-  printf '  * %-68s *\n' "nearest to it on the axis of normalised mean descriptor distance;"
-  printf '  * %-68s *\n' "the index is the mean over both classes of same-class pairs."
-  printf '  *%66s\t *\n' ''
-  printf '  %s\n' "$stars"
-}
+# A missing expected text must not pass for an empty one.
+for golden in banner.txt five_report.csv bzr_report.csv; do
+  [ -s "$GOLDEN/$golden" ] || { echo "FAIL: no expected text $GOLDEN/$golden"; exit 1; }
+done
+banner() { cat "$GOLDEN/banner.txt"; }
 
 success_dialogue() {  # success_dialogue INDEX
   banner
@@ -44,23 +38,11 @@ success_dialogue() {  # success_dialogue INDEX
   printf 'Press any key to continue . . . \n'
 }
 
-five_report() {
-  printf 'CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n'
-  printf '101.0000,16.0000,4.0000,0.6250,7.2000,H,102.0000\n'
-  printf '102.0000,19.0000,4.7500,1.0000,6.8000,H,101.0000\n'
-  printf '103.0000,13.0000,3.2500,0.2500,6.1000,H,105.0000\n'
-  printf '104.0000,13.0000,3.2500,0.2500,5.4000,L,105.0000\n'
-  printf '105.0000,11.0000,2.7500,0.0000,4.9000,L,103.0000\n'
-  printf '\n\nTruePositives: 2.0000        TrueNegatives: 1.0000\n\n'
-  printf 'Total Actives/Toxic (H): 3.0000      Total Less_Actives/LessToxic (L): 2.0000\n\n'
-  printf 'ZELventicity Index (ZELI): 0.5833\n(Threshold value ZELI: 0.65)\n'
-}
-
 success_dialogue 0.5833 >expected_out.txt
-five_report >expected_report.csv
+cp "$GOLDEN/five_report.csv" expected_report.csv
 
-# The banner's frame: after tab expansion every framed line closes with '*' in column 74.
-bad_frame=$(banner | expand | awk 'NR > 4 && NR < 12 && (length($0) != 74 || substr($0, 74, 1) != "*")' | wc -l)
+# The recorded banner's frame: after tab expansion every framed line closes with '*' in column 74.
+bad_frame=$(expand "$GOLDEN/banner.txt" | awk 'NR > 4 && NR < 12 && (length($0) != 74 || substr($0, 74, 1) != "*")' | wc -l)
 check "banner frame closes in column 74" "$bad_frame"
 
 # The worked example, one answer per line, and all answers on one line.
@@ -121,9 +103,7 @@ rmdir Output_ZELI.csv
 run 'bzr\n163\n167\n7\n'
 check "bzr: exit status" "$rc"
 [ "$(wc -l <Output_ZELI.csv)" -eq $((163 + 9)) ]; check "bzr: report rows" $?
-if [ -n "${GOLDEN:-}" ] && [ -f "$GOLDEN/bzr_report.csv" ]; then
-  same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
-fi
+same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
 
 echo "end_to_end: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

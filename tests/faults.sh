@@ -6,10 +6,12 @@
 # header-only and empty files.
 # Every case that can't complete: a clear message, the right exit status (0 only for a data set
 # that does not open), the earlier report untouched and no temporary file left behind.
-# Needs ZELI (the binary) and EXAMPLES (the examples folder); SANITIZERS names the sanitizers the
-# binary was built with, if any (their address space rules out the `ulimit -v` cases).
+# Needs ZELI (the binary), EXAMPLES (the examples folder) and GOLDEN (tests/golden, the expected
+# texts); SANITIZERS names the sanitizers the binary was built with, if any (their address space
+# rules out the `ulimit -v` cases).
 set -u
-: "${ZELI:?}" "${EXAMPLES:?}"
+: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
+[ -s "$GOLDEN/five_report.csv" ] || { echo "FAIL: no expected text $GOLDEN/five_report.csv"; exit 1; }
 SANITIZERS=${SANITIZERS:-}
 # A sanitizer report must not pass for zeli's own exit status 1.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
@@ -88,7 +90,6 @@ compounds() {
 compounds 2000 >big.csv
 run . 'five\n5\n1\n6\n'
 completes "five.csv, the reference run" . 14
-cp Output_ZELI.csv five_report.csv
 
 # ---- The disk fills up, or turns read-only, while the report is written. ----
 if [ "$(id -u)" -eq 0 ] && mkdir disk && mount -t tmpfs -o size=16k tmpfs disk 2>/dev/null; then
@@ -209,9 +210,9 @@ earlier_report .
 run . 'five\n16777216\n1\n6\n'
 outcome "16777216 compounds typed, 5 in the file" . 1 "five.csv.*16777216"
 if [ -z "$SANITIZERS" ]; then
-  # 2.3 GB of tables fit in memory but not in a 1 GB address space: the allocation really fails.
+  # 2.1 GB of tables fit in memory but not in a 1 GB address space: the allocation really fails.
   earlier_report .
-  (ulimit -v 1000000 && cd "$work" && printf 'five\n16777216\n10\n6\n' | "$ZELI" >out.txt 2>err.txt)
+  (ulimit -v 1000000 && cd "$work" && printf 'five\n16777216\n30\n6\n' | "$ZELI" >out.txt 2>err.txt)
   rc=$?
   outcome "tables beyond the address space (ulimit -v)" . 1 "not enough memory|memory"
   # Memory running out later: in the reader, the distance stage or the report. The address space
@@ -278,7 +279,7 @@ five_records='101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n'
 printf "Comp\\000No,pIC\\37750,D\\300\\2571\\n$five_records" >odd_header.csv
 run . 'odd_header\n5\n1\n6\n'
 completes "NUL and invalid UTF-8 in the header" . 14
-cmp -s Output_ZELI.csv five_report.csv
+cmp -s Output_ZELI.csv "$GOLDEN/five_report.csv"
 check "NUL and invalid UTF-8 in the header: same report as five.csv" $?
 printf "CompNo\\000pIC50\\000D1\\n101\\0007.2\\0000\\n102\\3776.8\\3777\\n103,6.1,5\\n104,5.4,1\\n105,4.9,3\\n" >odd_separators.csv
 run . 'odd_separators\n5\n1\n6\n'

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The core's layers, lowest first: a file under SRC/zeli/<layer>/ may include its own or a lower
+# layer ("zeli/<layer>/..."), Highway ("hwy/..."), a file beside it and system headers; never a
+# higher layer, the umbrella header or a front (any other folder of SRC, such as dialogue/).
+# Usage: layering.sh SRC_DIR, or layering.sh --self-test to check the check on a planted tree.
+set -u
+layers=(dataset index report)
+
+# check SRC: one line per violation; fails on any, and when the layer folders are not as expected
+# (a renamed or added layer would otherwise go unchecked).
+check() {
+  local src=$1 out="" layer dir file fronts
+  for layer in "${layers[@]}"; do
+    [ -d "$src/zeli/$layer" ] || out+="zeli layering: $src/zeli/$layer/ is missing"$'\n'
+  done
+  for dir in "$src"/zeli/*/; do
+    [ -d "$dir" ] && [[ " ${layers[*]} " != *" $(basename "$dir") "* ]] && out+="zeli layering: $dir is not a known layer"$'\n'
+  done
+  fronts=$(find "$src" -mindepth 1 -maxdepth 1 -type d ! -name zeli -printf "%f\n" 2>/dev/null)
+  for layer in "${layers[@]}"; do
+    [ -d "$src/zeli/$layer" ] || continue
+    while IFS= read -r file; do
+      out+=$(awk -v layer="$layer" -v layers="${layers[*]}" -v fronts="$fronts" \
+        -v siblings="$(ls -A "$(dirname "$file")")" '
+        BEGIN {
+          n = split(layers, L, " "); for (i = 1; i <= n; i++) rank[L[i]] = i
+          split(fronts, F, "\n"); for (i in F) front[F[i]] = 1
+          split(siblings, S, "\n"); for (i in S) here[S[i]] = 1
+        }
+        /^[ \t]*#[ \t]*include[ \t]*["<]/ {
+          path = $0; sub(/^[ \t]*#[ \t]*include[ \t]*/, "", path)
+          quoted = substr(path, 1, 1) == "\""
+          path = substr(path, 2); sub(/[">].*/, "", path)
+          other = ""
+          if (path ~ /^zeli\/[^\/]+\//) {
+            other = path; sub(/^zeli\//, "", other); sub(/\/.*/, "", other)
+            if (other in rank && rank[other] <= rank[layer]) other = ""
+          } else if (path ~ /^zeli\//) other = path
+          else if (path ~ /\// && substr(path, 1, index(path, "/") - 1) in front)
+            other = substr(path, 1, index(path, "/") - 1)
+          else if (quoted && path !~ /^hwy\// && !(path in here)) other = path
+          if (other != "")
+            printf "zeli layering: %s:%d includes %s: %s may not include %s\n", FILENAME, FNR, path, layer, other
+        }' "$file")$'\n'
+    done < <(find "$src/zeli/$layer" -type f | sort)
+  done
+  out=$(printf '%s' "$out" | grep -v '^$')
+  [ -z "$out" ] || { echo "$out"; return 1; }
+}
+
+[ "${1:-}" != --self-test ] && { check "${1:?usage: layering.sh SRC_DIR | --self-test}"; exit; }
+
+# Self-test: a clean tree passes, then each planted include is caught, and nothing else; then a
+# renamed layer folder fails the check.
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+add() { mkdir -p "$(dirname "$tree/$1")" && printf '%s\n' "${@:2}" >>"$tree/$1"; }
+add zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/aligned_allocator.h"' '#include "table_detail.h"'
+add zeli/dataset/table_detail.h '#pragma once'
+add zeli/index/pairing.h '#include "zeli/dataset/table.h"' '#include <hwy/highway.h>' '  #  include "zeli/index/pairing.h"'
+add zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "dialogue/answers.h"' '#include <sys/stat.h>'
+add zeli/zeli.h '#include "zeli/report/report.h"'
+add dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"'
+fail() { echo "layering self-test: $*"; exit 1; }
+got=$(check "$tree") || fail "a clean tree fails: $got"
+
+add zeli/dataset/table.h '#include "zeli/index/pairing.h"' '#include <zeli/report/report.h>'
+add zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
+add zeli/report/report.cpp '#include "dialogue/answers.h"' '# include <dialogue/answers.h>'
+expected="zeli/dataset/table.h:5 includes zeli/index/pairing.h: dataset may not include index
+zeli/dataset/table.h:6 includes zeli/report/report.h: dataset may not include report
+zeli/index/pairing.h:4 includes zeli/report/report.h: index may not include report
+zeli/index/pairing.h:5 includes zeli/zeli.h: index may not include zeli/zeli.h
+zeli/index/pairing.h:6 includes missing.h: index may not include missing.h
+zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include dialogue
+zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue"
+got=$(check "$tree") && fail "planted includes pass"
+[ "$(sed "s|^zeli layering: $tree/||" <<<"$got")" = "$expected" ] ||
+  fail "caught other than the planted includes:"$'\n'"$got"
+
+mv "$tree/zeli/index" "$tree/zeli/pairing"
+got=$(check "$tree") && fail "a renamed layer folder passes"
+grep -q "zeli/index/ is missing" <<<"$got" && grep -q "zeli/pairing/ is not a known layer" <<<"$got" ||
+  fail "a renamed layer folder: $got"
+echo "layering self-test: passed"
