@@ -19,7 +19,7 @@ struct RunOptions {
   // For tests: one Highway target bit (such as HWY_AVX2) to run the distance stage on, instead of
   // the best one the processor offers. It is set for the whole process while the run lasts.
   int64_t simdTarget = 0;
-  ProgressCallback progress;
+  ProgressCallback progress = {};
   const CancelFlag* cancel = nullptr;
 };
 
