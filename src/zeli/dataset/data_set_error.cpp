@@ -9,6 +9,12 @@ constexpr size_t kFileNameBytes = 256;  // of the file's name, in a message
 }  // namespace
 
 std::string DataSetError::Message() const {
+  std::string text = Place();
+  if (!hint.empty()) text += "\n" + hint;
+  return text;
+}
+
+std::string DataSetError::Place() const {
   std::string text = "zeli: error in data set file " + QuoteVisible(file, kFileNameBytes);
   if (line > 0) text += ", line " + std::to_string(line);
   if (field > 0) {
@@ -20,7 +26,16 @@ std::string DataSetError::Message() const {
   } else {
     text += ": found " + found + ", expected " + expected + ".";
   }
-  if (!hint.empty()) text += "\n" + hint;
+  return text;
+}
+
+std::string FormatDataSetErrors(const std::vector<DataSetError>& errors, const std::vector<std::string>& summary) {
+  std::string text;
+  for (size_t k = 0; k < errors.size(); ++k) {
+    if (k > 0) text += "\n";
+    text += k == 0 ? errors[k].Message() : errors[k].Place();
+  }
+  for (const std::string& line : summary) text += "\n  " + line;
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeli {
 
@@ -22,6 +23,12 @@ struct DataSetError {
   // "zeli: error in data set file "f.csv", line 7, field 3 (MaxEStateIndex): found X, expected Y."
   // and the hint on a line of its own.
   std::string Message() const;
+  // The message's first line alone: where, what was found and what was expected.
+  std::string Place() const;
 };
+
+// Several errors of one file for a console: the first with its hint, the others a line each,
+// then the summary lines (such as "column Ipc: empty in all 1017 records"), indented.
+std::string FormatDataSetErrors(const std::vector<DataSetError>& errors, const std::vector<std::string>& summary);
 
 }  // namespace zeli

@@ -3,6 +3,8 @@
 #include <hwy/targets.h>
 #include <omp.h>
 
+#include <utility>
+
 #include "zeli/index/distance_kernel.h"
 
 namespace zeli {
@@ -29,16 +31,28 @@ class SimdTargetChoice {
 
 }  // namespace
 
-Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options) {
+Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& options) {
   const SimdTargetChoice choice(options.simdTarget);
+  Placement placement;
+  placement.profile = ComputeMeanDistances(compounds, ThreadsFor(options), options.progress, options.cancel);
+  NormaliseMeanDistances(placement.profile);
+  placement.pairing = PairNearestNeighbours(placement.profile.normMeanDistance, options.cancel);
+  placement.simdTarget = DistanceKernelTarget();
+  return placement;
+}
+
+Result ResultAt(Placement placement, std::span<const float> activities, float activityThreshold) {
   Result result;
-  result.classes = ClassifyCompounds(compounds.activities, activityThreshold);
-  result.profile = ComputeMeanDistances(compounds, ThreadsFor(options), options.progress, options.cancel);
-  NormaliseMeanDistances(result.profile);
-  result.pairing = PairNearestNeighbours(result.profile.normMeanDistance, options.cancel);
+  result.classes = ClassifyCompounds(activities, activityThreshold);
+  result.profile = std::move(placement.profile);
+  result.pairing = std::move(placement.pairing);
+  result.simdTarget = placement.simdTarget;
   result.agreement = ComputeAgreementIndex(result.classes, result.pairing);
-  result.simdTarget = DistanceKernelTarget();
   return result;
+}
+
+Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options) {
+  return ResultAt(ComputePlacement(compounds, options), compounds.activities, activityThreshold);
 }
 
 uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads) {

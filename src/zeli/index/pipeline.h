@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/index/activity_classes.h"
@@ -23,6 +24,14 @@ struct RunOptions {
   const CancelFlag* cancel = nullptr;
 };
 
+// The part of a run that does not depend on the threshold: where the compounds lie on the axis
+// and how they pair.
+struct Placement {
+  DistanceProfile profile;
+  NeighbourPairing pairing;
+  int64_t simdTarget = 0;  // the Highway target the distance stage ran on
+};
+
 struct Result {
   ActivityClasses classes;
   DistanceProfile profile;
@@ -31,9 +40,14 @@ struct Result {
   int64_t simdTarget = 0;  // the Highway target the distance stage ran on
 };
 
-// Classifies the compounds at `activityThreshold`, computes the distance profile, pairs the
-// compounds and computes the agreement index. Throws RunCancelled when `options.cancel` is set
-// during the run, and std::bad_alloc when memory runs out.
+// Computes the distance profile and pairs the compounds. Throws RunCancelled when
+// `options.cancel` is set during the run, and std::bad_alloc when memory runs out.
+Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& options = {});
+
+// Classifies the compounds of a placement at `activityThreshold` and computes the agreement.
+Result ResultAt(Placement placement, std::span<const float> activities, float activityThreshold);
+
+// Both: the whole run at one threshold.
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});
 
 // Bytes a run takes at most besides the compounds, for these counts and `threads` (0 as above).

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/index/pipeline.h"
+#include "zeli/index/sweep.h"
 
 namespace zeli {
 
@@ -21,6 +23,24 @@ std::string Fixed4(double value);
 // activity, class, distances and its neighbour's compound number) and the counts and index of
 // `result`, which was computed from that table.
 std::string FormatReport(const CompoundTable& table, const Result& result);
+
+// The same report with the ids' text in the two id columns ("CompNo" and
+// "First_Nearest_Neighbour"), quoted as RFC 4180 asks where an id holds a comma, a quote or a
+// line break: the command line's report, where ids are kept as the file writes them.
+std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
+                                const Result& result);
+
+// The command line's summary: "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI"
+// and a row per threshold: the threshold as ShortestText, the counts as whole numbers, the index
+// with four decimals ("nan" for NaN, whatever its sign).
+std::string FormatSweepTable(std::span<const SweepRow> rows);
+
+// The shortest text that reads back to the same single-precision value ("6.5", "0.1", "1e+30").
+std::string ShortestText(float value);
+
+// How many compounds have a report id (four decimals of their single-precision compound number)
+// that another compound also has: ids beyond what single precision tells apart.
+int64_t CountSharedReportIds(std::span<const float> compoundNumbers);
 
 // Bytes of the report text for this many compounds, and more.
 uint64_t ReportBytes(int64_t compoundCount);

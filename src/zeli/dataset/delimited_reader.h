@@ -1,0 +1,70 @@
+// Reading a data set the way spreadsheets and data-frame libraries write one: columns chosen by
+// name or number, text ids, any delimiter, decimal commas, fields in double quotes (RFC 4180),
+// and missing values that are refused or dropped. The fronts other than the dialogue read with it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/data_set_error.h"
+
+namespace zeli {
+
+// What to do with a missing descriptor value (an empty cell, NA, N/A, nan or inf, in any case).
+enum class MissingValues { Error, DropColumns, DropRows };
+
+struct DelimitedOptions {
+  // A column: a header field equal to this text, else a whole number is its 1-based position.
+  std::string idColumn = "1";
+  std::string activityColumn = "2";
+  std::vector<std::string> excludedColumns;  // the descriptors are every other column
+  char delimiter = ',';
+  bool decimalComma = false;  // "6,5" in the file reads as 6.5 (then ',' can't be the delimiter)
+  MissingValues missing = MissingValues::Error;
+};
+
+struct DroppedRow {
+  int64_t line = 0;
+  std::string id;
+};
+
+// What --missing drop-columns or drop-rows took out, for the front to report.
+struct DroppedData {
+  std::vector<std::string> columns;  // header names of the dropped descriptor columns
+  std::vector<DroppedRow> rows;
+};
+
+struct DelimitedDataSet {
+  // Compound numbers: each id read as a number where it is one (as the dialogue holds them),
+  // else NaN; activities and descriptors as always.
+  CompoundTable table;
+  std::vector<std::string> ids;  // each compound's id as the file writes it, without quotes
+  std::string idColumnName;
+  std::string activityColumnName;
+  std::vector<std::string> descriptorNames;
+  DroppedData dropped;
+};
+
+// At most this many errors are listed; the summary by column counts them all.
+inline constexpr size_t kMostListedErrors = 20;
+
+struct DelimitedReadOutcome {
+  std::optional<DelimitedDataSet> dataSet;  // empty when there is an error
+  // A column option that names no column of the file (or options that contradict each other):
+  // the caller's mistake rather than the file's, reported as a usage error.
+  std::optional<std::string> usageError;
+  std::vector<DataSetError> errors;          // the first kMostListedErrors, in file order
+  std::vector<std::string> errorSummary;     // "column Ipc: empty in all 1017 records", ...
+  std::vector<std::string> warnings;         // what may mislead though the file reads
+};
+
+// Reads the whole data set. Line 1 is the header; every non-blank line after it is a record of
+// as many fields as the header. `fileName` is used only in messages.
+DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName,
+                                   const DelimitedOptions& options);
+
+}  // namespace zeli

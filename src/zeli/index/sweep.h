@@ -1,0 +1,31 @@
+// The index at many thresholds over one placement: the distances and the pairing do not depend
+// on the threshold, so only the classes and the agreement counts change from one to the next.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "zeli/index/neighbour_pairing.h"
+
+namespace zeli {
+
+// The classes and the agreement at one threshold, exactly as ComputeIndex gives them.
+struct SweepRow {
+  float threshold = 0.0f;
+  float activeCount = 0.0f;
+  float lessActiveCount = 0.0f;
+  float truePositives = 0.0f;
+  float trueNegatives = 0.0f;
+  float index = 0.0f;
+};
+
+// Each distinct activity once, ascending (+0 and -0 are one value, the first met kept).
+std::vector<float> DistinctActivities(std::span<const float> activities);
+
+// One row per threshold, in the order given, in O(n log n + T log T) for n compounds and T
+// thresholds: each compound changes class once as the threshold rises past its activity, and only
+// its own pair and the pairs that end at it change their agreement.
+std::vector<SweepRow> SweepThresholds(std::span<const float> activities, const NeighbourPairing& pairing,
+                                      std::span<const float> thresholds);
+
+}  // namespace zeli
