@@ -1,5 +1,6 @@
-// Speed of the distance profile (pair·descriptors per second) and of the pairing (compounds per
-// second), on data like a data set file's: six significant digits, mixed scales.
+// Speed of the distance profile (pair·descriptors per second), of the pairing (compounds per
+// second) and of a sweep over thresholds, on data like a data set file's: six significant
+// digits, mixed scales.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "hwy/targets.h"
 #include "zeli/index/distance_kernel.h"
 #include "zeli/index/pipeline.h"
+#include "zeli/index/sweep.h"
 
 namespace {
 
@@ -117,5 +119,78 @@ void BM_Pairing(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Pairing)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A sweep against one threshold: ComputeIndex at one threshold, or ComputePlacement and
+// SweepThresholds over every distinct activity. The placement is nearly all of the work, so a
+// sweep should cost at most a few per cent more. Activities take 500 values, 4.00 … 8.99.
+// Args: n, d, threads.
+struct SweepData {
+  std::vector<float> descriptors;
+  std::vector<float> activities;
+  zeli::CompoundsView View(int64_t n, int64_t d) const {
+    return {static_cast<int32_t>(n), static_cast<int32_t>(d), activities, descriptors};
+  }
+};
+
+SweepData MakeSweepData(int64_t n, int64_t d) {
+  SweepData data{MakeDescriptors(n, d), std::vector<float>(static_cast<size_t>(n))};
+  for (int64_t i = 0; i < n; ++i) {
+    data.activities[static_cast<size_t>(i)] = 4.0f + static_cast<float>(i % 500) / 100.0f;
+  }
+  return data;
+}
+
+void BM_SingleThreshold(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const int64_t d = state.range(1);
+  const SweepData data = MakeSweepData(n, d);
+  const zeli::RunOptions options{.threads = static_cast<int>(state.range(2))};
+  for (auto _ : state) {
+    const zeli::Result result = zeli::ComputeIndex(data.View(n, d), 6.5f, options);
+    benchmark::DoNotOptimize(result.agreement.index);
+  }
+}
+BENCHMARK(BM_SingleThreshold)->Args({8000, 200, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SweepEveryActivity(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const int64_t d = state.range(1);
+  const SweepData data = MakeSweepData(n, d);
+  const zeli::RunOptions options{.threads = static_cast<int>(state.range(2))};
+  size_t thresholdCount = 0;
+  for (auto _ : state) {
+    const zeli::Placement placement = zeli::ComputePlacement(data.View(n, d), options);
+    const std::vector<float> thresholds = zeli::DistinctActivities(data.activities);
+    const std::vector<zeli::SweepRow> rows = zeli::SweepThresholds(data.activities, placement.pairing, thresholds);
+    benchmark::DoNotOptimize(rows.data());
+    thresholdCount = rows.size();
+  }
+  state.counters["thresholds"] = static_cast<double>(thresholdCount);
+}
+BENCHMARK(BM_SweepEveryActivity)->Args({8000, 200, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sweep alone, over a placement already made: what it adds to a run. Args: n, distinct
+// activities.
+void BM_SweepOnly(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const int64_t distinct = state.range(1);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> norms(static_cast<size_t>(n));
+  for (float& norm : norms) norm = unit(random);
+  const zeli::NeighbourPairing pairing = zeli::PairNearestNeighbours(norms);
+  std::vector<float> activities(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    activities[static_cast<size_t>(i)] = 4.0f + static_cast<float>(random() % distinct) / 100.0f;
+  }
+  for (auto _ : state) {
+    const std::vector<float> thresholds = zeli::DistinctActivities(activities);
+    const std::vector<zeli::SweepRow> rows = zeli::SweepThresholds(activities, pairing, thresholds);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["compounds_per_s"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SweepOnly)->Args({8000, 500})->Args({1000000, 500})->Args({1000000, 100000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

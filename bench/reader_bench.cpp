@@ -77,8 +77,8 @@ void ReadDataSet(benchmark::State& state, size_t blockBytes, bool crlf, bool cou
   for (auto _ : state) {
     std::ifstream input(path, std::ios::binary);
     const zeli::ReadOutcome outcome = zeli::ReadCompoundTableInBlocks(input, path, counts, blockBytes);
-    if (outcome.error) {
-      state.SkipWithError(outcome.error->Message().c_str());
+    if (outcome.Failed()) {
+      state.SkipWithError(outcome.ErrorMessage().c_str());
       break;
     }
     benchmark::DoNotOptimize(outcome.table.Descriptors().data());

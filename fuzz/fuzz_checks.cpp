@@ -126,14 +126,31 @@ class FailingBuffer : public std::streambuf {
 struct ReadResult {
   std::string message;
   std::vector<float> table;  // row by row: compound number, activity, descriptors
+  std::vector<DataSetError> errors;
 };
+
+// Every error of a refusal is a message a person can read; together they are at most
+// kMostListedErrors of them and a short summary.
+std::string ErrorsProblem(const ReadResult& result, std::string_view mustName) {
+  if (result.errors.size() > kMostListedErrors + 1) {
+    return std::to_string(result.errors.size()) + " errors are listed";
+  }
+  for (const DataSetError& error : result.errors) {
+    if (auto problem = MessageProblem(error.Message(), mustName); !problem.empty()) {
+      return problem + ": " + Shown(error.Message());
+    }
+  }
+  if (!IsValidUtf8(result.message)) return "the whole message is not valid UTF-8";
+  return {};
+}
 
 // Reads with the stream taken `blockBytes` at a time; 0 for the program's own block size.
 ReadResult Read(std::istream& input, int32_t compoundCount, int32_t descriptorCount, size_t blockBytes = 0) {
   ReadOutcome outcome = ReadCompoundTableInBlocks(input, kFileName, DataSetCounts{compoundCount, descriptorCount},
                                                   blockBytes == 0 ? kReadBlockBytes : blockBytes, Unfilled());
   ReadResult result;
-  if (outcome.error) result.message = outcome.error->Message();
+  if (outcome.Failed()) result.message = outcome.ErrorMessage();
+  result.errors = outcome.errors;
   for (int64_t i = 0; i < outcome.table.CompoundCount(); ++i) {
     result.table.push_back(outcome.table.CompoundNumber(i));
     result.table.push_back(outcome.table.Activity(i));
@@ -327,9 +344,7 @@ std::string CheckReader(const uint8_t* data, size_t size) {
   const ReadResult plain = ReadText(text, compoundCount, descriptorCount);
   const bool accepted = plain.message.empty();
   if (!accepted) {
-    if (auto problem = MessageProblem(plain.message, fileNamed); !problem.empty()) {
-      return "refusal: " + problem + ": " + Shown(plain.message);
-    }
+    if (auto problem = ErrorsProblem(plain, fileNamed); !problem.empty()) return "refusal: " + problem;
   }
   for (size_t cell = 0; accepted && cell < plain.table.size(); ++cell) {
     if (!std::isfinite(plain.table[cell])) return "accepted, but cell " + std::to_string(cell) + " holds no number";
@@ -375,9 +390,7 @@ std::string CheckReader(const uint8_t* data, size_t size) {
       if (failed.message.empty()) {
         return "a read error after " + std::to_string(readableBytes) + " bytes was taken for the end of the file";
       }
-      if (auto problem = MessageProblem(failed.message, fileNamed); !problem.empty()) {
-        return "read error: " + problem + ": " + Shown(failed.message);
-      }
+      if (auto problem = ErrorsProblem(failed, fileNamed); !problem.empty()) return "read error: " + problem;
     } catch (const std::exception& error) {
       return std::string("a read error let an exception out of the reader: ") + error.what();
     }

@@ -25,7 +25,7 @@ struct DataSet {
 DataSet ReadExample(const char* name, float activityThreshold) {
   std::ifstream input(std::string(ZELI_EXAMPLES_DIR) + "/" + name, std::ios::binary);
   ReadOutcome read = ReadCompoundTable(input, name);
-  EXPECT_FALSE(read.error) << read.error->Message();
+  EXPECT_FALSE(read.Failed()) << read.ErrorMessage();
   return {name, std::move(read.table), activityThreshold};
 }
 

@@ -77,9 +77,11 @@ outcome() {
   fi
 }
 
-# completes NAME DIR LINES: the run completed and wrote a report of LINES lines.
+# completes NAME DIR LINES: the run completed and wrote a report of LINES lines; standard error
+# holds warnings at most (odd data sets get them: a class of one compound, say).
 completes() {
-  [ "$rc" -eq 0 ] && [ ! -s "$work/err.txt" ]; check "$1: completes" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+  [ "$rc" -eq 0 ] && ! grep -qv '^zeli: warning: ' "$work/err.txt"
+  check "$1: completes" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
   [ "$(wc -l <"$2/Output_ZELI.csv")" -eq "$3" ]; check "$1: report of $3 lines" $?
 }
 
@@ -177,22 +179,19 @@ for name in pipe endless; do
   fi
 done
 
-# ---- Standard input closed, empty or unreadable at the first two prompts; a file that ends later. ----
+# ---- Standard input closed, empty or unreadable at the first prompt; a file that ends later. ----
+cp five.csv .csv  # even a file named ".csv" is not opened when no name was given
 for stdin in closed /dev/null "$work/folder.csv"; do
   earlier_report .
   run . '' "$stdin"
-  outcome "stdin $stdin at the file name: tries .csv" . 0 '"\.csv"'
-done
-cp five.csv .csv  # an empty answer names ".csv": now it opens and the counts are asked for
-for stdin in closed /dev/null "$work/folder.csv"; do
-  earlier_report .
-  run . '' "$stdin"
-  outcome "stdin $stdin at the compounds" . 1 "number of compounds"
+  outcome "stdin $stdin at the file name" . 1 "standard input ended before the file name"
+  grep -q "File does not exist!!!" "$work/out.txt"; check "stdin $stdin at the file name: the missing-file lines" $?
 done
 rm .csv
+printf 'five\n' >ends_at_compounds.txt
 printf 'five\n5\n' >ends_at_descriptors.txt
 printf 'five\n5\n1\n' >ends_at_threshold.txt
-for answers in ends_at_descriptors ends_at_threshold; do
+for answers in ends_at_compounds ends_at_descriptors ends_at_threshold; do
   earlier_report .
   run . '' "$work/$answers.txt"
   outcome "stdin a file that $answers" . 1 "standard input ended"

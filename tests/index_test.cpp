@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/progress.h"
+#include "console/progress.h"
 #include "support/same_value.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/agreement_index.h"

@@ -36,8 +36,8 @@ ReadResult Read(std::istream& input, std::optional<DataSetCounts> counts, size_t
   // A value the file never holds, so that cells left unwritten show.
   zeli::ReadOutcome outcome = zeli::ReadCompoundTableInBlocks(input, "test.csv", counts, blockBytes, -12345.0f);
   ReadResult result;
-  result.error = outcome.error;
-  if (outcome.error) result.message = outcome.error->Message();
+  if (!outcome.errors.empty()) result.error = outcome.errors.front();
+  if (outcome.Failed()) result.message = outcome.ErrorMessage();
   const zeli::CompoundTable& table = outcome.table;
   result.n = table.CompoundCount();
   result.d = table.DescriptorCount();
@@ -245,8 +245,8 @@ TEST(ReadCompoundTable, RefusedFormsAreNamed) {
 TEST(ReadCompoundTable, TheFileNameIsShownSafely) {
   std::istringstream input("h\nx\n");
   const zeli::ReadOutcome outcome = zeli::ReadCompoundTable(input, "my\x01set.csv", DataSetCounts{1, 0});
-  ASSERT_TRUE(outcome.error);
-  const std::string message = outcome.error->Message();
+  ASSERT_TRUE(outcome.Failed());
+  const std::string message = outcome.ErrorMessage();
   EXPECT_EQ(message.rfind("zeli: error in data set file \"my\\x01set.csv\", line 2, field 1", 0), 0u) << message;
 }
 
@@ -277,6 +277,59 @@ TEST(ReadCompoundTable, TheErrorCarriesEachPartOfTheMessage) {
             "zeli: error in data set file \"test.csv\", line 3, field 3 (MaxEStateIndex): found \"abc\", expected a "
             "number.\nEvery field must hold a number written with digits; words such as NA, nan or inf are not numbers.");
   EXPECT_EQ(result.n, 0) << "a refused file gives no table";
+}
+
+// A field that is not a number does not end the reading: a file's every such field is found in
+// one run, the first 20 listed, all counted by column; any other error ends the list.
+TEST(ReadCompoundTable, ListsEveryFieldThatIsNotANumber) {
+  const ReadResult some = Read("CompNo,pAct,Ipc,MolWt\n1,2,NA,5\n2,3,,x\n3,4,,6\n", 3, 2);
+  ASSERT_TRUE(some.error);
+  EXPECT_EQ(some.message,
+            "zeli: error in data set file \"test.csv\", line 2, field 3 (Ipc): found \"NA\", expected a number.\n"
+            "Every field must hold a number written with digits; words such as NA, nan or inf are not numbers.\n"
+            "zeli: error in data set file \"test.csv\", line 3, field 3 (Ipc): found \",\", expected a number.\n"
+            "zeli: error in data set file \"test.csv\", line 3, field 4 (MolWt): found \"x\", expected a number.\n"
+            "zeli: error in data set file \"test.csv\", line 4, field 3 (Ipc): found \",\", expected a number.\n"
+            "zeli: by column:\n"
+            "  column Ipc: empty in 2 of 3 records, not a number in 1 of 3 records\n"
+            "  column MolWt: not a number in 1 of 3 records");
+
+  std::string text = "CompNo,pAct,Ipc,D2\n";
+  for (int i = 1; i <= 30; ++i) text += std::to_string(i) + ",5,,1\n";
+  const ReadResult many = Read(text, 30, 2);
+  EXPECT_EQ(std::count(many.message.begin(), many.message.end(), '\n'), 22) << many.message;  // hint, summary
+  EXPECT_NE(many.message.find("zeli: 30 errors in all, the first 20 listed; by column:\n"
+                              "  column Ipc: empty in all 30 records"),
+            std::string::npos)
+      << many.message;
+  for (const size_t block : kSmallBlocks) EXPECT_EQ(Read(text, 30, 2, block).message, many.message) << block;
+
+  // An error of another kind ends the reading, listed after the fields before it.
+  const ReadResult ended = Read("h\n1,x\n2\n", 2, 0);
+  EXPECT_NE(ended.message.find("line 2, field 2: found \"x\""), std::string::npos) << ended.message;
+  EXPECT_NE(ended.message.find("\nzeli: error in data set file \"test.csv\", line 3, field 2: found the end of the "
+                               "file"),
+            std::string::npos)
+      << ended.message;
+  EXPECT_NE(ended.message.find("not a number in 1 of 2 records"), std::string::npos) << ended.message;
+}
+
+TEST(ReadCompoundTable, WarnsOfAHeaderLineOfNumbers) {
+  const struct {
+    const char* text;
+    bool warned;
+  } cases[] = {
+      {"1,7.2,0\n2,6.8,7\n", true},
+      {"\xEF\xBB\xBF 1 ; 7.2 ;0\r\n2,6.8,7\n", true},
+      {"CompNo,pIC50,D1\n2,6.8,7\n", false},
+      {"1,7.2,D1\n2,6.8,7\n", false},
+  };
+  for (const auto& c : cases) {
+    std::istringstream input(c.text);
+    const zeli::ReadOutcome outcome = zeli::ReadCompoundTable(input, "test.csv");
+    ASSERT_FALSE(outcome.Failed()) << c.text << outcome.ErrorMessage();
+    EXPECT_EQ(outcome.warnings.size(), c.warned ? 1u : 0u) << c.text;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

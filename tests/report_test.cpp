@@ -11,7 +11,9 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,147 @@ TEST(FormatReport, WithoutRowsCountsStayInGeneralNotation) {
             "\n\nTruePositives: 0        TrueNegatives: 0\n\n"
             "Total Actives/Toxic (H): 0      Total Less_Actives/LessToxic (L): 0\n\n"
             "ZELventicity Index (ZELI): nan\n(Threshold value ZELI: 0.65)\n");
+}
+
+// The worked example again, as a result and as the Fixed4 texts of its compound numbers.
+zeli::Result FiveCompoundResult() {
+  zeli::Result result;
+  result.classes = {{'H', 'H', 'H', 'L', 'L'}, 3, 2};
+  result.profile.distanceSum = {16, 19, 13, 13, 11};
+  result.profile.meanDistance = {4, 4.75f, 3.25f, 3.25f, 2.75f};
+  result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
+  result.pairing.neighbour = {1, 0, 4, 4, 2};
+  result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
+  return result;
+}
+
+TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
+  const std::vector<std::string> ids = {"101.0000", "102.0000", "103.0000", "104.0000", "105.0000"};
+  const std::vector<float> activities = {7.2f, 6.8f, 6.1f, 5.4f, 4.9f};
+  EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, FiveCompoundResult()), GoldenFile("five_report.csv"));
+}
+
+// Two compounds paired with each other: the first id appears at the start of row 1 and at the
+// end of row 2, written as the field it becomes.
+TEST(FormatReportWithIds, IdsAreQuotedOnlyWhenTheyMustBe) {
+  const struct {
+    const char* id;
+    const char* field;
+  } cases[] = {
+      {"CHEMBL25", "CHEMBL25"},
+      {"", ""},
+      {" spaced ", " spaced "},
+      {"semi;colon", "semi;colon"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"carriage\rreturn", "\"carriage\rreturn\""},
+      {"all, \"of\"\r\nit", "\"all, \"\"of\"\"\r\nit\""},
+  };
+  zeli::Result result;
+  result.classes = {{'H', 'L'}, 1, 1};
+  result.profile.distanceSum = {1, 1};
+  result.profile.meanDistance = {1, 1};
+  result.profile.normMeanDistance = {0, 1};
+  result.pairing.neighbour = {1, 0};
+  result.agreement = {0, 0, 0};
+  const std::vector<float> activities = {7, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::vector<std::string> ids = {c.id, "other"};
+    const std::string field = c.field;
+    const std::string expected =
+        "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
+        field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" +
+        "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
+        "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
+        "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
+        "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, result), expected);
+  }
+}
+
+TEST(FormatReportWithIds, CountsThatDoNotMatchAreRefused) {
+  const std::vector<float> activities = {7.2f, 6.8f, 6.1f, 5.4f, 4.9f};
+  const std::vector<std::string> fourIds = {"a", "b", "c", "d"};
+  EXPECT_THROW(zeli::FormatReportWithIds(fourIds, activities, FiveCompoundResult()), std::invalid_argument);
+  const std::vector<std::string> fiveIds = {"a", "b", "c", "d", "e"};
+  EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, std::span(activities).first(4), FiveCompoundResult()),
+               std::invalid_argument);
+}
+
+TEST(FormatSweepTable, ExactText) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<zeli::SweepRow> rows = {
+      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0)},
+      {0.1f, 5, 0, 5, 0, nan},
+      {1e30f, 0, 5, 0, 5, -nan},
+      {7, 16777216, 1, 16777215, 0, 0.5f},
+      {-0.0f, 2, 2, 2, 2, 1},
+      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0)},  // a repeated threshold keeps its row
+  };
+  EXPECT_EQ(zeli::FormatSweepTable(rows),
+            "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n"
+            "6.5,3,2,2,1,0.5833\n"
+            "0.1,5,0,5,0,nan\n"
+            "1e+30,0,5,0,5,nan\n"
+            "7,16777216,1,16777215,0,0.5000\n"
+            "-0,2,2,2,2,1.0000\n"
+            "6.5,3,2,2,1,0.5833\n");
+  EXPECT_EQ(zeli::FormatSweepTable({}), "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n");
+}
+
+TEST(ShortestText, ChosenValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {6.5f, "6.5"}, {7, "7"},          {0.1f, "0.1"},      {1e30f, "1e+30"},          {-0.0f, "-0"},
+      {nan, "nan"},  {-nan, "nan"},     {inf, "inf"},       {-inf, "-inf"},            {16777216, "16777216"},
+      {1e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"}, {6.1f, "6.1"}, {135398600.0f, "135398592"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zeli::ShortestText(c.value), c.text) << c.text;
+}
+
+TEST(ShortestText, ReadsBackToTheSameBits) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    // Half of the draws are short decimals, the values data set files hold.
+    if (i % 2) value = static_cast<float>(random() % 2000000) / std::pow(10.0f, static_cast<float>(random() % 8));
+    if (std::isnan(value)) continue;
+    const std::string text = zeli::ShortestText(value);
+    const float back = std::strtof(text.c_str(), nullptr);
+    uint32_t backBits;
+    std::memcpy(&backBits, &back, sizeof backBits);
+    uint32_t valueBits;
+    std::memcpy(&valueBits, &value, sizeof valueBits);
+    ASSERT_EQ(backBits, valueBits) << text;
+  }
+}
+
+TEST(CountSharedReportIds, Cases) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::vector<float> numbers;
+    int64_t shared;
+  } cases[] = {
+      {"none", {}, 0},
+      {"all apart", {1, 2, 3}, 0},
+      {"ids that single precision cannot tell apart", {135398590.0f, 135398600.0f, 135398601.0f}, 2},
+      {"below four decimals", {0.00001f, 0.00002f, 1}, 2},
+      {"zero and minus zero read differently", {0.0f, -0.0f}, 0},
+      {"tiny negatives read as minus zero", {-0.00001f, -0.0f}, 2},
+      {"two groups", {5, 5, 5, 6, 6, 7}, 5},
+      {"NaN texts are compared as texts", {nan, nan, -nan}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zeli::CountSharedReportIds(c.numbers), c.shared) << c.name;
 }
 
 class SaveFileReplacingTest : public ::testing::Test {

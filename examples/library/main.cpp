@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
 
   // The counts of compounds and descriptors are taken from the file itself.
   const zeli::ReadOutcome read = zeli::ReadCompoundTable(input, fileName);
-  if (read.error) {
+  if (read.Failed()) {
     // The message names the file, line and field, and what was found there.
-    std::cerr << read.error->Message() << "\n";
+    std::cerr << read.ErrorMessage() << "\n";
     return 1;
   }
 

@@ -35,7 +35,8 @@ std::string FormatDataSetErrors(const std::vector<DataSetError>& errors, const s
     if (k > 0) text += "\n";
     text += k == 0 ? errors[k].Message() : errors[k].Place();
   }
-  for (const std::string& line : summary) text += "\n  " + line;
+  // The summary's first line is its heading, the others its items.
+  for (size_t k = 0; k < summary.size(); ++k) text += (k == 0 ? "\nzeli: " : "\n  ") + summary[k];
   return text;
 }
 

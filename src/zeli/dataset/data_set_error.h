@@ -28,7 +28,8 @@ struct DataSetError {
 };
 
 // Several errors of one file for a console: the first with its hint, the others a line each,
-// then the summary lines (such as "column Ipc: empty in all 1017 records"), indented.
+// then the summary: its heading ("by column:"), then its items indented ("column Ipc: empty in
+// all 1017 records").
 std::string FormatDataSetErrors(const std::vector<DataSetError>& errors, const std::vector<std::string>& summary);
 
 }  // namespace zeli

@@ -1,1 +1,503 @@
-// Placeholder: filled in by the change that builds it.
+#include "zeli/dataset/delimited_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "zeli/dataset/delimited_columns.h"
+#include "zeli/dataset/delimited_fields.h"
+#include "zeli/dataset/delimited_internal.h"
+#include "zeli/dataset/delimited_messages.h"
+#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/read_messages.h"
+
+namespace zeli {
+
+namespace {
+
+using namespace delimited;
+
+// Descriptors are kept in chunks of about this many values while the file is read: the count
+// of records is known only at its end, and chunks never copy what they hold as they grow.
+constexpr size_t kChunkValues = size_t{1} << 18;
+
+class RowStore {
+ public:
+  explicit RowStore(size_t width)
+      : width_(width), rowsPerChunk_(std::max<size_t>(1, kChunkValues / std::max<size_t>(width, 1))) {}
+
+  // Where the next row's values go; they count once Commit is called. Null for rows of no values.
+  float* Slot() {
+    if (width_ == 0) return nullptr;
+    const size_t chunk = rows_ / rowsPerChunk_;
+    if (chunk == chunks_.size()) chunks_.emplace_back(new float[rowsPerChunk_ * width_]);
+    return chunks_[chunk].get() + (rows_ % rowsPerChunk_) * width_;
+  }
+  void Commit() { ++rows_; }
+
+  const float* Row(size_t row) const { return chunks_[row / rowsPerChunk_].get() + (row % rowsPerChunk_) * width_; }
+  // Frees the chunks before the one that holds `row`, once they have been copied.
+  void ReleaseBefore(size_t row) {
+    for (size_t chunk = released_; chunk < row / rowsPerChunk_; ++chunk) chunks_[chunk].reset();
+    released_ = std::max(released_, row / rowsPerChunk_);
+  }
+  void Clear() {
+    chunks_.clear();
+    rows_ = 0;
+    released_ = 0;
+  }
+
+ private:
+  size_t width_;
+  size_t rowsPerChunk_;
+  size_t rows_ = 0;
+  size_t released_ = 0;
+  std::vector<std::unique_ptr<float[]>> chunks_;
+};
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// NA, N/A, nan and inf in any case, nan and inf with a sign.
+bool IsMissingMark(std::string_view text) {
+  if (text.size() < 2 || text.size() > 4) return false;
+  char lower[4];
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view word(lower, text.size());
+  if (word == "na" || word == "n/a") return true;
+  if (word.front() == '+' || word.front() == '-') word.remove_prefix(1);
+  return word == "nan" || word == "inf";
+}
+
+enum class Cell : uint8_t { kNumber, kEmpty, kMarkedMissing, kNotANumber, kOutOfRange };
+
+FieldProblem ProblemOf(Cell cell) {
+  switch (cell) {
+    case Cell::kEmpty: return FieldProblem::kEmpty;
+    case Cell::kMarkedMissing: return FieldProblem::kMarkedMissing;
+    case Cell::kOutOfRange: return FieldProblem::kOutOfRange;
+    default: return FieldProblem::kNotANumber;
+  }
+}
+
+// A field (trimmed) of the activity or a descriptor: the whole field one number, read by the
+// same ScanNumber as the strict reader, so that both give the same bits.
+class CellReader {
+ public:
+  explicit CellReader(bool decimalComma) : decimalComma_(decimalComma) {}
+
+  Cell Read(std::string_view text, float& value) {
+    if (text.empty()) return Cell::kEmpty;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (decimalComma_) {
+      // '.' is refused rather than read: it may be a thousands separator.
+      if (std::memchr(begin, '.', text.size()) != nullptr) {
+        return IsMissingMark(text) ? Cell::kMarkedMissing : Cell::kNotANumber;
+      }
+      if (const void* comma = std::memchr(begin, ',', text.size())) {
+        pointed_.assign(begin, end);
+        pointed_[static_cast<size_t>(static_cast<const char*>(comma) - begin)] = '.';
+        begin = pointed_.data();
+        end = begin + pointed_.size();
+      }
+    }
+    const char* stop = nullptr;
+    const NumberScan scan = ScanNumber(begin, end, value, stop);
+    if (stop == end) {
+      if (scan == NumberScan::Ok) return Cell::kNumber;
+      if (scan == NumberScan::TooLarge) return Cell::kOutOfRange;
+    }
+    return IsMissingMark(text) ? Cell::kMarkedMissing : Cell::kNotANumber;
+  }
+
+ private:
+  bool decimalComma_;
+  std::string pointed_;
+};
+
+// An id that is one number is kept as that number too, as the dialogue holds compounds.
+float IdNumber(std::string_view id) {
+  float value = 0.0f;
+  const char* stop = nullptr;
+  const char* const end = id.data() + id.size();
+  if (ScanNumber(id.data(), end, value, stop) == NumberScan::Ok && stop == end) return value;
+  return std::numeric_limits<float>::quiet_NaN();
+}
+
+class Reader {
+ public:
+  Reader(std::istream& input, const std::string& fileName, const DelimitedOptions& options, size_t blockBytes,
+         int64_t mostCompounds)
+      : fileName_(fileName),
+        options_(options),
+        mostCompounds_(mostCompounds),
+        in_(input, blockBytes, options.delimiter),
+        cells_(options.decimalComma),
+        context_{fileName_, names_, columns_, options_} {}
+
+  DelimitedReadOutcome Read() {
+    DelimitedReadOutcome outcome;
+    if (std::string usage = CheckDelimiterOptions(options_); !usage.empty()) {
+      outcome.usageError = std::move(usage);
+      return outcome;
+    }
+    in_.SkipByteOrderMark();
+    if (in_.AtFileEnd()) {
+      if (!in_.ReadFailed()) AddFinal(EmptyFileError(fileName_));
+      return Outcome();
+    }
+    if (!ReadHeader()) return Outcome();
+    if (std::string usage = ChooseColumns(names_, options_, columns_); !usage.empty()) {
+      outcome.usageError = std::move(usage);
+      outcome.warnings = std::move(warnings_);
+      return outcome;
+    }
+    store_ = std::make_unique<RowStore>(static_cast<size_t>(columns_.descriptorCount));
+    hasMissing_.assign(static_cast<size_t>(columns_.descriptorCount), false);
+    ReadRecords();
+    return Outcome();
+  }
+
+ private:
+  struct PendingError {
+    int64_t column;
+    FieldProblem problem;
+    int64_t line;
+    std::optional<DataSetError> error;  // made only while the list has room
+  };
+
+  // Line 1: the names. False when the reading can't go on.
+  bool ReadHeader() {
+    Field field;
+    do {
+      in_.Next(field);
+      const int64_t column = static_cast<int64_t>(names_.size());
+      if (in_.ReadFailed()) return false;  // told by Outcome
+      if (field.unclosed) {
+        AddFinal(UnclosedQuoteError(fileName_, names_, 1, column));
+        return false;
+      }
+      if (!field.afterQuote.empty()) {
+        AddFinal(HeaderFieldError(fileName_, column, options_.delimiter, field.afterQuote));
+        return false;
+      }
+      names_.emplace_back(Trim(field.text));
+      headerHasCarriageReturn_ = headerHasCarriageReturn_ || names_.back().find('\r') != std::string::npos;
+    } while (field.end == FieldEnd::kDelimiter);
+    if (names_.size() == 1 && names_[0].empty()) {
+      AddFinal(EmptyHeaderError(fileName_));
+      return false;
+    }
+    if (static_cast<int64_t>(names_.size()) > kMaxDescriptorCount + 2) {
+      AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(names_.size())));
+      return false;
+    }
+    bool onlyNumbers = true;
+    for (const std::string& name : names_) {
+      float value = 0.0f;
+      onlyNumbers = onlyNumbers && cells_.Read(name, value) == Cell::kNumber;
+    }
+    if (onlyNumbers) {
+      warnings_.push_back(
+          "line 1 holds only numbers: the file may have no header line, and line 1 is read as the header, not as "
+          "a compound.");
+    }
+    return true;
+  }
+
+  void ReadRecords() {
+    const int64_t columns = static_cast<int64_t>(names_.size());
+    Field field;
+    while (!stopped_ && in_.SkipBlankLines()) {
+      BeginRecord();
+      int64_t fields = 0;
+      bool lastFieldEmpty = false;
+      do {
+        in_.Next(field);
+        if (field.unclosed) {
+          if (in_.ReadFailed()) return;
+          ++records_;
+          CommitPending();
+          AddFinal(UnclosedQuoteError(fileName_, names_, field.line, fields));
+          return;
+        }
+        const std::string_view text = Trim(field.text);
+        lastFieldEmpty = text.empty() && field.afterQuote.empty();
+        if (fields < columns) {
+          ReadField(fields, field, text);
+        } else {
+          allEmpty_ = allEmpty_ && lastFieldEmpty;
+        }
+        ++fields;
+      } while (field.end == FieldEnd::kDelimiter);
+      // A record cut short by a read error tells nothing about the file.
+      if (in_.ReadFailed()) return;
+      EndRecord(fields, lastFieldEmpty);
+      if (field.end == FieldEnd::kFile) return;
+    }
+  }
+
+  void BeginRecord() {
+    recordLine_ = in_.Line();
+    allEmpty_ = true;
+    rowMissing_ = false;
+    pending_.clear();
+    pendingListed_ = 0;
+    missingSlots_.clear();
+    activity_ = 0.0f;
+    row_ = storing_ ? store_->Slot() : nullptr;
+  }
+
+  void ReadField(int64_t column, const Field& field, std::string_view text) {
+    if (!field.afterQuote.empty()) {
+      allEmpty_ = false;
+      AddPending(column, FieldProblem::kTextAfterQuote, field.line, field.afterQuote);
+      return;
+    }
+    allEmpty_ = allEmpty_ && text.empty();
+    float value = 0.0f;
+    switch (columns_.roles[column]) {
+      case Role::kDescriptor: {
+        const Cell cell = cells_.Read(text, value);
+        const int32_t slot = columns_.slots[column];
+        if (cell == Cell::kNumber) {
+          if (row_ != nullptr) row_[slot] = value;
+          return;
+        }
+        if ((cell == Cell::kEmpty || cell == Cell::kMarkedMissing) && options_.missing != MissingValues::Error) {
+          if (options_.missing == MissingValues::DropColumns) {
+            missingSlots_.push_back(slot);
+            if (row_ != nullptr) row_[slot] = std::numeric_limits<float>::quiet_NaN();
+          } else {
+            rowMissing_ = true;
+          }
+          return;
+        }
+        AddPending(column, ProblemOf(cell), field.line, text);
+        return;
+      }
+      case Role::kActivity: {
+        const Cell cell = cells_.Read(text, value);
+        if (cell == Cell::kNumber) {
+          activity_ = value;
+        } else {
+          AddPending(column, ProblemOf(cell), field.line, text);
+        }
+        return;
+      }
+      case Role::kId:
+        if (text.empty() || IsMissingMark(text)) {
+          AddPending(column, text.empty() ? FieldProblem::kEmpty : FieldProblem::kMarkedMissing, field.line, text);
+        } else if (storing_) {
+          id_.assign(text);
+        }
+        return;
+      case Role::kExcluded:
+        return;
+    }
+  }
+
+  void EndRecord(int64_t fields, bool lastFieldEmpty) {
+    ++records_;
+    // A record of the wrong width, or of nothing, is one error: its fields stand in the wrong
+    // columns, and each one's error would only repeat it.
+    if (allEmpty_) {
+      AddRecordError(RecordProblem::kOnlyEmptyFields, OnlyEmptyFieldsError(context_, recordLine_));
+      return;
+    }
+    if (fields != static_cast<int64_t>(names_.size())) {
+      AddRecordError(RecordProblem::kFieldCount, FieldCountError(context_, recordLine_, fields, lastFieldEmpty));
+      return;
+    }
+    if (!pending_.empty()) {
+      CommitPending();
+      return;
+    }
+    if (!storing_) return;
+    if (rowMissing_) {
+      dropped_.rows.push_back({recordLine_, id_});
+      return;
+    }
+    if (compounds_ == mostCompounds_) {
+      AddFinal(TooManyCompoundsError(fileName_, recordLine_, mostCompounds_));
+      stopped_ = true;
+      return;
+    }
+    store_->Commit();
+    ids_.push_back(id_);
+    activities_.push_back(activity_);
+    for (const int32_t slot : missingSlots_) hasMissing_[static_cast<size_t>(slot)] = true;
+    ++compounds_;
+  }
+
+  void AddPending(int64_t column, FieldProblem problem, int64_t line, std::string_view text) {
+    PendingError pending{column, problem, line, std::nullopt};
+    if (errors_.size() + pendingListed_ < kMostListedErrors) {
+      pending.error = FieldError(context_, line, column, problem, text);
+      ++pendingListed_;
+    }
+    pending_.push_back(std::move(pending));
+  }
+
+  void CommitPending() {
+    for (PendingError& pending : pending_) {
+      tally_.Count(pending.column, pending.problem, pending.line);
+      if (pending.error) errors_.push_back(std::move(*pending.error));
+    }
+    if (!pending_.empty()) StopStoring();
+    pending_.clear();
+  }
+
+  void AddRecordError(RecordProblem problem, DataSetError error) {
+    tally_.Count(problem, recordLine_);
+    if (errors_.size() < kMostListedErrors) errors_.push_back(std::move(error));
+    StopStoring();
+  }
+
+  // An error that ends the reading, listed even when the list is full, in place of its last.
+  void AddFinal(DataSetError error) {
+    ++finalErrors_;
+    if (errors_.size() < kMostListedErrors) {
+      errors_.push_back(std::move(error));
+    } else {
+      errors_.back() = std::move(error);
+    }
+    StopStoring();
+  }
+
+  // Once the file is refused its values are of no use: only its errors are read on.
+  void StopStoring() {
+    if (!storing_) return;
+    storing_ = false;
+    row_ = nullptr;
+    if (store_) store_->Clear();
+    std::vector<std::string>().swap(ids_);
+    std::vector<float>().swap(activities_);
+  }
+
+  DelimitedReadOutcome Outcome() {
+    DelimitedReadOutcome outcome;
+    if (in_.ReadFailed()) {
+      // Whatever went wrong after the failed read comes from the missing bytes, not the file.
+      AddFinal(reading::ReadFailed(fileName_, in_.Line()));
+    } else if (errors_.empty() && records_ == 0 && !names_.empty()) {
+      AddFinal(NoRecordsError(fileName_, in_.Line(), headerHasCarriageReturn_));
+    } else if (errors_.empty() && compounds_ == 0 && !names_.empty()) {
+      AddFinal(NoCompoundLeftError(fileName_, records_));
+    }
+    outcome.warnings = std::move(warnings_);
+    if (!errors_.empty()) {
+      if (tally_.Total() + finalErrors_ > 1) outcome.errorSummary = tally_.Summary(names_, records_);
+      outcome.errors = std::move(errors_);
+      return outcome;
+    }
+    outcome.dataSet = DataSet(outcome.warnings);
+    return outcome;
+  }
+
+  DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
+    DelimitedDataSet data;
+    data.idColumnName = names_[static_cast<size_t>(columns_.id)];
+    data.activityColumnName = names_[static_cast<size_t>(columns_.activity)];
+    std::vector<int32_t> kept;
+    for (size_t column = 0; column < names_.size(); ++column) {
+      const int32_t slot = columns_.slots[column];
+      if (slot < 0) continue;
+      if (hasMissing_[static_cast<size_t>(slot)]) {
+        data.dropped.columns.push_back(names_[column]);
+      } else {
+        kept.push_back(slot);
+        data.descriptorNames.push_back(names_[column]);
+      }
+    }
+    if (!data.dropped.columns.empty() && kept.empty()) {
+      warnings.push_back("every descriptor column holds a missing value, so --missing drop-columns dropped them all "
+                         "and the compounds have no descriptors.");
+    }
+    const size_t width = static_cast<size_t>(columns_.descriptorCount);
+    const size_t n = static_cast<size_t>(compounds_);
+    data.table = CompoundTable(static_cast<int32_t>(compounds_), static_cast<int32_t>(kept.size()));
+    float* out = data.table.Descriptors().data();
+    for (size_t i = 0; i < n; ++i) {
+      if (width > 0) {
+        const float* row = store_->Row(i);
+        if (kept.size() == width) {
+          std::copy_n(row, width, out);
+        } else {
+          for (size_t j = 0; j < kept.size(); ++j) out[j] = row[kept[j]];
+        }
+        out += kept.size();
+        store_->ReleaseBefore(i);
+      }
+      data.table.CompoundNumbers()[i] = IdNumber(ids_[i]);
+      data.table.Activities()[i] = activities_[i];
+    }
+    store_->Clear();
+    data.ids = std::move(ids_);
+    data.dropped.rows = std::move(dropped_.rows);
+    return data;
+  }
+
+  const std::string& fileName_;
+  const DelimitedOptions& options_;
+  const int64_t mostCompounds_;
+  FieldReader in_;
+  CellReader cells_;
+  std::vector<std::string> names_;
+  Columns columns_;
+  MessageContext context_;
+  std::vector<std::string> warnings_;
+  bool headerHasCarriageReturn_ = false;
+
+  // What the file gives while no error is found.
+  bool storing_ = true;
+  std::unique_ptr<RowStore> store_;
+  std::vector<std::string> ids_;
+  std::vector<float> activities_;
+  std::vector<bool> hasMissing_;  // per descriptor slot, for --missing drop-columns
+  DroppedData dropped_;
+  int64_t compounds_ = 0;
+  int64_t records_ = 0;
+  bool stopped_ = false;
+
+  // The record being read.
+  int64_t recordLine_ = 0;
+  bool allEmpty_ = true;
+  bool rowMissing_ = false;
+  float* row_ = nullptr;
+  float activity_ = 0.0f;
+  std::string id_;
+  std::vector<int32_t> missingSlots_;
+  std::vector<PendingError> pending_;
+  size_t pendingListed_ = 0;
+
+  std::vector<DataSetError> errors_;
+  ErrorTally tally_;
+  int64_t finalErrors_ = 0;
+};
+
+}  // namespace
+
+DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::string& fileName,
+                                           const DelimitedOptions& options, size_t blockBytes,
+                                           int64_t mostCompounds) {
+  Reader reader(input, fileName, options, blockBytes, mostCompounds);
+  return reader.Read();
+}
+
+DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName, const DelimitedOptions& options) {
+  return ReadDelimitedInBlocks(input, fileName, options, kDelimitedBlockBytes);
+}
+
+}  // namespace zeli

@@ -11,6 +11,7 @@
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/reader.h"
 
 namespace zeli {
 
@@ -48,9 +49,6 @@ struct DelimitedDataSet {
   std::vector<std::string> descriptorNames;
   DroppedData dropped;
 };
-
-// At most this many errors are listed; the summary by column counts them all.
-inline constexpr size_t kMostListedErrors = 20;
 
 struct DelimitedReadOutcome {
   std::optional<DelimitedDataSet> dataSet;  // empty when there is an error

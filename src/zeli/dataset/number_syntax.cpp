@@ -136,4 +136,11 @@ NumberScan ScanNumber(const char* begin, const char* end, float& value, const ch
   return NumberScan::Ok;
 }
 
+std::string ShortestText(float value) {
+  if (std::isnan(value)) return "nan";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace zeli

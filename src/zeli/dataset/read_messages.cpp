@@ -356,6 +356,57 @@ DataSetError TextAfterLastRecord(Reading& r) {
                  TooManyRecordsHint(r, moreLines, looksLikeRecords));
 }
 
+std::vector<std::string> FieldErrorSummary(const Reading& r, int64_t totalErrors) {
+  constexpr size_t kMostColumns = 20;
+  std::vector<std::string> summary;
+  if (totalErrors < 2) return summary;
+  const std::string records = r.recordsStarted == r.compoundCount
+                                  ? std::to_string(r.compoundCount) + " records"
+                                  : "the " + Plural(r.recordsStarted, "record", "records") + " read";
+  const bool allRead = r.recordsStarted == r.compoundCount;
+  const auto share = [&](int64_t count) {
+    return count == r.recordsStarted && allRead ? "all " + records : std::to_string(count) + " of " + records;
+  };
+  for (const auto& [field, errors] : r.fieldErrors.byField) {
+    if (summary.size() == kMostColumns) {
+      summary.push_back("and " + Plural(static_cast<int64_t>(r.fieldErrors.byField.size() - kMostColumns), "more column", "more columns"));
+      break;
+    }
+    const std::string name = ColumnName(r, field);
+    std::string line = (name.empty() ? "field " + std::to_string(field) : "column " + name) + ": ";
+    if (errors.empty > 0) line += "empty in " + share(errors.empty);
+    if (errors.empty > 0 && errors.other > 0) line += ", ";
+    if (errors.other > 0) line += "not a number in " + share(errors.other);
+    summary.push_back(line);
+  }
+  if (totalErrors > static_cast<int64_t>(kMostListedErrors)) {
+    summary.insert(summary.begin(), std::to_string(totalErrors) + " errors in all, the first " +
+                                        std::to_string(kMostListedErrors) + " listed; by column:");
+  } else {
+    summary.insert(summary.begin(), "by column:");
+  }
+  return summary;
+}
+
+std::vector<std::string> HeaderWarnings(const Reading& r) {
+  if (r.headerCut || r.header.empty()) return {};
+  size_t begin = 0;
+  for (;;) {
+    size_t end = r.header.find_first_of(",;\t", begin);
+    std::string name = r.header.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (begin == 0 && name.compare(0, 3, "\xEF\xBB\xBF") == 0) name.erase(0, 3);
+    const auto notWhite = [](char c) { return !IsWhiteSpace(c); };
+    name.erase(name.begin(), std::find_if(name.begin(), name.end(), notWhite));
+    name.erase(std::find_if(name.rbegin(), name.rend(), notWhite).base(), name.end());
+    if (!IsWholeNumber(name)) return {};
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return {"line 1 of " + QuoteVisible(r.fileName, 256) +
+          " holds only numbers: the file may have no header line, and line 1 is read as the header, "
+          "not as a compound"};
+}
+
 DataSetError RecordTooNarrow(Reading& r, int64_t fields) {
   return Message(r, r.firstRecordLine, 0, Plural(fields, "field", "fields"),
                  "at least 2 fields: the compound number and the activity, then the descriptors",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/number_syntax.h"
@@ -32,6 +33,13 @@ DataSetError BadNumber(Reading& r, int64_t field, NumberScan scan);
 DataSetError RecordGoesOn(Reading& r);
 // Something other than white space follows the last record.
 DataSetError TextAfterLastRecord(Reading& r);
+
+// The summary by column of the fields that were not numbers ("column Ipc: empty in all 1017
+// records"), when there was more than one error.
+std::vector<std::string> FieldErrorSummary(const Reading& r, int64_t totalErrors);
+
+// A warning when every field of line 1 is a number: the file may have no header line.
+std::vector<std::string> HeaderWarnings(const Reading& r);
 
 // With the counts taken from the file, every record is one line as wide as the first record.
 // The first record has fewer than two fields:

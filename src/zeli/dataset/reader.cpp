@@ -119,6 +119,26 @@ void ReadHeader(Reading& r, bool& foundLineFeed, bool& fileEmpty) {
   }
 }
 
+// Notes a field that is not a number and skips it, up to the next ',' or ';' or white space, so
+// that the reading goes on with the next field. False when the file ends within it.
+bool NoteBadFieldAndSkip(Reading& r, int64_t field, DataSetError error) {
+  FieldErrors& errors = r.fieldErrors;
+  const bool empty = r.in.next != r.in.end && (*r.in.next == ',' || *r.in.next == ';');
+  ColumnErrors& column = errors.byField[field + 1];
+  (empty ? column.empty : column.other) += 1;
+  ++errors.count;
+  errors.lastRecord = r.recordsStarted;
+  if (errors.listed.size() < kMostListedErrors) errors.listed.push_back(std::move(error));
+  for (;;) {
+    while (r.in.next != r.in.end && *r.in.next != ',' && *r.in.next != ';' && ClassOf(*r.in.next) != kWhite) {
+      ++r.in.next;
+    }
+    if (r.in.next != r.in.end) return true;
+    if (r.in.streamEnded) return false;
+    ReadBlock(r.in);
+  }
+}
+
 // Fills `table` with the records after the header. Returns an error, or nothing once every
 // record is read and only white space follows.
 std::optional<DataSetError> ReadRecords(Reading& r, CompoundTable& table) {
@@ -136,6 +156,7 @@ std::optional<DataSetError> ReadRecords(Reading& r, CompoundTable& table) {
     }
     r.recordStartLine = r.line;
     r.separatorKinds = 0;
+    ++r.recordsStarted;
     for (int64_t field = 0; field < r.columns; ++field) {
       if (field > 0) {
         // Before the end of the file a number always ends before `safeEnd`, so `next` is readable.
@@ -156,8 +177,12 @@ std::optional<DataSetError> ReadRecords(Reading& r, CompoundTable& table) {
       float value = 0.0f;
       const char* stop = nullptr;
       const NumberScan scan = ScanNumber(r.in.next, r.in.safeEnd, value, stop);
-      if (scan != NumberScan::Ok) return BadNumber(r, field, scan);
-      r.in.next = stop;
+      if (scan != NumberScan::Ok) {
+        DataSetError error = BadNumber(r, field, scan);
+        if (!NoteBadFieldAndSkip(r, field, error)) return error;
+      } else {
+        r.in.next = stop;
+      }
       float*& cell = field == 0 ? compoundNumber : field == 1 ? activity : descriptor;
       *cell++ = value;
     }
@@ -253,23 +278,23 @@ ReadOutcome ReadCompoundTableInBlocks(std::istream& input, const std::string& fi
   reading::FileShape shape;
   if (counts) {
     if (counts->compoundCount < 1 || counts->descriptorCount < 0) {
-      outcome.error = reading::CountsCanNotSizeATable(fileName, counts->compoundCount, counts->descriptorCount);
+      outcome.errors.push_back(reading::CountsCanNotSizeATable(fileName, counts->compoundCount, counts->descriptorCount));
       return outcome;
     }
   } else {
     const std::istream::pos_type start = input.tellg();
     if (start == std::istream::pos_type(-1)) {
-      outcome.error = reading::CanNotReadTwice(fileName);
+      outcome.errors.push_back(reading::CanNotReadTwice(fileName));
       return outcome;
     }
     shape = reading::MeasureFile(input, blockBytes);
     if (shape.readFailed) {
-      outcome.error = reading::ReadFailed(fileName, shape.lastLine);
+      outcome.errors.push_back(reading::ReadFailed(fileName, shape.lastLine));
       return outcome;
     }
     input.clear();
     if (!input.seekg(start)) {
-      outcome.error = reading::CanNotReadTwice(fileName);
+      outcome.errors.push_back(reading::CanNotReadTwice(fileName));
       return outcome;
     }
   }
@@ -299,13 +324,21 @@ ReadOutcome ReadCompoundTableInBlocks(std::istream& input, const std::string& fi
                                   unfilled);
     error = reading::ReadRecords(r, outcome.table);
   }
+  reading::FieldErrors& fieldErrors = r.fieldErrors;
+  // Past a field that is not a number the record may no longer line up with its columns: what
+  // goes wrong later in the same record is likely its echo, not news.
+  if (error && fieldErrors.count > 0 && fieldErrors.lastRecord == r.recordsStarted) error.reset();
   if (r.in.readFailed) {
     // Whatever went wrong after the failed read comes from the missing bytes, not the file.
     error = reading::ReadFailed(fileName, r.line);
   }
-  if (error) {
+  outcome.errors = std::move(fieldErrors.listed);
+  if (error) outcome.errors.push_back(std::move(*error));
+  if (!outcome.errors.empty()) {
     outcome.table = CompoundTable();
-    outcome.error = std::move(error);
+    outcome.errorSummary = reading::FieldErrorSummary(r, fieldErrors.count + (error ? 1 : 0));
+  } else {
+    outcome.warnings = reading::HeaderWarnings(r);
   }
   return outcome;
 }

@@ -6,6 +6,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
@@ -22,10 +23,21 @@ struct DataSetCounts {
   int32_t descriptorCount = 0;
 };
 
-// The table, or why the file could not give one (then the table is empty).
+// At most this many errors are listed; the summary by column counts them all.
+inline constexpr size_t kMostListedErrors = 20;
+
+// The table, or why the file could not give one (then the table is empty). A field that is not
+// a number does not end the reading: the errors of every such field are counted, the first
+// kMostListedErrors listed; any other error ends it, and is listed last.
 struct ReadOutcome {
   CompoundTable table;
-  std::optional<DataSetError> error;
+  std::vector<DataSetError> errors;
+  std::vector<std::string> errorSummary;  // by column, when there is more than one error
+  std::vector<std::string> warnings;      // what may mislead though the file reads
+
+  bool Failed() const { return !errors.empty(); }
+  // Every error for a console: the first with its hint, the others a line each, the summary.
+  std::string ErrorMessage() const { return FormatDataSetErrors(errors, errorSummary); }
 };
 
 // Reads a data set whose counts are known, as the dialogue asks for them: line 1 (the header) is

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/number_syntax.h"
 
 namespace zeli::reading {
@@ -58,6 +60,20 @@ bool FillSafe(BlockInput& in);
 // Makes at least `bytes` bytes available from `next` on, or all that remain. For messages only.
 void LookAhead(BlockInput& in, size_t bytes);
 
+// The fields that were not numbers, in one column.
+struct ColumnErrors {
+  int64_t empty = 0;
+  int64_t other = 0;
+};
+
+// The errors of fields that were not numbers: the reading goes on after them.
+struct FieldErrors {
+  std::vector<DataSetError> listed;     // the first kMostListedErrors
+  std::map<int64_t, ColumnErrors> byField;  // 1-based field
+  int64_t count = 0;
+  int64_t lastRecord = 0;  // the record (1-based) of the latest one
+};
+
 struct Reading {
   BlockInput in;
   const std::string& fileName;
@@ -73,6 +89,8 @@ struct Reading {
   int64_t line = 1;              // line of `in.next`, counting the header as line 1
   int64_t recordStartLine = 0;   // line of the first number of the record being read
   unsigned separatorKinds = 0;   // separators seen in the record being read
+  int64_t recordsStarted = 0;
+  FieldErrors fieldErrors = {};
 };
 
 }  // namespace zeli::reading

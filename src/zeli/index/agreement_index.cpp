@@ -11,11 +11,15 @@ Agreement ComputeAgreementIndex(const ActivityClasses& classes, const NeighbourP
     if (own == neighbour && own == 'H') agreement.truePositives += 1.0f;
     if (own == neighbour && own == 'L') agreement.trueNegatives += 1.0f;
   }
-  // An empty class gives 0/0: the index is then NaN, and that is what gets reported.
-  const double sum = double{agreement.truePositives} / double{classes.activeCount} +
-                     double{agreement.trueNegatives} / double{classes.lessActiveCount};
-  agreement.index = static_cast<float>(sum / 2.0);
+  agreement.index = IndexFromCounts(agreement.truePositives, classes.activeCount, agreement.trueNegatives,
+                                    classes.lessActiveCount);
   return agreement;
+}
+
+float IndexFromCounts(float truePositives, float activeCount, float trueNegatives, float lessActiveCount) {
+  // An empty class gives 0/0: the index is then NaN, and that is what gets reported.
+  const double sum = double{truePositives} / double{activeCount} + double{trueNegatives} / double{lessActiveCount};
+  return static_cast<float>(sum / 2.0);
 }
 
 }  // namespace zeli

@@ -14,4 +14,8 @@ struct Agreement {
 
 Agreement ComputeAgreementIndex(const ActivityClasses& classes, const NeighbourPairing& pairing);
 
+// The index from the counts: (TP / H + TN / L) / 2 in double, rounded to single precision. An
+// empty class gives 0/0, and the index is NaN.
+float IndexFromCounts(float truePositives, float activeCount, float trueNegatives, float lessActiveCount);
+
 }  // namespace zeli

@@ -19,12 +19,15 @@ struct SweepRow {
   float index = 0.0f;
 };
 
-// Each distinct activity once, ascending (+0 and -0 are one value, the first met kept).
+// Each distinct activity once, ascending (+0 and -0 are one value, the first met kept). NaN
+// activities are left out: a NaN threshold puts every compound in L.
 std::vector<float> DistinctActivities(std::span<const float> activities);
 
 // One row per threshold, in the order given, in O(n log n + T log T) for n compounds and T
 // thresholds: each compound changes class once as the threshold rises past its activity, and only
-// its own pair and the pairs that end at it change their agreement.
+// its own pair and the pairs that end at it change their agreement. A NaN threshold gives what
+// ComputeIndex gives (no activity is >= NaN). Throws std::invalid_argument when the pairing does
+// not fit the activities (another count, or a row out of range).
 std::vector<SweepRow> SweepThresholds(std::span<const float> activities, const NeighbourPairing& pairing,
                                       std::span<const float> thresholds);
 

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 
 namespace zeli {
@@ -64,8 +68,13 @@ uint64_t ReportBytes(int64_t compoundCount) {
   return static_cast<uint64_t>(compoundCount) * kReportBytesPerCompound + kReportFixedBytes;
 }
 
-std::string FormatReport(const CompoundTable& table, const Result& result) {
-  const int64_t compoundCount = table.CompoundCount();
+namespace {
+
+// The report's rows and summary for `compoundCount` compounds, each id written by
+// `appendId(out, row)`: the one writer behind both reports, so that they differ in the ids alone.
+template <typename AppendId>
+std::string FormatReportRows(int64_t compoundCount, std::span<const float> activities, const Result& result,
+                             AppendId appendId) {
   const DistanceProfile& profile = result.profile;
   const std::vector<char>& labels = result.classes.labels;
   const std::vector<int32_t>& neighbours = result.pairing.neighbour;
@@ -73,14 +82,16 @@ std::string FormatReport(const CompoundTable& table, const Result& result) {
   out.reserve(ReportBytes(compoundCount));
   out += "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n";
   for (int64_t i = 0; i < compoundCount; ++i) {
-    for (const float value : {table.CompoundNumber(i), profile.distanceSum[i], profile.meanDistance[i],
-                              profile.normMeanDistance[i], table.Activity(i)}) {
+    appendId(out, i);
+    out += ',';
+    for (const float value : {profile.distanceSum[i], profile.meanDistance[i], profile.normMeanDistance[i],
+                              activities[static_cast<size_t>(i)]}) {
       AppendFixed4(out, value);
       out += ',';
     }
     out += labels[i];
     out += ',';
-    AppendFixed4(out, table.CompoundNumber(neighbours[i]));
+    appendId(out, neighbours[i]);
     out += '\n';
   }
   // Fixed notation takes hold with the first data row and stays in force for the counts.
@@ -98,6 +109,90 @@ std::string FormatReport(const CompoundTable& table, const Result& result) {
   AppendFixed4(out, agreement.index);
   out += "\n(Threshold value ZELI: 0.65)\n";
   return out;
+}
+
+// One CSV field as RFC 4180 has it: quoted, with its quotes doubled, only when it holds the
+// delimiter, a quote or a line break; otherwise as it is, so plain ids read as before.
+void AppendCsvField(std::string& out, const std::string& field) {
+  if (field.find_first_of(",\"\n\r") == std::string::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// "nan" for a NaN of either sign: the sign of a NaN is not defined, and a table should not vary with it.
+void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string&, double)) {
+  if (std::isnan(value)) {
+    out += "nan";
+  } else {
+    append(out, value);
+  }
+}
+
+void AppendWhole(std::string& out, double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string FormatReport(const CompoundTable& table, const Result& result) {
+  return FormatReportRows(table.CompoundCount(), table.Activities(), result,
+                          [&](std::string& out, int64_t row) { AppendFixed4(out, table.CompoundNumber(row)); });
+}
+
+std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
+                                const Result& result) {
+  const size_t n = ids.size();
+  if (activities.size() != n || result.classes.labels.size() != n || result.pairing.neighbour.size() != n ||
+      result.profile.distanceSum.size() != n || result.profile.meanDistance.size() != n ||
+      result.profile.normMeanDistance.size() != n) {
+    throw std::invalid_argument("FormatReportWithIds: " + std::to_string(n) +
+                                " ids do not match the activities and the result");
+  }
+  return FormatReportRows(static_cast<int64_t>(n), activities, result, [&](std::string& out, int64_t row) {
+    AppendCsvField(out, ids[static_cast<size_t>(row)]);
+  });
+}
+
+std::string FormatSweepTable(std::span<const SweepRow> rows) {
+  std::string out = "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n";
+  out.reserve(out.size() + rows.size() * 48);
+  for (const SweepRow& row : rows) {
+    out += ShortestText(row.threshold);
+    for (const float count : {row.activeCount, row.lessActiveCount, row.truePositives, row.trueNegatives}) {
+      out += ',';
+      AppendNumberOrNan(out, count, AppendWhole);  // whole floats, exact: no digits lost
+    }
+    out += ',';
+    AppendNumberOrNan(out, row.index, AppendFixed4);
+    out += '\n';
+  }
+  return out;
+}
+
+// Texts are compared as written: "nan" and "-nan" differ, two "nan" are the same id, and so are
+// "-0.0000" with "-0.0000" but not with "0.0000". What the report shows is what can be confused.
+int64_t CountSharedReportIds(std::span<const float> compoundNumbers) {
+  std::vector<std::string> texts;
+  texts.reserve(compoundNumbers.size());
+  for (const float number : compoundNumbers) texts.push_back(Fixed4(number));
+  std::sort(texts.begin(), texts.end());
+  int64_t shared = 0;
+  for (size_t first = 0; first < texts.size();) {
+    size_t last = first + 1;
+    while (last < texts.size() && texts[last] == texts[first]) ++last;
+    if (last - first > 1) shared += static_cast<int64_t>(last - first);
+    first = last;
+  }
+  return shared;
 }
 
 std::string SaveFileReplacing(const std::string& path, const std::string& content) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/number_syntax.h"  // ShortestText
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 
@@ -26,7 +27,8 @@ std::string FormatReport(const CompoundTable& table, const Result& result);
 
 // The same report with the ids' text in the two id columns ("CompNo" and
 // "First_Nearest_Neighbour"), quoted as RFC 4180 asks where an id holds a comma, a quote or a
-// line break: the command line's report, where ids are kept as the file writes them.
+// line break: the command line's report, where ids are kept as the file writes them. Throws
+// std::invalid_argument when the ids, the activities and the result differ in count.
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
                                 const Result& result);
 
@@ -34,9 +36,6 @@ std::string FormatReportWithIds(std::span<const std::string> ids, std::span<cons
 // and a row per threshold: the threshold as ShortestText, the counts as whole numbers, the index
 // with four decimals ("nan" for NaN, whatever its sign).
 std::string FormatSweepTable(std::span<const SweepRow> rows);
-
-// The shortest text that reads back to the same single-precision value ("6.5", "0.1", "1e+30").
-std::string ShortestText(float value);
 
 // How many compounds have a report id (four decimals of their single-precision compound number)
 // that another compound also has: ids beyond what single precision tells apart.

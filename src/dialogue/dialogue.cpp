@@ -1,6 +1,4 @@
 // The console dialogue: banner, prompts, the stages in order, the index line and the report.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,20 +7,42 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dialogue/dialogue.h"
+
+#include "console/data_set_file.h"
+#include "console/progress.h"
+#include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
-#include "dialogue/progress.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/index/pipeline.h"
+#include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
+
+namespace zeli {
 
 namespace {
 
-using zeli::PauseForKey;
-using zeli::ReadCompoundTable;
-using zeli::ReadOutcome;
+// What the run's numbers may hide: what the file looked like, compound numbers that single
+// precision can't tell apart, an empty or tiny class, activities that look like ids.
+std::vector<std::string> RunWarnings(const ReadOutcome& read, const Result& result, float activityThreshold) {
+  std::vector<std::string> warnings = read.warnings;
+  const int64_t shared = CountSharedReportIds(read.table.CompoundNumbers());
+  if (shared > 0) {
+    warnings.push_back(std::to_string(shared) +
+                       " compounds have a compound number that another compound also has in the report: numbers "
+                       "are held in single precision, about 7 digits (the command line keeps ids as text)");
+  }
+  for (std::string& warning : ClassWarnings(read.table.Activities(), result.classes, activityThreshold)) {
+    warnings.push_back(std::move(warning));
+  }
+  for (std::string& warning : ActivityWarnings(read.table.Activities())) warnings.push_back(std::move(warning));
+  return warnings;
+}
 
 void WriteBanner() {
   const std::string rule = "  " + std::string(72, '*') + "\n";
@@ -70,18 +90,6 @@ int EndOfInput(const std::string& what) {
                  " was given; nothing was computed and no report was written.");
 }
 
-// Opens the data set as a regular file. Returns an empty string or the system's reason.
-std::string OpenDataSet(const std::string& fileName, std::ifstream& input) {
-  struct stat status {};
-  if (::stat(fileName.c_str(), &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
-  // A pipe or a device could block the run or never end.
-  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-  input.open(fileName, std::ios::binary);
-  if (!input.is_open()) return std::strerror(errno);
-  return {};
-}
-
 // Everything after the data set opened: the counts, reading, the threshold, the stages and the
 // report. Returns the exit status: 0 once the report is complete on disk, 1 after a failure that
 // has been reported. Throws std::bad_alloc when memory runs out.
@@ -104,7 +112,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   std::cout << "\n";
 
   const ReadOutcome read = ReadCompoundTable(input, dataSetName, {compoundCount, descriptorCount});
-  if (read.error) return Failure(read.error->Message());
+  if (read.Failed()) return Failure(read.ErrorMessage());
   input.close();
 
   float activityThreshold = 0.0f;
@@ -113,9 +121,9 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
     return EndOfInput("the activity threshold");
   }
 
-  const zeli::Result result =
-      zeli::ComputeIndex(read.table.View(), activityThreshold, {.progress = zeli::TerminalProgressBar()});
-  std::cout << "\n\n";
+  const Result result = ComputeIndex(read.table.View(), activityThreshold, {.progress = TerminalProgressBar()});
+  std::cout << "\n\n" << std::flush;
+  WriteWarnings(RunWarnings(read, result, activityThreshold));
   std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
 
   const std::string reportFailure = zeli::WriteReport(read.table, result);
@@ -124,22 +132,34 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   return 0;
 }
 
+void WriteFileDoesNotExist() {
+  std::cout << "\n\nFile does not exist!!!\n"
+            << "Enter the correct file name!!!\n\n"
+            << std::flush;
+}
+
 }  // namespace
 
-int main() {
+int RunDialogue() {
   WriteBanner();
   std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
   std::string inputFileName;
-  std::cin >> inputFileName;  // stays empty at end of input: ".csv" is tried
+  const bool named = static_cast<bool>(std::cin >> inputFileName);
   std::cout << "\n";
   const std::string dataSetName = inputFileName + ".csv";
   std::ifstream input;
-  const std::string openFailure = OpenDataSet(dataSetName, input);
+  // Without a name nothing is opened, not even a file called ".csv"; the console shows what a
+  // name that does not open shows, and the run ends as at the other prompts.
+  const std::string openFailure = named ? OpenDataSetFile(dataSetName, input) : std::string();
   std::cout << "\n";
+  if (!named) {
+    WriteFileDoesNotExist();
+    const int status = EndOfInput("the file name");
+    PauseForKey();
+    return status;
+  }
   if (!openFailure.empty()) {
-    std::cout << "\n\nFile does not exist!!!\n"
-              << "Enter the correct file name!!!\n\n"
-              << std::flush;
+    WriteFileDoesNotExist();
     std::cerr << "zeli: can't open " << zeli::QuoteVisible(dataSetName, 256) << ": " << openFailure << std::endl;
     PauseForKey();
     return 0;
@@ -158,3 +178,5 @@ int main() {
   PauseForKey();
   return status;
 }
+
+}  // namespace zeli

@@ -1,4 +1,4 @@
-#include "dialogue/progress.h"
+#include "console/progress.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,151 @@
+#include "cli/json_output.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "zeli/report/report.h"
+
+namespace zeli {
+
+namespace {
+
+// JSON text written in order, so that keys stand as the documentation lists them and numbers
+// keep the shortest text of their single-precision value (a JSON library would widen them to
+// double first). Strings are escaped by the JSON library.
+class JsonWriter {
+ public:
+  std::string text;
+
+  void String(const std::string& value) {
+    Separate();
+    text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  void Number(float value) {
+    Separate();
+    text += std::isfinite(value) ? ShortestText(value) : "null";
+  }
+  void Whole(int64_t value) {
+    Separate();
+    text += std::to_string(value);
+  }
+  void Key(const char* key) {
+    Separate();
+    text += '"';
+    text += key;
+    text += "\":";
+    afterKey_ = true;
+  }
+  void Open(char bracket) {
+    Separate();
+    text += bracket;
+    first_ = true;
+  }
+  void Close(char bracket) {
+    text += bracket;
+    first_ = false;
+  }
+
+ private:
+  void Separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+      return;
+    }
+    if (!first_) text += ',';
+    first_ = false;
+  }
+  bool first_ = true;
+  bool afterKey_ = false;
+};
+
+void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
+  json.Key("thresholds");
+  json.Open('[');
+  for (const SweepRow& row : rows) {
+    json.Open('{');
+    json.Key("threshold");
+    json.Number(row.threshold);
+    json.Key("actives");
+    json.Whole(static_cast<int64_t>(row.activeCount));
+    json.Key("less_actives");
+    json.Whole(static_cast<int64_t>(row.lessActiveCount));
+    json.Key("true_positives");
+    json.Whole(static_cast<int64_t>(row.truePositives));
+    json.Key("true_negatives");
+    json.Whole(static_cast<int64_t>(row.trueNegatives));
+    json.Key("index");
+    json.Number(row.index);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
+void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Result& result) {
+  json.Key("rows");
+  json.Open('[');
+  for (size_t i = 0; i < dataSet.ids.size(); ++i) {
+    json.Open('{');
+    json.Key("id");
+    json.String(dataSet.ids[i]);
+    json.Key("distance_sum");
+    json.Number(result.profile.distanceSum[i]);
+    json.Key("mean_distance");
+    json.Number(result.profile.meanDistance[i]);
+    json.Key("norm_mean_distance");
+    json.Number(result.profile.normMeanDistance[i]);
+    json.Key("activity");
+    json.Number(dataSet.table.Activity(static_cast<int64_t>(i)));
+    json.Key("class");
+    json.String(std::string(1, result.classes.labels[i]));
+    json.Key("neighbour");
+    json.String(dataSet.ids[static_cast<size_t>(result.pairing.neighbour[i])]);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
+}  // namespace
+
+std::string FormatJson(const std::string& fileName, const DelimitedDataSet& dataSet, std::span<const SweepRow> rows,
+                       const std::optional<Result>& compounds) {
+  JsonWriter json;
+  json.Open('{');
+  json.Key("file");
+  json.String(fileName);
+  json.Key("compounds");
+  json.Whole(dataSet.table.CompoundCount());
+  json.Key("descriptors");
+  json.Whole(dataSet.table.DescriptorCount());
+  json.Key("id_column");
+  json.String(dataSet.idColumnName);
+  json.Key("activity_column");
+  json.String(dataSet.activityColumnName);
+  json.Key("descriptor_columns");
+  json.Open('[');
+  for (const std::string& name : dataSet.descriptorNames) json.String(name);
+  json.Close(']');
+  json.Key("dropped");
+  json.Open('{');
+  json.Key("columns");
+  json.Open('[');
+  for (const std::string& name : dataSet.dropped.columns) json.String(name);
+  json.Close(']');
+  json.Key("rows");
+  json.Open('[');
+  for (const DroppedRow& row : dataSet.dropped.rows) {
+    json.Open('{');
+    json.Key("line");
+    json.Whole(row.line);
+    json.Key("id");
+    json.String(row.id);
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
+  WriteThresholds(json, rows);
+  if (compounds) WriteCompounds(json, dataSet, *compounds);
+  json.Close('}');
+  return json.text + "\n";
+}
+
+}  // namespace zeli

@@ -1,0 +1,20 @@
+// The command line's --format json: one object with the data set, the options' columns and a row
+// per threshold; with one threshold also a row per compound.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "zeli/dataset/delimited_reader.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/index/sweep.h"
+
+namespace zeli {
+
+// Numbers are the single-precision values in shortest round-trip form, NaN and infinities null.
+// `compounds` is given with a single threshold: the result at that threshold.
+std::string FormatJson(const std::string& fileName, const DelimitedDataSet& dataSet, std::span<const SweepRow> rows,
+                       const std::optional<Result>& compounds);
+
+}  // namespace zeli

@@ -1,0 +1,14 @@
+#include "console/warnings.h"
+
+#include <iostream>
+
+namespace zeli {
+
+void WriteWarnings(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return;
+  std::cout << std::flush;
+  for (const std::string& warning : warnings) std::cerr << "zeli: warning: " << warning << "\n";
+  std::cerr << std::flush;
+}
+
+}  // namespace zeli

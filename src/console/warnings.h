@@ -1,0 +1,13 @@
+// Warnings for a person at a console: on standard error, never on standard output, so that they
+// change neither what a script reads nor the report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zeli {
+
+// Each as "zeli: warning: <text>" on a line of its own, after whatever standard output holds.
+void WriteWarnings(const std::vector<std::string>& warnings);
+
+}  // namespace zeli

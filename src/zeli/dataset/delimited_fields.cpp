@@ -1,0 +1,176 @@
+#include "zeli/dataset/delimited_fields.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zeli::delimited {
+
+namespace {
+
+inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace
+
+FieldReader::FieldReader(std::istream& stream, size_t blockBytes, char delimiter)
+    : stream_(stream), blockBytes_(std::max<size_t>(blockBytes, 1)), delimiter_(delimiter) {
+  stops_[Byte(delimiter)] = true;
+  stops_['\n'] = true;
+  for (const char c : {' ', '\t', '\v', '\f', '\r'}) {
+    lineBlanks_[Byte(c)] = true;
+    blanks_[Byte(c)] = c != delimiter;
+  }
+}
+
+bool FieldReader::Refill() {
+  if (streamEnded_) return false;
+  const size_t kept = end_ - pos_;
+  if (pos_ > 0) {
+    // Once per block at most: a field longer than a block stays at the front while it grows.
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    pos_ = 0;
+    end_ = kept;
+  }
+  if (buffer_.size() < kept + blockBytes_) buffer_.resize(std::max(kept + blockBytes_, 2 * buffer_.size()));
+  stream_.read(buffer_.data() + kept, static_cast<std::streamsize>(blockBytes_));
+  const size_t got = static_cast<size_t>(stream_.gcount());
+  if (stream_.bad()) {
+    readFailed_ = true;
+    streamEnded_ = true;
+  } else if (got < blockBytes_) {
+    streamEnded_ = true;
+  }
+  end_ = kept + got;
+  return got > 0;
+}
+
+void FieldReader::SkipByteOrderMark() {
+  while (end_ - pos_ < 3 && Refill()) {
+  }
+  if (end_ - pos_ >= 3 && std::memcmp(buffer_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+}
+
+bool FieldReader::AtFileEnd() {
+  if (pos_ == end_) Refill();
+  return pos_ == end_;
+}
+
+bool FieldReader::SkipBlankLines() {
+  for (;;) {
+    size_t offset = 0;
+    for (;;) {
+      const char* const data = buffer_.data();
+      while (pos_ + offset < end_ && lineBlanks_[Byte(data[pos_ + offset])]) ++offset;
+      if (pos_ + offset < end_ || !Refill()) break;
+    }
+    if (pos_ + offset == end_) {
+      pos_ = end_;
+      return false;
+    }
+    if (buffer_[pos_ + offset] != '\n') return true;
+    pos_ += offset + 1;
+    ++line_;
+  }
+}
+
+size_t FieldReader::FindStop(size_t offset) {
+  for (;;) {
+    const char* const start = buffer_.data() + pos_;
+    const char* p = start + offset;
+    const char* const end = buffer_.data() + end_;
+    while (p != end && !stops_[Byte(*p)]) ++p;
+    offset = static_cast<size_t>(p - start);
+    if (p != end || !Refill()) return offset;
+  }
+}
+
+size_t FieldReader::SkipBlanks(size_t offset) {
+  for (;;) {
+    const char* const data = buffer_.data();
+    while (pos_ + offset < end_ && blanks_[Byte(data[pos_ + offset])]) ++offset;
+    if (pos_ + offset < end_ || !Refill()) return offset;
+  }
+}
+
+void FieldReader::Finish(Field& field, size_t stop) {
+  if (pos_ + stop == end_) {
+    field.end = FieldEnd::kFile;
+    pos_ = end_;
+    return;
+  }
+  if (buffer_[pos_ + stop] == delimiter_) {
+    field.end = FieldEnd::kDelimiter;
+  } else {
+    field.end = FieldEnd::kLine;
+    ++line_;
+  }
+  pos_ += stop + 1;
+}
+
+void FieldReader::Next(Field& field) {
+  field.line = line_;
+  field.afterQuote = {};
+  field.quoted = false;
+  field.unclosed = false;
+  // Blanks may stand before an opening quote.
+  const size_t first = SkipBlanks(0);
+  if (pos_ + first < end_ && buffer_[pos_ + first] == '"') {
+    ReadQuoted(field, first + 1);
+    return;
+  }
+  const size_t stop = FindStop(first);
+  field.text = {buffer_.data() + pos_, stop};
+  Finish(field, stop);
+}
+
+void FieldReader::ReadQuoted(Field& field, size_t contentStart) {
+  field.quoted = true;
+  bool doubled = false;
+  size_t offset = contentStart;
+  size_t closing = 0;
+  for (;;) {
+    const char* const start = buffer_.data() + pos_;
+    const size_t left = end_ - pos_ - offset;
+    const void* const quote = left > 0 ? std::memchr(start + offset, '"', left) : nullptr;
+    if (quote == nullptr) {
+      offset = end_ - pos_;
+      if (Refill()) continue;
+      field.unclosed = true;
+      field.text = {buffer_.data() + pos_ + contentStart, offset - contentStart};
+      line_ += std::count(field.text.begin(), field.text.end(), '\n');
+      field.end = FieldEnd::kFile;
+      pos_ = end_;
+      return;
+    }
+    offset = static_cast<size_t>(static_cast<const char*>(quote) - start);
+    // The byte after the quote tells a closing quote from a doubled one.
+    if (pos_ + offset + 1 == end_ && Refill()) continue;
+    if (pos_ + offset + 1 < end_ && buffer_[pos_ + offset + 1] == '"') {
+      doubled = true;
+      offset += 2;
+      continue;
+    }
+    closing = offset;
+    break;
+  }
+  // Blanks may follow the closing quote; anything else up to the field's end is a mistake.
+  const size_t after = SkipBlanks(closing + 1);
+  size_t stop = after;
+  if (pos_ + after < end_ && !stops_[Byte(buffer_[pos_ + after])]) stop = FindStop(after);
+  const char* const start = buffer_.data() + pos_;
+  field.afterQuote = {start + after, stop - after};
+  const std::string_view content(start + contentStart, closing - contentStart);
+  line_ += std::count(content.begin(), content.end(), '\n');
+  if (doubled) {
+    unescaped_.clear();
+    for (size_t k = 0; k < content.size(); ++k) {
+      unescaped_ += content[k];
+      if (content[k] == '"') ++k;  // the second of the pair
+    }
+    field.text = unescaped_;
+  } else {
+    field.text = content;
+  }
+  Finish(field, stop);
+}
+
+}  // namespace zeli::delimited

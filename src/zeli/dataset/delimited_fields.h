@@ -1,0 +1,70 @@
+// A delimited file split into fields, one block of the stream at a time: fields may stand in
+// double quotes (RFC 4180: the delimiter, line breaks and "" for a quote inside them), and a
+// field is always whole in memory when it is handed out, however many blocks it spans.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeli::delimited {
+
+enum class FieldEnd : uint8_t { kDelimiter, kLine, kFile };
+
+struct Field {
+  std::string_view text;        // without its quotes, "" read as "; not trimmed
+  std::string_view afterQuote;  // what follows the closing quote before the field's end, if anything
+  int64_t line = 0;             // where the field begins
+  FieldEnd end = FieldEnd::kFile;
+  bool quoted = false;
+  bool unclosed = false;        // its opening quote is never closed: it runs to the end of the file
+};
+
+class FieldReader {
+ public:
+  FieldReader(std::istream& stream, size_t blockBytes, char delimiter);
+
+  // Drops a UTF-8 byte-order mark at the start of the file.
+  void SkipByteOrderMark();
+  // True when no byte is left.
+  bool AtFileEnd();
+  // Skips the lines ahead that hold only white space. False at the end of the file.
+  bool SkipBlankLines();
+  // Reads the field that begins here. Its views stay valid until the next call.
+  void Next(Field& field);
+
+  int64_t Line() const { return line_; }
+  bool ReadFailed() const { return readFailed_; }
+
+ private:
+  // Moves the bytes from `pos_` on to the front of the buffer and appends the next block, so
+  // that offsets from `pos_` stay valid. False when no byte was added.
+  bool Refill();
+  void ReadQuoted(Field& field, size_t contentStart);
+  // Offset from `pos_` of the first byte at or after `offset` that ends an unquoted field.
+  size_t FindStop(size_t offset);
+  // Offset from `pos_` of the first byte at or after `offset` that is not blank.
+  size_t SkipBlanks(size_t offset);
+  // The field's stop byte is at offset `stop` from `pos_` (or the end of the file there).
+  void Finish(Field& field, size_t stop);
+
+  std::istream& stream_;
+  size_t blockBytes_;
+  char delimiter_;
+  std::array<bool, 256> stops_{};      // the delimiter and the line feed
+  std::array<bool, 256> blanks_{};     // white space before and after a field's text, but not the delimiter
+  std::array<bool, 256> lineBlanks_{};  // what a blank line may hold
+  std::vector<char> buffer_;
+  size_t pos_ = 0;  // first byte not yet handed out
+  size_t end_ = 0;  // end of the bytes read
+  bool streamEnded_ = false;
+  bool readFailed_ = false;
+  int64_t line_ = 1;
+  std::string unescaped_;  // a quoted field that holds "" as its text
+};
+
+}  // namespace zeli::delimited

@@ -1,0 +1,268 @@
+#include "zeli/dataset/delimited_messages.h"
+
+#include <algorithm>
+
+#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/visible_text.h"
+
+namespace zeli::delimited {
+
+namespace {
+
+// Bytes of a field quoted in a message.
+constexpr size_t kExcerptBytes = 24;
+
+const char* const kMissingHint =
+    "A missing value stops the reading: --missing drop-columns leaves out each descriptor column with one, "
+    "--missing drop-rows each compound with one.";
+const char* const kActivityNeededHint =
+    "Every compound needs its activity (--missing applies to descriptors only): give it or delete the record.";
+const char* const kQuoteHint =
+    "A field in double quotes ends at its closing quote; a quote inside it is written twice (\"\").";
+
+std::string Plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The column as an option names it: its header name in quotes, else its number.
+std::string OptionValue(const std::vector<std::string>& names, int64_t column) {
+  if (names[column].empty()) return std::to_string(column + 1);
+  return QuoteVisible(names[column], 40);
+}
+
+bool WholeNumber(std::string_view text, NumberScan* scanOut = nullptr) {
+  float value = 0.0f;
+  const char* stop = nullptr;
+  const NumberScan scan = ScanNumber(text.data(), text.data() + text.size(), value, stop);
+  if (scanOut != nullptr) *scanOut = scan;
+  return scan == NumberScan::Ok && stop == text.data() + text.size();
+}
+
+// Why `text` is no number, for a field of the activity or a descriptor.
+std::string NotANumberHint(const MessageContext& context, int64_t column, std::string_view text) {
+  const DelimitedOptions& options = context.options;
+  const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+  std::string pointed(text);
+  std::replace(pointed.begin(), pointed.end(), ',', '.');
+  if (!options.decimalComma && commas == 1 && WholeNumber(pointed)) {
+    return std::string("',' stands for the decimal point here: read the file with --decimal-comma") +
+           (options.delimiter == ',' ? " and another delimiter than ','." : ".");
+  }
+  if (options.decimalComma && text.find('.') != std::string_view::npos) {
+    return "With --decimal-comma the decimal mark is ',', and a '.' can't stand in a number (as a thousands "
+           "separator it would be misread).";
+  }
+  const std::string_view read = options.decimalComma ? std::string_view(pointed) : text;
+  NumberScan scan = NumberScan::Ok;
+  if (!WholeNumber(read, &scan) && scan == NumberScan::MissingExponentDigits) {
+    return "An exponent needs at least one digit after 'e' or 'E' and its sign, as in 1e-5.";
+  }
+  if (scan == NumberScan::NotANumber) {
+    if (context.columns.roles[column] == Role::kActivity) {
+      return "The activity column holds a number for every compound; --activity chooses another column.";
+    }
+    return "A descriptor column holds numbers only; leave out a column of text with --exclude " +
+           OptionValue(context.names, column) + ".";
+  }
+  return "A field holds one number and nothing else, blanks around it aside.";
+}
+
+// Said of a missing value where a number is needed.
+std::string MissingHint(const MessageContext& context, int64_t column, FieldProblem problem) {
+  if (context.columns.roles[column] == Role::kActivity) return kActivityNeededHint;
+  const bool lastUnnamed = context.names[column].empty() && column + 1 == static_cast<int64_t>(context.names.size());
+  if (problem == FieldProblem::kEmpty && lastUnnamed) {
+    return "The last column has no name in the header and is empty here, as a delimiter at the end of each "
+           "line makes it; --exclude " + std::to_string(column + 1) + " leaves it out.";
+  }
+  return kMissingHint;
+}
+
+DataSetError Error(const std::string& fileName, int64_t line, int64_t field, std::string column, std::string found,
+                   std::string expected, std::string hint) {
+  return {.file = fileName,
+          .line = line,
+          .field = field,
+          .column = std::move(column),
+          .found = std::move(found),
+          .expected = std::move(expected),
+          .hint = std::move(hint),
+          .statement = {}};
+}
+
+DataSetError Statement(const std::string& fileName, std::string statement) {
+  return {.file = fileName, .line = 0, .field = 0, .column = {}, .found = {}, .expected = {}, .hint = {},
+          .statement = std::move(statement)};
+}
+
+}  // namespace
+
+DataSetError FieldError(const MessageContext& context, int64_t line, int64_t column, FieldProblem problem,
+                        std::string_view text) {
+  const Role role = context.columns.roles[column];
+  std::string found = QuoteVisible(text, kExcerptBytes);
+  std::string expected = role == Role::kId ? "a compound id" : "a number";
+  std::string hint;
+  switch (problem) {
+    case FieldProblem::kEmpty:
+      found = "an empty field";
+      [[fallthrough]];
+    case FieldProblem::kMarkedMissing:
+      hint = role == Role::kId ? "Every compound needs an id; --id chooses the id column."
+                               : MissingHint(context, column, problem);
+      break;
+    case FieldProblem::kNotANumber:
+      hint = NotANumberHint(context, column, text);
+      break;
+    case FieldProblem::kOutOfRange:
+      expected = "a number within the single-precision range";
+      hint = "Numbers may not exceed about 3.4e38 in magnitude (the single-precision limit).";
+      break;
+    case FieldProblem::kTextAfterQuote:
+      found += " after the closing quote";
+      expected = ShownDelimiter(context.options.delimiter) + " or the end of the line";
+      hint = kQuoteHint;
+      break;
+  }
+  return Error(context.fileName, line, column + 1, ShownName(context.names[column]), std::move(found),
+               std::move(expected), std::move(hint));
+}
+
+DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char delimiter, std::string_view after) {
+  return Error(fileName, 1, column + 1, {}, QuoteVisible(after, kExcerptBytes) + " after the closing quote",
+               ShownDelimiter(delimiter) + " or the end of the line", kQuoteHint);
+}
+
+DataSetError FieldCountError(const MessageContext& context, int64_t line, int64_t fields, bool lastFieldEmpty) {
+  const int64_t columns = static_cast<int64_t>(context.names.size());
+  const std::string delimiter = ShownDelimiter(context.options.delimiter);
+  std::string hint;
+  if (fields == columns + 1 && lastFieldEmpty) {
+    hint = "The record ends with a delimiter after its last field (a trailing delimiter); remove it, or name "
+           "the extra column in the header.";
+  } else if (fields > columns) {
+    hint = "A field that holds " + delimiter + " must stand in double quotes" +
+           (context.options.delimiter == ','
+                ? "; numbers with a decimal comma need --decimal-comma and another delimiter, such as ';'."
+                : ".");
+  } else if (fields == 1) {
+    hint = "The record holds no " + delimiter + " at all: check the delimiter (--delimiter).";
+  } else {
+    hint = "Every record holds a field for each of the header's " + std::to_string(columns) +
+           " columns, empty ones included.";
+  }
+  return Error(context.fileName, line, 0, {}, Plural(fields, "field", "fields"),
+               std::to_string(columns) + " as in the header", std::move(hint));
+}
+
+DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line) {
+  return Error(context.fileName, line, 0, {}, "only empty fields", "a compound's id and activity",
+               "A line of delimiters alone is how spreadsheets write an empty row; delete it.");
+}
+
+DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<std::string>& names, int64_t line,
+                                int64_t column) {
+  const std::string name = column < static_cast<int64_t>(names.size()) ? ShownName(names[column]) : std::string();
+  return Error(fileName, line, column + 1, name, "the end of the file", "a closing double quote",
+               "The double quote that opens this field is never closed, so the rest of the file reads as part "
+               "of it; a quote inside a quoted field is written twice (\"\").");
+}
+
+DataSetError EmptyFileError(const std::string& fileName) {
+  return Error(fileName, 1, 0, {}, "the end of the file", "a header line and then the records", "The file is empty.");
+}
+
+DataSetError EmptyHeaderError(const std::string& fileName) {
+  return Error(fileName, 1, 0, {}, "an empty line", "the header, the names of the columns",
+               "Line 1 is always the header; delete the blank lines before it.");
+}
+
+DataSetError NoRecordsError(const std::string& fileName, int64_t line, bool headerHasCarriageReturn) {
+  return Error(fileName, line, 0, {}, "the end of the file", "a record after the header",
+               headerHasCarriageReturn
+                   ? "The file's lines end in a carriage return alone (old Mac line ends), so the whole file "
+                     "reads as its header line; save it with Windows (CR LF) or Unix (LF) line ends."
+                   : "The file holds no records after the header.");
+}
+
+DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds) {
+  const std::string most = std::to_string(mostCompounds);
+  return Error(fileName, line, 0, {}, "more than " + most + " compounds", "at most " + most,
+               "zeli takes at most " + most + " compounds, so that the class counts stay exact.");
+}
+
+DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns) {
+  return Statement(fileName, "its header holds " + std::to_string(columns) + " columns; at most " +
+                                 std::to_string(kMaxDescriptorCount + 2) + " can be read.");
+}
+
+DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records) {
+  const std::string which = records == 1 ? "its one record has" : "every one of its " + std::to_string(records) +
+                                                                       " records has";
+  return Statement(fileName, which +
+                                 " a missing descriptor value, so --missing drop-rows leaves no compound; "
+                                 "--missing drop-columns drops those columns instead.");
+}
+
+void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
+  if (columns_.empty()) columns_.resize(static_cast<size_t>(column) + 1);
+  if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);
+  Counts& counts = columns_[column][static_cast<size_t>(problem)];
+  if (counts.count++ == 0) counts.firstLine = line;
+  ++total_;
+}
+
+void ErrorTally::Count(RecordProblem problem, int64_t line) {
+  Counts& counts = records_[static_cast<size_t>(problem)];
+  if (counts.count++ == 0) counts.firstLine = line;
+  ++total_;
+}
+
+namespace {
+
+// "not a number in 3 of 1017 records (first on line 7)", "empty in all 1017 records"
+std::string CountShown(const char* what, int64_t count, int64_t firstLine, int64_t records) {
+  if (count == records) return std::string(what) + " in all " + Plural(records, "record", "records");
+  std::string text = std::string(what) + " in " + std::to_string(count) + " of " + Plural(records, "record", "records");
+  return text + (count == 1 ? " (line " : " (first on line ") + std::to_string(firstLine) + ")";
+}
+
+constexpr const char* kFieldProblemWords[kFieldProblems] = {
+    "empty", "marked missing", "not a number", "beyond the single-precision range", "text after a closing quote"};
+constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of fields", "only empty fields"};
+
+}  // namespace
+
+std::vector<std::string> ErrorTally::Summary(const std::vector<std::string>& names, int64_t records) const {
+  std::vector<std::string> lines;
+  size_t columnsWithErrors = 0;
+  for (size_t column = 0; column < columns_.size(); ++column) {
+    std::string parts;
+    for (size_t problem = 0; problem < kFieldProblems; ++problem) {
+      const Counts& counts = columns_[column][problem];
+      if (counts.count == 0) continue;
+      if (!parts.empty()) parts += ", ";
+      parts += CountShown(kFieldProblemWords[problem], counts.count, counts.firstLine, records);
+    }
+    if (parts.empty()) continue;
+    if (++columnsWithErrors > kMostListedErrors) continue;
+    const std::string label = column < names.size() && !names[column].empty() ? ShownName(names[column])
+                                                                               : std::to_string(column + 1);
+    lines.push_back("column " + label + ": " + parts);
+  }
+  if (columnsWithErrors > kMostListedErrors) {
+    lines.push_back("and " + Plural(static_cast<int64_t>(columnsWithErrors - kMostListedErrors), "more column",
+                                    "more columns") +
+                    " with errors");
+  }
+  for (size_t problem = 0; problem < kRecordProblems; ++problem) {
+    const Counts& counts = records_[problem];
+    if (counts.count > 0) {
+      lines.push_back(CountShown(kRecordProblemWords[problem], counts.count, counts.firstLine, records));
+    }
+  }
+  return lines;
+}
+
+}  // namespace zeli::delimited

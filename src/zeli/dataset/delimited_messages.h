@@ -1,0 +1,78 @@
+// The delimited reader's errors: what stands in which field of which line, what should stand
+// there and a hint at the way out; and the summary that counts them by column.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/delimited_columns.h"
+#include "zeli/dataset/delimited_reader.h"
+
+namespace zeli::delimited {
+
+// What is wrong with one field; the summary counts each kind per column.
+enum class FieldProblem : uint8_t {
+  kEmpty,           // an empty field where a value is needed
+  kMarkedMissing,   // NA, N/A, nan or inf where a value is needed
+  kNotANumber,
+  kOutOfRange,      // beyond the single-precision range
+  kTextAfterQuote,  // a quoted field that goes on after its closing quote
+};
+inline constexpr size_t kFieldProblems = 5;
+
+// What is wrong with a whole record.
+enum class RecordProblem : uint8_t { kFieldCount, kOnlyEmptyFields };
+inline constexpr size_t kRecordProblems = 2;
+
+// What the messages of one file need to know.
+struct MessageContext {
+  const std::string& fileName;
+  const std::vector<std::string>& names;  // the header's, unquoted and trimmed
+  const Columns& columns;
+  const DelimitedOptions& options;
+};
+
+// Field `column` (0-based) of the record on `line`; `text` is the field, trimmed, or for
+// kTextAfterQuote what follows the closing quote.
+DataSetError FieldError(const MessageContext& context, int64_t line, int64_t column, FieldProblem problem,
+                        std::string_view text);
+// A field in the header that can't give a column's name (line 1).
+DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char delimiter, std::string_view after);
+// The record on `line` holds `fields` fields.
+DataSetError FieldCountError(const MessageContext& context, int64_t line, int64_t fields, bool lastFieldEmpty);
+DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line);
+// A quoted field that opens on `line` and runs to the end of the file.
+DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<std::string>& names, int64_t line,
+                                int64_t column);
+DataSetError EmptyFileError(const std::string& fileName);
+DataSetError EmptyHeaderError(const std::string& fileName);
+DataSetError NoRecordsError(const std::string& fileName, int64_t line, bool headerHasCarriageReturn);
+DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds);
+DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns);
+DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records);
+
+// Every error counted, for the summary lines.
+class ErrorTally {
+ public:
+  void Count(int64_t column, FieldProblem problem, int64_t line);
+  void Count(RecordProblem problem, int64_t line);
+  int64_t Total() const { return total_; }
+  // "column Ipc: empty in all 1017 records", one line per column with errors, then the record
+  // problems; at most kMostListedErrors column lines.
+  std::vector<std::string> Summary(const std::vector<std::string>& names, int64_t records) const;
+
+ private:
+  struct Counts {
+    int64_t count = 0;
+    int64_t firstLine = 0;
+  };
+  std::vector<std::array<Counts, kFieldProblems>> columns_;  // sized on the first field error
+  std::array<Counts, kRecordProblems> records_{};
+  int64_t total_ = 0;
+};
+
+}  // namespace zeli::delimited

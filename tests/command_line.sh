@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The command line, end to end: command lines × small data sets, checked for exit status, standard
+# output, standard error and the report. Needs ZELI, EXAMPLES, GOLDEN and PYTHON (Debian's
+# interpreter, for reading the JSON) in the environment.
+set -u
+: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}" "${PYTHON:?}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
+}
+# run ARGS...: runs zeli with no standard input; sets rc, output in out.txt and err.txt.
+run() {
+  "$ZELI" "$@" </dev/null >out.txt 2>err.txt
+  rc=$?
+}
+header='Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI'
+# The dialogue's report with the ids written as the file writes them (whole numbers here).
+ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
+
+# ---- Small data sets. ----
+printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >five_lf.csv
+# A pandas export: an unnamed index column in front, text ids, the activity last.
+printf ',id,d1,pIC50\n0,CHEMBL25,0,7.2\n1,CHEMBL31,7,6.8\n2,"CHEMBL,9",5,6.1\n3,CHEMBL4,1,5.4\n4,CHEMBL5,3,4.9\n' >pandas.csv
+printf 'id\tpIC50\tD1\n101\t7.2\t0\n102\t6.8\t7\n103\t6.1\t5\n104\t5.4\t1\n105\t4.9\t3\n' >tabs.csv
+printf 'id;pIC50;D1\n101;7,2;0\n102;6,8;7\n103;6,1;5\n104;5,4;1\n105;4,9;3\n' >decimal_comma.csv
+printf 'id,pIC50,D1,Ipc\n101,7.2,0,NA\n102,6.8,7,\n103,6.1,5,nan\n104,5.4,1,2\n105,4.9,3,1\n' >missing_column.csv
+printf 'id,pIC50,D1,D2\n101,7.2,0,1\n102,6.8,7,1\n103,6.1,5,NA\n104,5.4,1,1\n105,4.9,3,1\n106,5,8,\n' >missing_rows.csv
+printf '1,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >no_header.csv
+{ printf 'id,pIC50,Ipc\n'; for i in $(seq 1 30); do printf '%d,%d.5,\n' "$i" $((i % 5 + 4)); done; } >empty_column.csv
+
+# ---- The summary table, and the report of one threshold. ----
+run five.csv -t 6
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] && [ ! -s err.txt ]
+check "five.csv -t 6: summary" $? "rc=$rc; $(cat out.txt err.txt)"
+for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
+  options=()
+  case $file in
+    tabs.csv) options=(--delimiter tab) ;;
+    decimal_comma.csv) options=(--decimal-comma) ;;
+  esac
+  rm -f report.csv
+  run "$file" -t 6 -o report.csv "${options[@]}"
+  [ "$rc" -eq 0 ] && cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv")
+  check "$file ${options[*]}: report with ids as text" $? "rc=$rc; $(head -c 300 err.txt)"
+done
+run bzr.csv -t 7 -o -
+[ "$rc" -eq 0 ] && cmp -s out.txt <(ids_as_text "$GOLDEN/bzr_report.csv")
+check "bzr.csv -t 7 -o -: the report on standard output" $? "rc=$rc"
+run pandas.csv -t 6 --id id --activity pIC50 --exclude 1 -o report.csv
+[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "CHEMBL25,16.0000,4.0000,0.6250,7.2000,H,CHEMBL31" ] &&
+  [ "$(sed -n 4p report.csv)" = '"CHEMBL,9",13.0000,3.2500,0.2500,6.1000,H,CHEMBL5' ]
+check "pandas export: columns by name and number, text ids quoted where needed" $? "rc=$rc; $(cat err.txt; head -4 report.csv)"
+run pandas.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'field 2 (id).*found "CHEMBL25", expected a number' err.txt
+check "pandas export with the default columns: the text ids are not taken for activities" $? "rc=$rc; $(cat err.txt)"
+
+# ---- Several thresholds and the sweep: each row as a run of its own threshold. ----
+run five.csv -t 7 -t 5.4 -t 6
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1 out.txt | tr '\n' ' ')" = "Threshold 5.4 6 7 " ]
+check "several thresholds: one row each, ascending" $? "$(cat out.txt)"
+run bzr.csv --sweep
+cp out.txt sweep.txt
+[ "$rc" -eq 0 ] && [ "$(head -1 sweep.txt)" = "$header" ] &&
+  [ "$(($(wc -l <sweep.txt) - 1))" -eq "$(tail -n +2 bzr.csv | cut -d, -f2 | sort -u -g | wc -l)" ]
+check "bzr.csv --sweep: a row per distinct activity" $? "rc=$rc; $(wc -l <sweep.txt) lines"
+mismatch=""
+while IFS=, read -r threshold rest; do
+  run bzr.csv -t "$threshold" -q
+  [ "$(tail -1 out.txt)" = "$threshold,$rest" ] || mismatch+="$threshold "
+done < <(tail -n +2 sweep.txt)
+[ -z "$mismatch" ]; check "bzr.csv --sweep: every row equals the run of its threshold" $? "$mismatch"
+
+# ---- JSON. ----
+run bzr.csv -t 7 --format json
+cp out.txt bzr.json
+run bzr.csv -t 7 -o report.csv -q
+"$PYTHON" - bzr.json report.csv <<'EOF'
+import json, struct, sys
+document = json.load(open(sys.argv[1]))
+report = [line.split(",") for line in open(sys.argv[2]).read().split("\n")[1:164]]
+single = lambda x: struct.unpack("f", struct.pack("f", x))[0]
+assert list(document)[:8] == ["file", "compounds", "descriptors", "id_column", "activity_column",
+                              "descriptor_columns", "dropped", "thresholds"], list(document)
+assert (document["compounds"], document["descriptors"], document["id_column"]) == (163, 167, "CompNo")
+assert len(document["descriptor_columns"]) == 167 and document["dropped"] == {"columns": [], "rows": []}
+[row] = document["thresholds"]
+assert (row["threshold"], row["actives"] + row["less_actives"]) == (7, 163), row
+assert len(document["rows"]) == 163
+for compound, line in zip(document["rows"], report):
+    # The shortest text of each single-precision value reads back to it exactly: the report's
+    # four decimals of that value are the ones the report shows.
+    shown = ["%.4f" % single(compound[key]) for key in ("distance_sum", "mean_distance", "norm_mean_distance", "activity")]
+    assert [compound["id"]] + shown + [compound["class"], compound["neighbour"]] == line, (compound, line)
+EOF
+check "bzr.csv --format json: keys, counts and every compound as in the report" $?
+run five.csv -t 100 --format json -q
+"$PYTHON" -c 'import json,sys; d=json.load(open("out.txt")); t=d["thresholds"][0]; assert t["index"] is None and t["actives"] == 0, t' 2>err_py.txt
+check "an empty class gives index null in JSON" $? "$(cat out.txt err_py.txt)"
+
+# ---- Missing values. ----
+run missing_column.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'line 2, field 4 (Ipc): found "NA"' err.txt && grep -q 'line 4, field 4' err.txt
+check "missing values are errors by default, every one listed" $? "rc=$rc; $(cat err.txt)"
+run missing_column.csv -t 6 --missing drop-columns -o report.csv
+[ "$rc" -eq 0 ] && grep -q '1 descriptor column with missing values dropped: "Ipc"' err.txt &&
+  cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv")
+check "--missing drop-columns: the column named, the rest computed" $? "rc=$rc; $(cat err.txt)"
+run missing_rows.csv -t 6 --missing drop-rows
+[ "$rc" -eq 0 ] && grep -q '2 records with missing values dropped: line 4 ("103"), line 7 ("106")' err.txt &&
+  [ "$(tail -1 out.txt)" = "6,2,2,1,0,0.2500" ]
+check "--missing drop-rows: the records named by line and id" $? "rc=$rc; $(cat out.txt err.txt)"
+run empty_column.csv -t 6
+[ "$rc" -eq 1 ] && [ "$(grep -c '^zeli: error' err.txt)" -eq 20 ] && grep -q 'column Ipc: empty in all 30 records' err.txt
+check "many errors: the first 20 listed, then a summary by column" $? "rc=$rc; $(tail -4 err.txt)"
+
+# ---- Warnings go to standard error only; -q silences them. ----
+for case in "five.csv -t 100" "five.csv -t 4.9" "no_header.csv -t 6"; do
+  read -r -a arguments <<<"$case"
+  run "${arguments[@]}" -o warned_report.csv
+  cp out.txt warned_out.txt
+  grep -q '^zeli: warning: ' err.txt; check "$case: a warning" $? "$(cat err.txt)"
+  run "${arguments[@]}" -o quiet_report.csv -q
+  [ ! -s err.txt ] && cmp -s out.txt warned_out.txt && cmp -s quiet_report.csv warned_report.csv
+  check "$case: -q silences it, and it changes neither standard output nor the report" $?
+done
+
+# ---- Usage errors: exit 2, a message and a usage line; file and count errors: exit 1. ----
+usage_cases=(
+  "five.csv"
+  "five.csv -t 6 --sweep"
+  "five.csv -t 6 --no-such-option"
+  "five.csv -t 6,5"
+  "five.csv -t 6 -t 7 -o report.csv"
+  "five.csv --sweep -o report.csv"
+  "five.csv -t 6 --id NoSuchColumn"
+  "five.csv -t 6 --activity 9"
+  "five.csv -t 6 --decimal-comma --delimiter ,"
+  "five.csv -t 6 --delimiter ab"
+  "five.csv -t 6 --missing sometimes"
+  "five.csv -t 6 --format xml"
+  "-t 6"
+)
+for case in "${usage_cases[@]}"; do
+  read -r -a arguments <<<"$case"
+  run "${arguments[@]}"
+  [ "$rc" -eq 2 ] && grep -q '^zeli: ' err.txt && grep -q '^usage: zeli FILE' err.txt && [ ! -s out.txt ]
+  check "usage error: zeli $case" $? "rc=$rc; $(cat err.txt)"
+done
+for case in "nosuchfile.csv -t 6" "five.csv -t 6 --compounds 6" "five.csv -t 6 --descriptors 2"; do
+  read -r -a arguments <<<"$case"
+  run "${arguments[@]}"
+  [ "$rc" -eq 1 ] && grep -q '^zeli: ' err.txt && [ ! -s out.txt ]
+  check "file or count error: zeli $case" $? "rc=$rc; $(cat err.txt)"
+done
+run --help
+[ "$rc" -eq 0 ] && grep -q -- '--threshold' out.txt && grep -q -- '--sweep' out.txt
+check "--help" $? "rc=$rc"
+run --version
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "zeli 1.0" ]
+check "--version" $? "rc=$rc; $(cat out.txt)"
+echo "earlier report" >kept.csv
+run five.csv -t 6 -t 7 -o kept.csv
+[ "$(cat kept.csv)" = "earlier report" ]; check "a refused -o leaves an earlier file as it was" $?
+
+echo "command_line: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
