@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reader_internal.h"
 
@@ -94,6 +95,27 @@ void BM_ReadTypicalCrLf(benchmark::State& state) { ReadDataSet(state, zeli::kRea
 void BM_ReadTypicalSmallBlocks(benchmark::State& state) { ReadDataSet(state, 4096, false); }
 void BM_ReadTypicalCountsFromFile(benchmark::State& state) { ReadDataSet(state, zeli::kReadBlockBytes, false, true); }
 
+// The command line's reader (columns by name, quotes, missing values) on the same files, with its
+// default options: one pass, the values kept in chunks until the count of records is known.
+void BM_ReadDelimited(benchmark::State& state) {
+  int64_t fileBytes = 0;
+  const std::string path = WriteDataSet(state.range(0), state.range(1), false, fileBytes);
+  for (auto _ : state) {
+    std::ifstream input(path, std::ios::binary);
+    const zeli::DelimitedReadOutcome outcome = zeli::ReadDelimited(input, path, {});
+    if (!outcome.dataSet) {
+      const std::string message = outcome.usageError ? *outcome.usageError
+                                                     : zeli::FormatDataSetErrors(outcome.errors, outcome.errorSummary);
+      state.SkipWithError(message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(outcome.dataSet->table.Descriptors().data());
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(state.iterations() * fileBytes);
+  state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
+}
+
 }  // namespace
 
 // 20,000 records × 200 descriptors (about 36 MB) and a wide file of 15,000 descriptors.
@@ -101,5 +123,6 @@ BENCHMARK(BM_ReadTypical)->Args({20000, 200})->Args({300, 15000})->Unit(benchmar
 BENCHMARK(BM_ReadTypicalCrLf)->Args({20000, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTypicalSmallBlocks)->Args({20000, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTypicalCountsFromFile)->Args({20000, 200})->Args({300, 15000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDelimited)->Args({20000, 200})->Args({300, 15000})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

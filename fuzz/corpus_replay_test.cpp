@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "delimited_checks.h"
 #include "fuzz_checks.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr FuzzTarget kTargets[] = {
     {"reader", zeli::fuzz::CheckReader},
     {"answers", zeli::fuzz::CheckAnswers},
     {"whole_run", zeli::fuzz::CheckWholeRun},
+    {"delimited", zeli::fuzz::CheckDelimited},
 };
 
 Check CheckOf(std::string_view folder) {

@@ -1,1 +1,755 @@
-// Placeholder: filled in by the change that builds it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zeli/dataset/delimited_internal.h"
+#include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/reader.h"
+
+namespace {
+
+using namespace std::string_literals;
+using zeli::DelimitedOptions;
+using zeli::DelimitedReadOutcome;
+using zeli::MissingValues;
+
+constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
+
+DelimitedReadOutcome Read(const std::string& text, const DelimitedOptions& options = {},
+                          size_t blockBytes = zeli::kDelimitedBlockBytes) {
+  std::istringstream input(text);
+  return zeli::ReadDelimitedInBlocks(input, "test.csv", options, blockBytes);
+}
+
+template <typename Floats>
+std::vector<uint32_t> Bits(const Floats& values) {
+  std::vector<uint32_t> bits;
+  for (const float v : values) bits.push_back(std::bit_cast<uint32_t>(v));
+  return bits;
+}
+
+// The values a file must give: its numbers as strtof converts them, bit for bit.
+std::vector<float> Expected(const std::string& words) {
+  std::vector<float> values;
+  std::istringstream split(words);
+  for (std::string word; split >> word;) values.push_back(std::strtof(word.c_str(), nullptr));
+  return values;
+}
+
+// Everything an outcome tells, so that two readings can be compared whole.
+std::string Describe(const DelimitedReadOutcome& outcome) {
+  std::ostringstream text;
+  if (outcome.usageError) text << "usage: " << *outcome.usageError << "\n";
+  for (const zeli::DataSetError& error : outcome.errors) text << error.Message() << "\n";
+  for (const std::string& line : outcome.errorSummary) text << "summary: " << line << "\n";
+  for (const std::string& warning : outcome.warnings) text << "warning: " << warning << "\n";
+  if (outcome.dataSet) {
+    const zeli::DelimitedDataSet& data = *outcome.dataSet;
+    text << "columns: " << data.idColumnName << " | " << data.activityColumnName;
+    for (const std::string& name : data.descriptorNames) text << " | " << name;
+    text << "\n";
+    for (size_t i = 0; i < data.ids.size(); ++i) text << "[" << data.ids[i] << "]";
+    text << "\n";
+    for (const uint32_t bits : Bits(data.table.CompoundNumbers())) text << bits << " ";
+    for (const uint32_t bits : Bits(data.table.Activities())) text << bits << " ";
+    for (const uint32_t bits : Bits(data.table.Descriptors())) text << bits << " ";
+    for (const std::string& column : data.dropped.columns) text << "dropped column " << column << "\n";
+    for (const zeli::DroppedRow& row : data.dropped.rows) text << "dropped row " << row.line << " " << row.id << "\n";
+  }
+  return text.str();
+}
+
+// Every block size gives what one big block gives.
+void ExpectSameInSmallBlocks(const std::string& text, const DelimitedOptions& options, const std::string& context) {
+  const std::string whole = Describe(Read(text, options));
+  for (const size_t block : kSmallBlocks) {
+    EXPECT_EQ(Describe(Read(text, options, block)), whole) << context << ", blocks of " << block;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct AcceptedCase {
+  const char* name;
+  std::string text;
+  DelimitedOptions options;
+  std::vector<std::string> ids;
+  const char* activities;
+  const char* descriptors;  // row by row
+  std::vector<std::string> descriptorNames;
+};
+
+TEST(ReadDelimited, AcceptedForms) {
+  const AcceptedCase cases[] = {
+      {"plain", "CompNo,pIC50,MolWt,LogP\n1,6.5,351.841,0.25\n2,7,308.772,-3\n", {}, {"1", "2"}, "6.5 7",
+       "351.841 0.25 308.772 -3", {"MolWt", "LogP"}},
+      {"byte-order mark and CR LF", "\xEF\xBB\xBFid,act,D1\r\n1,6.5,0.25\r\n2,7,-3\r\n", {}, {"1", "2"}, "6.5 7",
+       "0.25 -3", {"D1"}},
+      {"text ids", "Molecule ChEMBL ID,pIC50,D1\nCHEMBL25,5.1,1\nCHEMBL1201,4,2\n", {}, {"CHEMBL25", "CHEMBL1201"},
+       "5.1 4", "1 2", {"D1"}},
+      {"quoted fields, delimiters and doubled quotes in them",
+       "\"id\",\"p IC50\",\"D,1\"\n\"a,b\",\"6.5\",\" 0.25 \"\n\"say \"\"hi\"\"\",7,\"-3\"\n", {},
+       {"a,b", "say \"hi\""}, "6.5 7", "0.25 -3", {"D,1"}},
+      {"a line break in a quoted id", "id,act,D1\n\"two\nlines\",1,2\n3,4,5\n", {}, {"two\nlines", "3"}, "1 4", "2 5",
+       {"D1"}},
+      {"blanks around quoted fields", "id,act,D1\n \"a\" ,\t\"1\"\t, 2\n", {}, {"a"}, "1", "2", {"D1"}},
+      {"empty quoted header name", "\"\",act\n1,2\n", {}, {"1"}, "2", "", {}},
+      {"tabs", "id\tact\tD1\n1\t6.5\t0.25\n", {.delimiter = '\t'}, {"1"}, "6.5", "0.25", {"D1"}},
+      {"semicolons and decimal commas", "id;act;D1;D2\n1;6,5;0,25;3\n2;7;-3,5e-1;,5\n",
+       {.delimiter = ';', .decimalComma = true}, {"1", "2"}, "6.5 7", "0.25 3 -0.35 0.5", {"D1", "D2"}},
+      {"a decimal comma in quotes", "id|act\n\"1\"|\"6,5\"\n", {.delimiter = '|', .decimalComma = true}, {"1"}, "6.5",
+       "", {}},
+      {"bars", "id|act|D1\n1|2|3\n", {.delimiter = '|'}, {"1"}, "2", "3", {"D1"}},
+      {"columns by name, one excluded", "Smiles,Name,MW,pIC50\nCCO,ethanol,46.07,3.2\nC,methane,16.04,1\n",
+       {.idColumn = "Name", .activityColumn = "pIC50", .excludedColumns = {"Smiles"}}, {"ethanol", "methane"},
+       "3.2 1", "46.07 16.04", {"MW"}},
+      {"an index column in front, by number", ",id,act,D1\n0,A1,6,0.5\n1,A2,7,1.5\n",
+       {.idColumn = "2", .activityColumn = "3", .excludedColumns = {"1"}}, {"A1", "A2"}, "6 7", "0.5 1.5", {"D1"}},
+      {"the index column kept as a descriptor", ",id,act\n0,A1,6\n1,A2,7\n", {.idColumn = "2", .activityColumn = "3"},
+       {"A1", "A2"}, "6 7", "0 1", {""}},
+      {"activity in the last column, by name", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activityColumn = "pIC50"}, {"1"}, "6",
+       "0.5 1.5", {"D1", "D2"}},
+      {"activity in the last column, by number", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activityColumn = "4"}, {"1"}, "6",
+       "0.5 1.5", {"D1", "D2"}},
+      {"a name before a number: column \"2\" is the first", "2,id,act\n9,x,1\n",
+       {.idColumn = "id", .activityColumn = "act", .excludedColumns = {"2"}}, {"x"}, "1", "", {}},
+      {"options and names trimmed", " id , act ,\tD1\n1,2,3\n", {.idColumn = " id", .activityColumn = "act"}, {"1"},
+       "2", "3", {"D1"}},
+      {"several excluded, the same twice", "id,act,A,B,C\n1,2,x,4,y\n",
+       {.excludedColumns = {"A", "5", "A"}}, {"1"}, "2", "4", {"B"}},
+      {"blank lines, blanks around fields, no final line break", "id,act,D1\n\n  \t\n1 , 6.5 ,\t0.25\n\r\n2,7,-3", {},
+       {"1", "2"}, "6.5 7", "0.25 -3", {"D1"}},
+      {"a line of tabs is blank with tab delimiters", "id\tact\n1\t2\n\t\t\n3\t4\n", {.delimiter = '\t'}, {"1", "3"},
+       "2 4", "", {}},
+      {"number forms", "id,a,b,c,d,e,f,g,h,i\n+5,.5,5.,1e5,1E-5,-0,+.5,-.5e+1,007,0.1000000000000000055511151231257827\n",
+       {}, {"+5"}, "0.5", "5 1e5 1e-5 -0 0.5 -5 7 0.1000000000000000055511151231257827",
+       {"b", "c", "d", "e", "f", "g", "h", "i"}},
+      {"tiny and huge values", "id,act,a,b,c\n1,16777217,1e-50,1.4e-45,-3.4028235e38\n", {}, {"1"}, "16777217",
+       "0 1.4e-45 -3.4028235e38", {"a", "b", "c"}},
+      {"no descriptors", "id,act\n1,6\n2,7\n3,8\n", {}, {"1", "2", "3"}, "6 7 8", "", {}},
+  };
+  for (const AcceptedCase& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_TRUE(outcome.dataSet) << c.name << ":\n" << Describe(outcome);
+    const zeli::DelimitedDataSet& data = *outcome.dataSet;
+    EXPECT_TRUE(outcome.errors.empty() && outcome.errorSummary.empty() && !outcome.usageError) << c.name;
+    EXPECT_EQ(data.ids, c.ids) << c.name;
+    EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected(c.activities))) << c.name;
+    EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected(c.descriptors))) << c.name;
+    EXPECT_EQ(data.descriptorNames, c.descriptorNames) << c.name;
+    EXPECT_EQ(data.table.CompoundCount(), static_cast<int32_t>(c.ids.size())) << c.name;
+    EXPECT_EQ(data.table.DescriptorCount(), static_cast<int32_t>(c.descriptorNames.size())) << c.name;
+    EXPECT_TRUE(data.dropped.columns.empty() && data.dropped.rows.empty()) << c.name;
+    ExpectSameInSmallBlocks(c.text, c.options, c.name);
+  }
+}
+
+TEST(ReadDelimited, NamesTheChosenColumns) {
+  const DelimitedReadOutcome outcome =
+      Read("\"Smiles\",Name,\"M,W\",LogP,pIC50\nCCO,ethanol,46.07,-0.3,3.2\n",
+           {.idColumn = "Name", .activityColumn = "5", .excludedColumns = {"Smiles"}});
+  ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
+  EXPECT_EQ(outcome.dataSet->idColumnName, "Name");
+  EXPECT_EQ(outcome.dataSet->activityColumnName, "pIC50");
+  EXPECT_EQ(outcome.dataSet->descriptorNames, (std::vector<std::string>{"M,W", "LogP"}));
+}
+
+// An id that is one number is also the compound's number; any other id gives NaN.
+TEST(ReadDelimited, CompoundNumbersFromTheIds) {
+  const float nan = std::nanf("");
+  const struct {
+    const char* id;
+    float number;
+  } cases[] = {{"25", 25.0f},           {"135398600", 135398600.0f}, {"1e3", 1000.0f}, {"+7", 7.0f},
+               {"007", 7.0f},           {"-2.5", -2.5f},             {"CHEMBL25", nan}, {"0x1A", nan},
+               {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan}};
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read("id,act\n"s + c.id + ",6\n");
+    ASSERT_TRUE(outcome.dataSet) << c.id << ":\n" << Describe(outcome);
+    const float number = outcome.dataSet->table.CompoundNumber(0);
+    if (std::isnan(c.number)) {
+      EXPECT_TRUE(std::isnan(number)) << c.id << " gives " << number;
+    } else {
+      EXPECT_EQ(std::bit_cast<uint32_t>(number), std::bit_cast<uint32_t>(c.number)) << c.id;
+    }
+  }
+}
+
+// The strict reader and this one read the same numbers into the same bits.
+TEST(ReadDelimited, GivesTheStrictReadersBits) {
+  std::ifstream bzrFile(std::string(ZELI_EXAMPLES_DIR) + "/bzr.csv", std::ios::binary);
+  const std::string bzr{std::istreambuf_iterator<char>(bzrFile), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bzr.empty());
+  const struct {
+    const char* name;
+    std::string text;
+    char delimiter;
+  } files[] = {
+      {"bzr.csv", bzr, ','},
+      {"typical", "CompNo,pAct,a,b\n1,6.87,0.483091,-2.15246\n2,7.1,351.841,0\n3,5,1e-3,12\n", ','},
+      {"number forms", "h,a,b,c,d,e,f,g,h,i\n+5,.5,5.,1e5,1E-5,-0,+.5,-.5e+1,007,3.4028235e38\n", ','},
+      {"tiny values and many digits", "h,a,b,c\n1e-50,1.4e-45,0.1000000000000000055511151231257827,16777217\n", ','},
+      {"blanks, CR LF and blank lines", "a,b,c\r\n 1 ,\t2, 3\r\n\r\n4,5,6e-7\r\n", ','},
+      {"semicolons", "a;b;c\n1;2;3\n4;5.5;6\n", ';'},
+  };
+  for (const auto& file : files) {
+    std::istringstream strictInput(file.text);
+    const zeli::ReadOutcome strict = zeli::ReadCompoundTable(strictInput, "test.csv");
+    ASSERT_FALSE(strict.Failed()) << file.name << ": " << strict.ErrorMessage();
+    const DelimitedReadOutcome outcome = Read(file.text, {.delimiter = file.delimiter});
+    ASSERT_TRUE(outcome.dataSet) << file.name << ":\n" << Describe(outcome);
+    const zeli::CompoundTable& table = outcome.dataSet->table;
+    EXPECT_EQ(table.CompoundCount(), strict.table.CompoundCount()) << file.name;
+    EXPECT_EQ(table.DescriptorCount(), strict.table.DescriptorCount()) << file.name;
+    EXPECT_EQ(Bits(table.CompoundNumbers()), Bits(strict.table.CompoundNumbers())) << file.name;
+    EXPECT_EQ(Bits(table.Activities()), Bits(strict.table.Activities())) << file.name;
+    EXPECT_EQ(Bits(table.Descriptors()), Bits(strict.table.Descriptors())) << file.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct RefusedCase {
+  const char* name;
+  std::string text;
+  DelimitedOptions options;
+  int64_t line, field;
+  std::string column, found, expected;
+  std::string hint;  // must stand in the hint
+};
+
+TEST(ReadDelimited, RefusedFormsAreNamed) {
+  const std::string header = "id,act,MolWt\n";
+  const DelimitedOptions semicolons{.delimiter = ';'};
+  const DelimitedOptions decimalCommas{.delimiter = ';', .decimalComma = true};
+  const RefusedCase cases[] = {
+      // Fields that are not what their column needs.
+      {"a word as a descriptor", header + "1,6.5,0.1\n2,7,abc\n", {}, 3, 3, "MolWt", "\"abc\"", "a number",
+       "leave out a column of text with --exclude \"MolWt\""},
+      {"a word as the activity", header + "1,high,2\n", {}, 2, 2, "act", "\"high\"", "a number",
+       "--activity chooses another column"},
+      {"an empty activity", header + "1,,2\n", {}, 2, 2, "act", "an empty field", "a number", "needs its activity"},
+      {"NA as the activity, whatever the policy", header + "1,NA,2\n", {.missing = MissingValues::DropRows}, 2, 2,
+       "act", "\"NA\"", "a number", "--missing applies to descriptors only"},
+      {"an empty id", header + " ,6,2\n", {}, 2, 1, "id", "an empty field", "a compound id", "--id chooses"},
+      {"NA as the id", header + "n/a,6,2\n", {.missing = MissingValues::DropColumns}, 2, 1, "id", "\"n/a\"",
+       "a compound id", "needs an id"},
+      {"an empty descriptor", header + "1,6,\n", {}, 2, 3, "MolWt", "an empty field", "a number",
+       "--missing drop-columns leaves out each descriptor column with one, --missing drop-rows each compound"},
+      {"nan as a descriptor", header + "1,6,-NaN\n", {}, 2, 3, "MolWt", "\"-NaN\"", "a number", "--missing drop-rows"},
+      {"an unnamed empty last column", "id,act,\n1,6,\n", {}, 2, 3, "", "an empty field", "a number",
+       "a delimiter at the end of each line makes it; --exclude 3 leaves it out"},
+      {"too large", header + "1,6,3.5e38\n", {}, 2, 3, "MolWt", "\"3.5e38\"",
+       "a number within the single-precision range", "3.4e38"},
+      {"too large activity", header + "1,-1e39,2\n", {}, 2, 2, "act", "\"-1e39\"",
+       "a number within the single-precision range", "3.4e38"},
+      {"exponent without digits", header + "1,6,1e+\n", {}, 2, 3, "MolWt", "\"1e+\"", "a number", "at least one digit"},
+      {"a number and more", header + "1,6,5 mg\n", {}, 2, 3, "MolWt", "\"5 mg\"", "a number",
+       "one number and nothing else"},
+      {"long text is cut", header + "1,6,abcdefghijklmnopqrstuvwxyz\n", {}, 2, 3, "MolWt",
+       "\"abcdefghijklmnopqrstuvwx...\"", "a number", "--exclude"},
+      {"control bytes and invalid UTF-8 shown escaped", header + "1,6,\x01\xff\"\n", {}, 2, 3, "MolWt",
+       "\"\\x01\\xFF\\\"\"", "a number", ""},
+      // Decimal marks.
+      {"a decimal comma without --decimal-comma", "id;act;D\n1;6,5;1\n", semicolons, 2, 2, "act", "\"6,5\"",
+       "a number", "read the file with --decimal-comma."},
+      {"a quoted decimal comma, ',' delimiter", header + "1,\"6,5\",1\n", {}, 2, 2, "act", "\"6,5\"", "a number",
+       "--decimal-comma and another delimiter than ','"},
+      {"a point with --decimal-comma", "id;act;D\n1;6,5;1.5\n", decimalCommas, 2, 3, "D", "\"1.5\"", "a number",
+       "thousands separator"},
+      {"two commas with --decimal-comma", "id;act;D\n1;1,234,5;1\n", decimalCommas, 2, 2, "act", "\"1,234,5\"",
+       "a number", "one number and nothing else"},
+      // Records of the wrong shape.
+      {"a field short", header + "1,6\n", {}, 2, 0, "", "2 fields", "3 as in the header", "empty ones included"},
+      {"a field more", header + "1,6,2,3\n", {}, 2, 0, "", "4 fields", "3 as in the header",
+       "must stand in double quotes; numbers with a decimal comma need --decimal-comma"},
+      {"a trailing delimiter", header + "1,6,2,\n", {}, 2, 0, "", "4 fields", "3 as in the header",
+       "trailing delimiter"},
+      {"a record without the delimiter", "id;act;D\n1,2,3\n", semicolons, 2, 0, "", "1 field", "3 as in the header",
+       "holds no ';' at all"},
+      {"a line of delimiters", header + ",,\n", {}, 2, 0, "", "only empty fields", "a compound's id and activity",
+       "empty row"},
+      {"a line of quoted empty fields", header + "\"\",\"\" , \"\"\n", {}, 2, 0, "", "only empty fields",
+       "a compound's id and activity", "empty row"},
+      // Quotes.
+      {"text after a closing quote", header + "1,\"6\"x,2\n", {}, 2, 2, "act", "\"x\" after the closing quote",
+       "',' or the end of the line", "written twice"},
+      {"a quote never closed", header + "1,6,2\n3,\"7,4\n5,6,7\n", {}, 3, 2, "act", "the end of the file",
+       "a closing double quote", "never closed"},
+      {"a quote never closed in the header", "id,\"act,x\n1,2\n", {}, 1, 2, "", "the end of the file",
+       "a closing double quote", "never closed"},
+      {"text after a closing quote in the header", "id,\"act\"x,D\n1,2,3\n", {.delimiter = ','}, 1, 2, "",
+       "\"x\" after the closing quote", "',' or the end of the line", "written twice"},
+      {"lines counted across a quoted line break", header + "\"a\nb\",1,2\n3,4,x\n", {}, 4, 3, "MolWt", "\"x\"",
+       "a number", ""},
+      {"lines counted across CR LF", "id,act,MolWt\r\n1,2,3\r\n\r\n3,4,x\r\n", {}, 4, 3, "MolWt", "\"x\"", "a number",
+       ""},
+      // Files without records.
+      {"an empty file", "", {}, 1, 0, "", "the end of the file", "a header line and then the records",
+       "The file is empty."},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {}, 1, 0, "", "the end of the file",
+       "a header line and then the records", "The file is empty."},
+      {"the header alone", "id,act\n", {}, 2, 0, "", "the end of the file", "a record after the header",
+       "no records after the header"},
+      {"the header and blank lines", "id,act\n\n  \n", {}, 4, 0, "", "the end of the file",
+       "a record after the header", "no records after the header"},
+      {"a blank first line", "\nid,act\n1,2\n", {}, 1, 0, "", "an empty line", "the header, the names of the columns",
+       "Line 1 is always the header"},
+      {"old Mac line ends", "id,act\r1,2\r3,4\r", {}, 1, 0, "", "a carriage return alone",
+       "a line feed (LF or CR LF) to end the header line", "old Mac line ends"},
+      {"old Mac line ends, one column", "id\r1\r", {}, 1, 0, "", "a carriage return alone",
+       "a line feed (LF or CR LF) to end the header line", "old Mac line ends"},
+  };
+  for (const RefusedCase& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
+    EXPECT_FALSE(outcome.dataSet) << c.name;
+    EXPECT_FALSE(outcome.usageError) << c.name;
+    const zeli::DataSetError& error = outcome.errors[0];
+    EXPECT_EQ(error.file, "test.csv") << c.name;
+    EXPECT_EQ(error.line, c.line) << c.name;
+    EXPECT_EQ(error.field, c.field) << c.name;
+    EXPECT_EQ(error.column, c.column) << c.name;
+    EXPECT_EQ(error.found, c.found) << c.name;
+    EXPECT_EQ(error.expected, c.expected) << c.name;
+    EXPECT_NE(error.hint.find(c.hint), std::string::npos) << c.name << ": no \"" << c.hint << "\" in\n" << error.hint;
+    EXPECT_EQ(std::count(error.hint.begin(), error.hint.end(), '\n'), 0) << c.name;
+    ExpectSameInSmallBlocks(c.text, c.options, c.name);
+  }
+}
+
+TEST(ReadDelimited, TheMessageIsMadeOfTheErrorsParts) {
+  const DelimitedReadOutcome outcome = Read("id,act,MolWt\n1,6.5,0.1\n2,7,abc\n");
+  ASSERT_EQ(outcome.errors.size(), 1u);
+  EXPECT_EQ(outcome.errors[0].Message(),
+            "zeli: error in data set file \"test.csv\", line 3, field 3 (MolWt): found \"abc\", expected a number.\n"
+            "A descriptor column holds numbers only; leave out a column of text with --exclude \"MolWt\".");
+  EXPECT_EQ(Read("id,act\n1,2,3\n").errors.at(0).Message(),
+            "zeli: error in data set file \"test.csv\", line 2: found 3 fields, expected 2 as in the header.\n"
+            "A field that holds ',' must stand in double quotes; numbers with a decimal comma need "
+            "--decimal-comma and another delimiter, such as ';'.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options that name no column, or contradict each other: one line for the caller, and no data
+// error, since the file was not read against the wrong columns.
+
+TEST(ReadDelimited, UsageErrors) {
+  const std::string file = "id,pIC50,MolWt\n1,2,3\n4,x\n";
+  const std::string names = "give a header name (\"id\", \"pIC50\", \"MolWt\") or a column number from 1 to 3";
+  const struct {
+    const char* name;
+    std::string text;
+    DelimitedOptions options;
+    std::string usage;
+  } cases[] = {
+      {"an unknown name", file, {.activityColumn = "pKi"}, "--activity \"pKi\" names no column of the header; " + names},
+      {"a name in another case", file, {.activityColumn = "pic50"},
+       "--activity \"pic50\" names no column of the header, whose names are case-sensitive (\"pIC50\" is one); " +
+           names},
+      {"a number beyond the header", file, {.idColumn = "4"},
+       "--id \"4\" is beyond the header, which has 3 columns; " + names},
+      {"column 0", file, {.idColumn = "0"}, "--id \"0\" is beyond the header, which has 3 columns; " + names},
+      {"an empty value", file, {.idColumn = ""}, "--id is empty; " + names},
+      {"a long header: its first and last names", "a,b,c,d,e,f,g,h,i,j,k,l\n1,2,3,4,5,6,7,8,9,10,11,12\n",
+       {.excludedColumns = {"m"}},
+       "--exclude \"m\" names no column of the header; give a header name (12 in all: \"a\", \"b\", \"c\", \"d\", "
+       "..., \"l\") or a column number from 1 to 12"},
+      {"another delimiter in a one-column header", "id;act;D\n1;2;3\n", {},
+       "--activity \"2\" is beyond the header, which has 1 column; give a header name (\"id;act;D\") or a column "
+       "number from 1 to 1; line 1 is one column when split at ',' but holds ';': try --delimiter ';'"},
+      {"tabs in a one-column header", "id\tact\n1\t2\n", {},
+       "--activity \"2\" is beyond the header, which has 1 column; give a header name (\"id\\tact\") or a column "
+       "number from 1 to 1; line 1 is one column when split at ',' but holds '\\t': try --delimiter '\\t'"},
+      {"id and activity the same column", file, {.idColumn = "1", .activityColumn = "id"},
+       "--id \"1\" and --activity \"id\" both name column 1 (\"id\"); the id and the activity are two different "
+       "columns"},
+      {"the id excluded", file, {.excludedColumns = {"MolWt", "id"}},
+       "--exclude \"id\" names the id column, column 1 (\"id\"); only descriptor columns can be left out"},
+      {"the activity excluded by number", file, {.excludedColumns = {"2"}},
+       "--exclude \"2\" names the activity column, column 2 (\"pIC50\"); only descriptor columns can be left out"},
+      {"a name that two columns hold", "id,act,X,X\n1,2,3,4\n", {.excludedColumns = {"X"}},
+       "--exclude \"X\" names 2 columns of the header (3 and 4); give the column's number instead"},
+      {"control bytes in a value", file, {.idColumn = "a\nb"},
+       "--id \"a\\nb\" names no column of the header; " + names},
+      {"--decimal-comma with ','", file, {.decimalComma = true},
+       "--decimal-comma needs another delimiter than ',', such as --delimiter ';'"},
+      {"a quote as the delimiter", file, {.delimiter = '"'},
+       "--delimiter can't be '\"', which encloses fields in quotes; choose another delimiter"},
+      {"a line break as the delimiter", file, {.delimiter = '\n'},
+       "--delimiter can't be a line break, which ends records; choose another delimiter"},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_TRUE(outcome.usageError) << c.name << ":\n" << Describe(outcome);
+    EXPECT_EQ(*outcome.usageError, c.usage) << c.name;
+    EXPECT_TRUE(outcome.errors.empty()) << c.name;
+    EXPECT_FALSE(outcome.dataSet) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Missing descriptor values under each policy.
+
+const std::string kMissingFile =
+    "id,act,A,B,C,D\n"
+    "m1,5,1,NA,3,4\n"
+    "m2,6,,2,3,4\n"
+    "m3,7,1,2,3,4\n"
+    "m4,8,1,2,3,-INF\n"
+    "m5,9,1,2,3,4\n";
+
+TEST(ReadDelimited, MissingValuesAreErrorsByDefault) {
+  const DelimitedReadOutcome outcome = Read(kMissingFile);
+  ASSERT_FALSE(outcome.dataSet);
+  std::vector<std::string> places;
+  for (const zeli::DataSetError& error : outcome.errors) {
+    places.push_back(std::to_string(error.line) + " " + error.column + " " + error.found);
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"2 B \"NA\"", "3 A an empty field", "5 D \"-INF\""}));
+  EXPECT_EQ(outcome.errorSummary, (std::vector<std::string>{"by column:", "column A: empty in 1 of 5 records (line 3)",
+                                                            "column B: marked missing in 1 of 5 records (line 2)",
+                                                            "column D: marked missing in 1 of 5 records (line 5)"}));
+}
+
+TEST(ReadDelimited, DropColumnsLeavesOutEveryColumnWithAMissingValue) {
+  const DelimitedReadOutcome outcome = Read(kMissingFile, {.missing = MissingValues::DropColumns});
+  ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
+  const zeli::DelimitedDataSet& data = *outcome.dataSet;
+  EXPECT_EQ(data.descriptorNames, std::vector<std::string>{"C"});
+  EXPECT_EQ(data.dropped.columns, (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_TRUE(data.dropped.rows.empty());
+  EXPECT_EQ(data.ids, (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
+  EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected("5 6 7 8 9")));
+  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected("3 3 3 3 3")));
+  EXPECT_TRUE(outcome.warnings.empty());
+  ExpectSameInSmallBlocks(kMissingFile, {.missing = MissingValues::DropColumns}, "drop-columns");
+}
+
+TEST(ReadDelimited, DropRowsLeavesOutEveryCompoundWithAMissingValue) {
+  const DelimitedReadOutcome outcome = Read(kMissingFile, {.missing = MissingValues::DropRows});
+  ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
+  const zeli::DelimitedDataSet& data = *outcome.dataSet;
+  EXPECT_EQ(data.descriptorNames, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_TRUE(data.dropped.columns.empty());
+  std::vector<std::string> rows;
+  for (const zeli::DroppedRow& row : data.dropped.rows) rows.push_back(std::to_string(row.line) + " " + row.id);
+  EXPECT_EQ(rows, (std::vector<std::string>{"2 m1", "3 m2", "5 m4"}));
+  EXPECT_EQ(data.ids, (std::vector<std::string>{"m3", "m5"}));
+  EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected("7 9")));
+  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected("1 2 3 4 1 2 3 4")));
+  ExpectSameInSmallBlocks(kMissingFile, {.missing = MissingValues::DropRows}, "drop-rows");
+}
+
+TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
+  for (const MissingValues policy : {MissingValues::Error, MissingValues::DropColumns, MissingValues::DropRows}) {
+    const std::string name = "policy " + std::to_string(static_cast<int>(policy));
+    // Text is never a missing value, and a compound's activity is never optional.
+    const DelimitedReadOutcome text = Read("id,act,A,B\n1,2,NA,abc\n3,,1,2\n", {.missing = policy});
+    ASSERT_FALSE(text.dataSet) << name;
+    std::vector<std::string> found;
+    for (const zeli::DataSetError& error : text.errors) found.push_back(error.column + " " + error.found);
+    if (policy == MissingValues::Error) {
+      EXPECT_EQ(found, (std::vector<std::string>{"A \"NA\"", "B \"abc\"", "act an empty field"})) << name;
+    } else {
+      EXPECT_EQ(found, (std::vector<std::string>{"B \"abc\"", "act an empty field"})) << name;
+    }
+  }
+  // Every record dropped leaves nothing to read.
+  const DelimitedReadOutcome none = Read("id,act,A\n1,2,NA\n3,4,\n", {.missing = MissingValues::DropRows});
+  ASSERT_EQ(none.errors.size(), 1u) << Describe(none);
+  EXPECT_EQ(none.errors[0].Message(),
+            "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing descriptor value, "
+            "so --missing drop-rows leaves no compound; --missing drop-columns drops those columns instead.");
+  // Every column dropped leaves compounds without descriptors, which the caller is told.
+  const DelimitedReadOutcome bare = Read("id,act,A\n1,2,NA\n3,4,5\n", {.missing = MissingValues::DropColumns});
+  ASSERT_TRUE(bare.dataSet) << Describe(bare);
+  EXPECT_EQ(bare.dataSet->table.DescriptorCount(), 0);
+  EXPECT_EQ(bare.warnings, std::vector<std::string>{"every descriptor column holds a missing value, so --missing "
+                                                    "drop-columns dropped them all and the compounds have no "
+                                                    "descriptors"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many errors: the first ones listed in file order, all of them counted by column.
+
+TEST(ReadDelimited, ListsTheFirstErrorsAndCountsThemAll) {
+  std::string text = "id,act,MolWt,Ipc\n";
+  for (int i = 0; i < 30; ++i) {
+    text += std::to_string(i) + ",6," + (i % 3 == 0 ? "x" : "1.5") + ",\n";
+    if (i == 10 || i == 20) text += "1,2\n";
+  }
+  const DelimitedReadOutcome outcome = Read(text);
+  ASSERT_FALSE(outcome.dataSet);
+  ASSERT_EQ(outcome.errors.size(), zeli::kMostListedErrors);
+  for (size_t k = 1; k < outcome.errors.size(); ++k) {
+    const zeli::DataSetError& before = outcome.errors[k - 1];
+    const zeli::DataSetError& after = outcome.errors[k];
+    EXPECT_TRUE(before.line < after.line || (before.line == after.line && before.field < after.field))
+        << "error " << k << " is out of order";
+  }
+  EXPECT_EQ(outcome.errors[0].column, "MolWt");
+  EXPECT_EQ(outcome.errors[1].column, "Ipc");
+  EXPECT_EQ(outcome.errorSummary,
+            (std::vector<std::string>{"42 errors in all, the first 20 listed; by column:",
+                                      "column MolWt: not a number in 10 of 32 records (first on line 2)",
+                                      "column Ipc: empty in 30 of 32 records (first on line 2)",
+                                      "whole records: a wrong number of fields in 2 of 32 records (first on line 13)"}));
+  // As a console shows them: the heading on a line of its own, the counts indented under it.
+  EXPECT_NE(zeli::FormatDataSetErrors(outcome.errors, outcome.errorSummary)
+                .find("\nzeli: 42 errors in all, the first 20 listed; by column:\n  column MolWt: "),
+            std::string::npos);
+}
+
+TEST(ReadDelimited, TheSummaryNamesAtMostTwentyColumns) {
+  std::string header = "id,act", record = "1,2";
+  for (int k = 1; k <= 25; ++k) {
+    header += ",D" + std::to_string(k);
+    record += ",";
+  }
+  const DelimitedReadOutcome outcome = Read(header + "\n" + record + "\n" + record + "\n");
+  EXPECT_EQ(outcome.errors.size(), zeli::kMostListedErrors);
+  ASSERT_EQ(outcome.errorSummary.size(), zeli::kMostListedErrors + 2);
+  EXPECT_EQ(outcome.errorSummary[0], "50 errors in all, the first 20 listed; by column:");
+  EXPECT_EQ(outcome.errorSummary[1], "column D1: empty in all 2 records");
+  EXPECT_EQ(outcome.errorSummary.back(), "and 5 more columns");
+}
+
+TEST(ReadDelimited, AnErrorThatEndsTheReadingIsListedEvenWhenTheListIsFull) {
+  std::string text = "id,act\n";
+  for (int i = 0; i < 25; ++i) text += std::to_string(i) + ",x\n";
+  text += "\"open,1\n";
+  const DelimitedReadOutcome outcome = Read(text);
+  ASSERT_EQ(outcome.errors.size(), zeli::kMostListedErrors);
+  EXPECT_EQ(outcome.errors.back().expected, "a closing double quote");
+  EXPECT_EQ(outcome.errors.back().line, 27);
+  EXPECT_EQ(outcome.errorSummary, (std::vector<std::string>{"26 errors in all, the first 20 listed; by column:",
+                                                            "column act: not a number in 25 of 26 records (first on line 2)"}));
+}
+
+TEST(ReadDelimited, OneErrorHasNoSummary) {
+  const DelimitedReadOutcome outcome = Read("id,act\n1,x\n2,3\n");
+  EXPECT_EQ(outcome.errors.size(), 1u);
+  EXPECT_TRUE(outcome.errorSummary.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ReadDelimited, WarnsOfAHeaderOfNumbers) {
+  const std::string warning =
+      "line 1 of \"test.csv\" holds only numbers: the file may have no header line, and line 1 is read as the "
+      "header, not as a compound";
+  const struct {
+    std::string text;
+    DelimitedOptions options;
+    bool warned;
+  } cases[] = {
+      {"1,2,3\n4,5,6\n", {}, true},
+      {"\"1\", 2.5 ,-3e2\n4,5,6\n", {}, true},
+      {"1;2,5\n4;5\n", {.delimiter = ';', .decimalComma = true}, true},
+      {"1,2,x\n4,5,6\n", {}, false},
+      {"1,2,\n4,5,6\n", {.excludedColumns = {"3"}}, false},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_TRUE(outcome.dataSet) << c.text << Describe(outcome);
+    EXPECT_EQ(outcome.warnings, c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << c.text;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizes that a line-by-line or quadratic reader would get wrong.
+
+TEST(ReadDelimited, WideAndLongFiles) {
+  constexpr int kColumns = 15000, kRows = 40;
+  std::string text = "id,act";
+  for (int k = 3; k <= kColumns; ++k) text += ",D" + std::to_string(k);
+  text += "\n";
+  for (int i = 0; i < kRows; ++i) {
+    text += 'c';
+    text += std::to_string(i) + "," + std::to_string(i % 9);
+    for (int k = 3; k <= kColumns; ++k) text += k == kColumns ? ",0.5" : ",1";
+    text += "\n";
+  }
+  const DelimitedReadOutcome wide = Read(text);
+  ASSERT_TRUE(wide.dataSet) << Describe(wide).substr(0, 2000);
+  EXPECT_EQ(wide.dataSet->table.CompoundCount(), kRows);
+  EXPECT_EQ(wide.dataSet->table.DescriptorCount(), kColumns - 2);
+  EXPECT_EQ(wide.dataSet->table.Descriptors().back(), 0.5f);
+  EXPECT_EQ(wide.dataSet->descriptorNames.back(), "D15000");
+  // Blocks smaller than a record.
+  const DelimitedReadOutcome small = Read(text, {}, 4096);
+  ASSERT_TRUE(small.dataSet);
+  EXPECT_EQ(Bits(small.dataSet->table.Descriptors()), Bits(wide.dataSet->table.Descriptors()));
+
+  const size_t lastComma = text.rfind(',');
+  const DelimitedReadOutcome cut = Read(text.substr(0, lastComma) + "\n");
+  ASSERT_EQ(cut.errors.size(), 1u);
+  EXPECT_EQ(cut.errors[0].Place(), "zeli: error in data set file \"test.csv\", line " + std::to_string(kRows + 1) +
+                                       ": found 14999 fields, expected 15000 as in the header.");
+}
+
+TEST(ReadDelimited, FieldsLongerThanManyBlocks) {
+  std::string id(100000, 'a');
+  id[5000] = '"';
+  id[70000] = '\n';
+  std::string quoted = id;
+  for (size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2) quoted.insert(at, 1, '"');
+  std::string number = "0.";
+  number.append(300000, '0');
+  number += "1";  // underflows to zero
+  const std::string text = "id,act,D\n\"" + quoted + "\"," + number + ",1" + std::string(100000, '0') + "e-100000\n";
+  for (const size_t block : {size_t{7}, size_t{4096}, zeli::kDelimitedBlockBytes}) {
+    const DelimitedReadOutcome outcome = Read(text, {}, block);
+    ASSERT_TRUE(outcome.dataSet) << block << Describe(outcome).substr(0, 500);
+    EXPECT_EQ(outcome.dataSet->ids, std::vector<std::string>{id}) << block;
+    EXPECT_EQ(Bits(outcome.dataSet->table.Activities()), Bits(std::vector<float>{0.0f})) << block;
+    EXPECT_EQ(Bits(outcome.dataSet->table.Descriptors()), Bits(std::vector<float>{1.0f})) << block;
+  }
+}
+
+TEST(ReadDelimited, RefusesMoreCompoundsThanATableTakes) {
+  std::istringstream input("id,act\n1,2\n3,4\n\n5,6\n7,8\n");
+  const DelimitedReadOutcome outcome =
+      zeli::ReadDelimitedInBlocks(input, "test.csv", {}, zeli::kDelimitedBlockBytes, 2);
+  ASSERT_EQ(outcome.errors.size(), 1u) << Describe(outcome);
+  EXPECT_EQ(outcome.errors[0].line, 5);
+  EXPECT_EQ(outcome.errors[0].found, "more than 2 compounds");
+  EXPECT_EQ(outcome.errors[0].expected, "at most 2");
+}
+
+// A stream that fails must not pass for the end of the file.
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
+
+ protected:
+  int_type underflow() override {
+    if (given_ >= failAt_) throw std::runtime_error("the disk is gone");
+    if (given_ >= text_.size()) return traits_type::eof();
+    const size_t count = std::min({size_t{3}, text_.size() - given_, failAt_ - given_});
+    char* start = text_.data() + given_;
+    setg(start, start, start + count);
+    given_ += count;
+    return traits_type::to_int_type(*start);
+  }
+
+ private:
+  std::string text_;
+  size_t failAt_;
+  size_t given_ = 0;
+};
+
+TEST(ReadDelimited, AReadErrorIsReportedAsSuch) {
+  const std::string text = "id,act\n1,2\n3,4\n";
+  for (const size_t failAt : {size_t{0}, size_t{5}, size_t{9}, text.size()}) {
+    for (const size_t block : {size_t{1}, size_t{4}, zeli::kDelimitedBlockBytes}) {
+      FailingBuffer buffer(text, failAt);
+      std::istream input(&buffer);
+      const DelimitedReadOutcome outcome = zeli::ReadDelimitedInBlocks(input, "test.csv", {}, block);
+      ASSERT_FALSE(outcome.errors.empty()) << failAt << ", " << block;
+      EXPECT_FALSE(outcome.dataSet);
+      EXPECT_NE(outcome.errors.back().Message().find("read error"), std::string::npos)
+          << failAt << ", " << block << ": " << outcome.errors.back().Message();
+    }
+  }
+  FailingBuffer buffer(text, SIZE_MAX);
+  std::istream input(&buffer);
+  EXPECT_TRUE(zeli::ReadDelimitedInBlocks(input, "test.csv", {}, 4).dataSet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random files written as spreadsheets and data-frame libraries write them: every layout gives
+// the numbers and ids written, in every block size.
+
+std::string RandomNumber(std::mt19937_64& random) {
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::string text;
+  if (pick(0, 3) == 0) text += pick(0, 1) ? '-' : '+';
+  const int integerDigits = pick(0, 4);
+  for (int k = 0; k < integerDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
+  if (integerDigits == 0 || pick(0, 1)) {
+    text += '.';
+    for (int k = pick(integerDigits == 0 ? 1 : 0, 8); k > 0; --k) text += static_cast<char>('0' + pick(0, 9));
+  }
+  if (pick(0, 5) == 0) text += (pick(0, 1) ? "E-" : "e") + std::to_string(pick(0, 30));
+  return text;
+}
+
+TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
+  std::mt19937_64 random(23);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const char delimiters[] = {',', ';', '\t', '|'};
+  for (int trial = 0; trial < 150; ++trial) {
+    DelimitedOptions options;
+    options.delimiter = delimiters[pick(0, 3)];
+    options.decimalComma = options.delimiter != ',' && pick(0, 1);
+    const char* const lineEnd = pick(0, 1) ? "\n" : "\r\n";
+    const int n = pick(1, 5), d = pick(0, 4);
+    // Columns: id, activity, descriptors, in a shuffled order.
+    std::vector<int> order(static_cast<size_t>(d + 2));
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::shuffle(order.begin(), order.end(), random);
+    const auto field = [&](std::string value) {
+      if (options.decimalComma) std::replace(value.begin(), value.end(), '.', ',');
+      const bool quoted = pick(0, 3) == 0 || value.find_first_of(std::string("\"\n") + options.delimiter) != std::string::npos;
+      if (!quoted) return (pick(0, 4) == 0 ? " " : "") + value;
+      std::string text = "\"";
+      for (const char c : value) text += c == '"' ? "\"\"" : std::string(1, c);
+      return text + "\"";
+    };
+    std::string text = pick(0, 1) ? "\xEF\xBB\xBF" : "";
+    std::vector<std::string> names(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      names[k] = order[k] == 0 ? "id" : order[k] == 1 ? "activity" : "D" + std::to_string(order[k] - 1);
+      text += (k > 0 ? std::string(1, options.delimiter) : "") + field(names[k]);
+    }
+    options.idColumn = pick(0, 1) ? "id" : std::to_string(std::find(order.begin(), order.end(), 0) - order.begin() + 1);
+    options.activityColumn = "activity";
+    text += lineEnd;
+    std::vector<std::string> ids;
+    std::string activities, descriptors;
+    for (int i = 0; i < n; ++i) {
+      std::vector<std::string> values(order.size());
+      const char* const idForms[] = {"CHEMBL", "a \"quoted\" name", "two\nlines", "x"};
+      ids.push_back(std::string(idForms[pick(0, 3)]) + std::to_string(i));
+      for (size_t k = 0; k < order.size(); ++k) values[k] = order[k] == 0 ? ids.back() : RandomNumber(random);
+      for (size_t k = 0; k < order.size(); ++k) {
+        if (order[k] == 1) activities += values[k] + " ";
+      }
+      for (int j = 2; j < d + 2; ++j) {
+        descriptors += values[static_cast<size_t>(std::find(order.begin(), order.end(), j) - order.begin())] + " ";
+      }
+      for (size_t k = 0; k < order.size(); ++k) text += (k > 0 ? std::string(1, options.delimiter) : "") + field(values[k]);
+      if (pick(0, 4) == 0) text += lineEnd;  // a blank line
+      if (i + 1 < n || pick(0, 1)) text += lineEnd;
+    }
+    const DelimitedReadOutcome outcome = Read(text, options);
+    ASSERT_TRUE(outcome.dataSet) << text << "\n" << Describe(outcome);
+    EXPECT_EQ(outcome.dataSet->ids, ids) << text;
+    EXPECT_EQ(Bits(outcome.dataSet->table.Activities()), Bits(Expected(activities))) << text;
+    // Descriptors stand in file order, not in the order of their names.
+    std::vector<float> expected;
+    const std::vector<float> byName = Expected(descriptors);
+    for (int i = 0; i < n; ++i) {
+      for (size_t k = 0; k < order.size(); ++k) {
+        if (order[k] >= 2) expected.push_back(byName[static_cast<size_t>(i * d + order[k] - 2)]);
+      }
+    }
+    EXPECT_EQ(Bits(outcome.dataSet->table.Descriptors()), Bits(expected)) << text;
+    ExpectSameInSmallBlocks(text, options, text);
+  }
+}
+
+}  // namespace

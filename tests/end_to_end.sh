@@ -55,6 +55,19 @@ for answers in 'five\n5\n1\n6\n' 'five 5 1 6\n' '\n\nfive\n\n5 1\n\n6\n'; do
   [ ! -s err.txt ]; check "worked example writes nothing on stderr [$answers]" $?
 done
 
+# A threshold above every activity: the index is -nan and standard error says why, while standard
+# output and the report stay exactly as the dialogue writes them.
+rm -f Output_ZELI.csv
+run 'five\n5\n1\n100\n'
+check "empty class: exit status" "$rc"
+success_dialogue -nan >expected_nan_out.txt
+same out.txt expected_nan_out.txt; check "empty class: dialogue unchanged by the warning" $? "$(diff out.txt expected_nan_out.txt | head -5)"
+grep -q '^zeli: warning: class H is empty at threshold 100: every activity (4.9 to 7.2) is below it' err.txt
+check "empty class: the warning says why" $? "$(cat err.txt)"
+! grep -q warning Output_ZELI.csv && grep -q '^ZELventicity Index (ZELI): -nan$' Output_ZELI.csv &&
+  [ "$(wc -l <Output_ZELI.csv)" -eq $((5 + 9)) ]
+check "empty class: the report as ever" $?
+
 # Refused answers are asked again; the run then ends exactly as the worked example.
 run 'five\nabc\n5\n-1\n1\n6,5 more words on this line\n6\n'
 check "refused answers: exit status" "$rc"

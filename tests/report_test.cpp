@@ -64,8 +64,8 @@ zeli::CompoundTable TableOf(const std::vector<float>& numbers, const std::vector
   return table;
 }
 
-// The five compounds 101 … 105 with descriptors 0, 7, 5, 1, 3, activities 7.2 … 4.9, threshold 6.
-TEST(FormatReport, WorkedExampleByteForByte) {
+// The result of the worked example: five compounds at threshold 6.
+zeli::Result FiveCompoundResult() {
   zeli::Result result;
   result.classes = {{'H', 'H', 'H', 'L', 'L'}, 3, 2};
   result.profile.distanceSum = {16, 19, 13, 13, 11};
@@ -73,8 +73,13 @@ TEST(FormatReport, WorkedExampleByteForByte) {
   result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
   result.pairing.neighbour = {1, 0, 4, 4, 2};
   result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
+  return result;
+}
+
+// The five compounds 101 … 105 with descriptors 0, 7, 5, 1, 3, activities 7.2 … 4.9, threshold 6.
+TEST(FormatReport, WorkedExampleByteForByte) {
   const zeli::CompoundTable table = TableOf({101, 102, 103, 104, 105}, {7.2f, 6.8f, 6.1f, 5.4f, 4.9f});
-  EXPECT_EQ(zeli::FormatReport(table, result), GoldenFile("five_report.csv"));
+  EXPECT_EQ(zeli::FormatReport(table, FiveCompoundResult()), GoldenFile("five_report.csv"));
 }
 
 TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
@@ -99,17 +104,6 @@ TEST(FormatReport, WithoutRowsCountsStayInGeneralNotation) {
             "ZELventicity Index (ZELI): nan\n(Threshold value ZELI: 0.65)\n");
 }
 
-// The worked example again, as a result and as the Fixed4 texts of its compound numbers.
-zeli::Result FiveCompoundResult() {
-  zeli::Result result;
-  result.classes = {{'H', 'H', 'H', 'L', 'L'}, 3, 2};
-  result.profile.distanceSum = {16, 19, 13, 13, 11};
-  result.profile.meanDistance = {4, 4.75f, 3.25f, 3.25f, 2.75f};
-  result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
-  result.pairing.neighbour = {1, 0, 4, 4, 2};
-  result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
-  return result;
-}
 
 TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
   const std::vector<std::string> ids = {"101.0000", "102.0000", "103.0000", "104.0000", "105.0000"};

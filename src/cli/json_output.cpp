@@ -1,6 +1,7 @@
 #include "cli/json_output.h"
 
 #include <cmath>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "zeli/report/report.h"
@@ -34,6 +35,12 @@ class JsonWriter {
     text += key;
     text += "\":";
     afterKey_ = true;
+  }
+  void Strings(const char* key, const std::vector<std::string>& values) {
+    Key(key);
+    Open('[');
+    for (const std::string& value : values) String(value);
+    Close(']');
   }
   void Open(char bracket) {
     Separate();
@@ -120,16 +127,10 @@ std::string FormatJson(const std::string& fileName, const DelimitedDataSet& data
   json.String(dataSet.idColumnName);
   json.Key("activity_column");
   json.String(dataSet.activityColumnName);
-  json.Key("descriptor_columns");
-  json.Open('[');
-  for (const std::string& name : dataSet.descriptorNames) json.String(name);
-  json.Close(']');
+  json.Strings("descriptor_columns", dataSet.descriptorNames);
   json.Key("dropped");
   json.Open('{');
-  json.Key("columns");
-  json.Open('[');
-  for (const std::string& name : dataSet.dropped.columns) json.String(name);
-  json.Close(']');
+  json.Strings("columns", dataSet.dropped.columns);
   json.Key("rows");
   json.Open('[');
   for (const DroppedRow& row : dataSet.dropped.rows) {

@@ -85,7 +85,7 @@ std::string FindColumn(const std::vector<std::string>& names, const std::string&
                        char delimiter, int64_t& column) {
   const std::string value = Trimmed(given);
   const std::string shown = option + " " + QuoteVisible(given, kNameBytes);
-  if (value.empty()) return option + " is empty; " + Accepted(names) + ".";
+  if (value.empty()) return option + " is empty; " + Accepted(names);
   std::vector<size_t> matches;
   for (size_t k = 0; k < names.size(); ++k) {
     if (names[k] == value) matches.push_back(k);
@@ -97,7 +97,7 @@ std::string FindColumn(const std::vector<std::string>& names, const std::string&
   if (matches.size() > 1) {
     return shown + " names " + std::to_string(matches.size()) + " columns of the header (" +
            std::to_string(matches[0] + 1) + " and " + std::to_string(matches[1] + 1) +
-           (matches.size() > 2 ? " and more" : "") + "); give the column's number instead.";
+           (matches.size() > 2 ? " and more" : "") + "); give the column's number instead";
   }
   const std::string advice = OtherDelimiterAdvice(names, delimiter);
   if (const std::optional<uint64_t> number = ColumnNumber(value)) {
@@ -106,15 +106,15 @@ std::string FindColumn(const std::vector<std::string>& names, const std::string&
       return {};
     }
     return shown + " is beyond the header, which has " + std::to_string(names.size()) +
-           (names.size() == 1 ? " column; " : " columns; ") + Accepted(names) + advice + ".";
+           (names.size() == 1 ? " column; " : " columns; ") + Accepted(names) + advice;
   }
   for (const std::string& name : names) {
     if (EqualIgnoringCase(name, value)) {
       return shown + " names no column of the header, whose names are case-sensitive (" +
-             QuoteVisible(name, kNameBytes) + " is one); " + Accepted(names) + ".";
+             QuoteVisible(name, kNameBytes) + " is one); " + Accepted(names);
     }
   }
-  return shown + " names no column of the header; " + Accepted(names) + advice + ".";
+  return shown + " names no column of the header; " + Accepted(names) + advice;
 }
 
 std::string ColumnShown(const std::vector<std::string>& names, int64_t column) {
@@ -140,13 +140,13 @@ std::string ShownName(std::string_view name) {
 
 std::string CheckDelimiterOptions(const DelimitedOptions& options) {
   if (options.delimiter == '"') {
-    return "--delimiter can't be '\"', which encloses fields in quotes; choose another delimiter.";
+    return "--delimiter can't be '\"', which encloses fields in quotes; choose another delimiter";
   }
   if (options.delimiter == '\n' || options.delimiter == '\r') {
-    return "--delimiter can't be a line break, which ends records; choose another delimiter.";
+    return "--delimiter can't be a line break, which ends records; choose another delimiter";
   }
   if (options.decimalComma && options.delimiter == ',') {
-    return "--decimal-comma needs another delimiter than ',', such as --delimiter ';'.";
+    return "--decimal-comma needs another delimiter than ',', such as --delimiter ';'";
   }
   return {};
 }
@@ -163,7 +163,7 @@ std::string ChooseColumns(const std::vector<std::string>& names, const Delimited
   if (columns.id == columns.activity) {
     return "--id " + QuoteVisible(options.idColumn, kNameBytes) + " and --activity " +
            QuoteVisible(options.activityColumn, kNameBytes) + " both name " + ColumnShown(names, columns.id) +
-           "; the id and the activity are two different columns.";
+           "; the id and the activity are two different columns";
   }
   columns.roles.assign(names.size(), Role::kDescriptor);
   columns.roles[columns.id] = Role::kId;
@@ -174,7 +174,7 @@ std::string ChooseColumns(const std::vector<std::string>& names, const Delimited
     if (column == columns.id || column == columns.activity) {
       return "--exclude " + QuoteVisible(excluded, kNameBytes) + " names the " +
              (column == columns.id ? "id" : "activity") + " column, " + ColumnShown(names, column) +
-             "; only descriptor columns can be left out.";
+             "; only descriptor columns can be left out";
     }
     columns.roles[column] = Role::kExcluded;
   }

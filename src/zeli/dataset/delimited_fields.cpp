@@ -111,8 +111,9 @@ void FieldReader::Next(Field& field) {
   field.afterQuote = {};
   field.quoted = false;
   field.unclosed = false;
-  // Blanks may stand before an opening quote.
-  const size_t first = SkipBlanks(0);
+  // Blanks may stand before an opening quote. Most fields begin with neither.
+  const bool plain = pos_ < end_ && !blanks_[Byte(buffer_[pos_])] && buffer_[pos_] != '"';
+  const size_t first = plain ? 0 : SkipBlanks(0);
   if (pos_ + first < end_ && buffer_[pos_ + first] == '"') {
     ReadQuoted(field, first + 1);
     return;

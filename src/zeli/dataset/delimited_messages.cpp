@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kExcerptBytes = 24;
 
 const char* const kMissingHint =
-    "A missing value stops the reading: --missing drop-columns leaves out each descriptor column with one, "
-    "--missing drop-rows each compound with one.";
+    "Missing values are refused unless --missing says otherwise: --missing drop-columns leaves out each "
+    "descriptor column with one, --missing drop-rows each compound with one.";
 const char* const kActivityNeededHint =
     "Every compound needs its activity (--missing applies to descriptors only): give it or delete the record.";
 const char* const kQuoteHint =
@@ -178,12 +178,15 @@ DataSetError EmptyHeaderError(const std::string& fileName) {
                "Line 1 is always the header; delete the blank lines before it.");
 }
 
-DataSetError NoRecordsError(const std::string& fileName, int64_t line, bool headerHasCarriageReturn) {
+DataSetError NoRecordsError(const std::string& fileName, int64_t line) {
   return Error(fileName, line, 0, {}, "the end of the file", "a record after the header",
-               headerHasCarriageReturn
-                   ? "The file's lines end in a carriage return alone (old Mac line ends), so the whole file "
-                     "reads as its header line; save it with Windows (CR LF) or Unix (LF) line ends."
-                   : "The file holds no records after the header.");
+               "The file holds no records after the header.");
+}
+
+DataSetError CarriageReturnLineEndsError(const std::string& fileName) {
+  return Error(fileName, 1, 0, {}, "a carriage return alone", "a line feed (LF or CR LF) to end the header line",
+               "The file's lines end in a carriage return alone (old Mac line ends), so the whole file reads as "
+               "its header line; save it with Windows (CR LF) or Unix (LF) line ends.");
 }
 
 DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds) {
@@ -206,7 +209,6 @@ DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records) {
 }
 
 void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
-  if (columns_.empty()) columns_.resize(static_cast<size_t>(column) + 1);
   if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);
   Counts& counts = columns_[column][static_cast<size_t>(problem)];
   if (counts.count++ == 0) counts.firstLine = line;
@@ -234,8 +236,15 @@ constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of
 
 }  // namespace
 
-std::vector<std::string> ErrorTally::Summary(const std::vector<std::string>& names, int64_t records) const {
+std::vector<std::string> ErrorTally::Summary(const std::vector<std::string>& names, int64_t records,
+                                             int64_t allErrors) const {
   std::vector<std::string> lines;
+  if (allErrors < 2) return lines;
+  // The heading, as the strict reader words it: FormatDataSetErrors shows it as a line of its own.
+  lines.push_back(allErrors > static_cast<int64_t>(kMostListedErrors)
+                      ? std::to_string(allErrors) + " errors in all, the first " + std::to_string(kMostListedErrors) +
+                            " listed; by column:"
+                      : "by column:");
   size_t columnsWithErrors = 0;
   for (size_t column = 0; column < columns_.size(); ++column) {
     std::string parts;
@@ -253,13 +262,13 @@ std::vector<std::string> ErrorTally::Summary(const std::vector<std::string>& nam
   }
   if (columnsWithErrors > kMostListedErrors) {
     lines.push_back("and " + Plural(static_cast<int64_t>(columnsWithErrors - kMostListedErrors), "more column",
-                                    "more columns") +
-                    " with errors");
+                                    "more columns"));
   }
   for (size_t problem = 0; problem < kRecordProblems; ++problem) {
     const Counts& counts = records_[problem];
     if (counts.count > 0) {
-      lines.push_back(CountShown(kRecordProblemWords[problem], counts.count, counts.firstLine, records));
+      lines.push_back("whole records: " +
+                      CountShown(kRecordProblemWords[problem], counts.count, counts.firstLine, records));
     }
   }
   return lines;

@@ -50,7 +50,9 @@ DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<s
                                 int64_t column);
 DataSetError EmptyFileError(const std::string& fileName);
 DataSetError EmptyHeaderError(const std::string& fileName);
-DataSetError NoRecordsError(const std::string& fileName, int64_t line, bool headerHasCarriageReturn);
+DataSetError NoRecordsError(const std::string& fileName, int64_t line);
+// Line 1 holds a carriage return that no line feed follows.
+DataSetError CarriageReturnLineEndsError(const std::string& fileName);
 DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds);
 DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns);
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records);
@@ -61,9 +63,10 @@ class ErrorTally {
   void Count(int64_t column, FieldProblem problem, int64_t line);
   void Count(RecordProblem problem, int64_t line);
   int64_t Total() const { return total_; }
-  // "column Ipc: empty in all 1017 records", one line per column with errors, then the record
-  // problems; at most kMostListedErrors column lines.
-  std::vector<std::string> Summary(const std::vector<std::string>& names, int64_t records) const;
+  // When `allErrors` (these and the errors that ended the reading) are more than one: a heading,
+  // then "column Ipc: empty in all 1017 records", one line per column with errors (at most
+  // kMostListedErrors of them), then the problems of whole records.
+  std::vector<std::string> Summary(const std::vector<std::string>& names, int64_t records, int64_t allErrors) const;
 
  private:
   struct Counts {

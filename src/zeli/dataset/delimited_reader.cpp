@@ -12,6 +12,7 @@
 #include "zeli/dataset/delimited_messages.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/read_messages.h"
+#include "zeli/dataset/visible_text.h"
 
 namespace zeli {
 
@@ -192,8 +193,14 @@ class Reader {
         AddFinal(HeaderFieldError(fileName_, column, options_.delimiter, field.afterQuote));
         return false;
       }
-      names_.emplace_back(Trim(field.text));
-      headerHasCarriageReturn_ = headerHasCarriageReturn_ || names_.back().find('\r') != std::string::npos;
+      const std::string_view name = Trim(field.text);
+      if (!field.quoted && name.find('\r') != std::string_view::npos) {
+        // Lines that end in a carriage return alone make the whole file line 1: stop before
+        // keeping all of it as names.
+        AddFinal(CarriageReturnLineEndsError(fileName_));
+        return false;
+      }
+      names_.emplace_back(name);
     } while (field.end == FieldEnd::kDelimiter);
     if (names_.size() == 1 && names_[0].empty()) {
       AddFinal(EmptyHeaderError(fileName_));
@@ -209,9 +216,10 @@ class Reader {
       onlyNumbers = onlyNumbers && cells_.Read(name, value) == Cell::kNumber;
     }
     if (onlyNumbers) {
-      warnings_.push_back(
-          "line 1 holds only numbers: the file may have no header line, and line 1 is read as the header, not as "
-          "a compound.");
+      // Worded as the strict reader words it.
+      warnings_.push_back("line 1 of " + QuoteVisible(fileName_, 256) +
+                          " holds only numbers: the file may have no header line, and line 1 is read as the "
+                          "header, not as a compound");
     }
     return true;
   }
@@ -392,13 +400,13 @@ class Reader {
       // Whatever went wrong after the failed read comes from the missing bytes, not the file.
       AddFinal(reading::ReadFailed(fileName_, in_.Line()));
     } else if (errors_.empty() && records_ == 0 && !names_.empty()) {
-      AddFinal(NoRecordsError(fileName_, in_.Line(), headerHasCarriageReturn_));
+      AddFinal(NoRecordsError(fileName_, in_.Line()));
     } else if (errors_.empty() && compounds_ == 0 && !names_.empty()) {
       AddFinal(NoCompoundLeftError(fileName_, records_));
     }
     outcome.warnings = std::move(warnings_);
     if (!errors_.empty()) {
-      if (tally_.Total() + finalErrors_ > 1) outcome.errorSummary = tally_.Summary(names_, records_);
+      outcome.errorSummary = tally_.Summary(names_, records_, tally_.Total() + finalErrors_);
       outcome.errors = std::move(errors_);
       return outcome;
     }
@@ -423,7 +431,7 @@ class Reader {
     }
     if (!data.dropped.columns.empty() && kept.empty()) {
       warnings.push_back("every descriptor column holds a missing value, so --missing drop-columns dropped them all "
-                         "and the compounds have no descriptors.");
+                         "and the compounds have no descriptors");
     }
     const size_t width = static_cast<size_t>(columns_.descriptorCount);
     const size_t n = static_cast<size_t>(compounds_);
@@ -458,7 +466,6 @@ class Reader {
   Columns columns_;
   MessageContext context_;
   std::vector<std::string> warnings_;
-  bool headerHasCarriageReturn_ = false;
 
   // What the file gives while no error is found.
   bool storing_ = true;

@@ -22,7 +22,7 @@ struct DelimitedOptions {
   // A column: a header field equal to this text, else a whole number is its 1-based position.
   std::string idColumn = "1";
   std::string activityColumn = "2";
-  std::vector<std::string> excludedColumns;  // the descriptors are every other column
+  std::vector<std::string> excludedColumns = {};  // the descriptors are every other column
   char delimiter = ',';
   bool decimalComma = false;  // "6,5" in the file reads as 6.5 (then ',' can't be the delimiter)
   MissingValues missing = MissingValues::Error;
@@ -43,21 +43,31 @@ struct DelimitedDataSet {
   // Compound numbers: each id read as a number where it is one (as the dialogue holds them),
   // else NaN; activities and descriptors as always.
   CompoundTable table;
-  std::vector<std::string> ids;  // each compound's id as the file writes it, without quotes
+  // Each compound's id as the file writes it, without its quotes and surrounding blanks; the
+  // names likewise. Both are raw text: a front escapes them where it shows them.
+  std::vector<std::string> ids;
   std::string idColumnName;
   std::string activityColumnName;
   std::vector<std::string> descriptorNames;
   DroppedData dropped;
 };
 
+// Exactly one of a usage error, errors or a data set. Messages name the command line's options
+// (--id, --exclude, --missing drop-rows, ...) as the ways out.
 struct DelimitedReadOutcome {
   std::optional<DelimitedDataSet> dataSet;  // empty when there is an error
   // A column option that names no column of the file (or options that contradict each other):
-  // the caller's mistake rather than the file's, reported as a usage error.
+  // the caller's mistake rather than the file's, reported as a usage error. One line, without
+  // the "zeli: " a front puts before it. The file is read no further than its header then.
   std::optional<std::string> usageError;
+  // A field that is not what its column needs does not end the reading: every such error is
+  // counted, and the reading ends only at the file's end or at an error that leaves nothing to
+  // read on (an unclosed quote, a read error).
   std::vector<DataSetError> errors;          // the first kMostListedErrors, in file order
-  std::vector<std::string> errorSummary;     // "column Ipc: empty in all 1017 records", ...
-  std::vector<std::string> warnings;         // what may mislead though the file reads
+  // When there is more than one error: a heading ("by column:"), then "column Ipc: empty in all
+  // 1017 records", ..., then the records of a wrong shape. FormatDataSetErrors shows it.
+  std::vector<std::string> errorSummary;
+  std::vector<std::string> warnings;         // what may mislead though the file reads; no "zeli: "
 };
 
 // Reads the whole data set. Line 1 is the header; every non-blank line after it is a record of
