@@ -64,6 +64,9 @@ constexpr Regression kRegressions[] = {
     {"answers", "five 5 \xb1 6",
      "a refused answer was quoted with its raw bytes, so the message on standard error was not valid UTF-8"},
     {"answers", "+-0", "\"+-0\" was taken as 0 descriptors: after a '+' the digits were read with a sign again"},
+    {"delimited", ",e120Name,LogP,200,1\n4,6.5,1e-3,+.5\n",
+     "--id 1 chose the last column, whose header name is \"1\", and the check compared it with the strict "
+     "reader's column 1 (the check's mistake: a header name is chosen before a position)"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

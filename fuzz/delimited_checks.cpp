@@ -218,8 +218,11 @@ std::string VariantProblem(const DelimitedReadOutcome& plain, const DelimitedRea
 }
 
 // Where the strict reader reads the file too, both give the same bits.
+// "1" and "2" name columns by position only when no header field is called so: a header field
+// of that name is chosen first, wherever it stands.
 std::string StrictProblem(const std::string& text, const DelimitedOptions& options, const DelimitedDataSet& data) {
   const bool strictColumns = options.idColumn == "1" && options.activityColumn == "2" &&
+                             data.idColumnName != "1" && data.activityColumnName != "2" &&
                              options.excludedColumns.empty() && !options.decimalComma &&
                              options.missing == MissingValues::Error &&
                              (options.delimiter == ',' || options.delimiter == ';');
