@@ -25,7 +25,10 @@ std::string Fixed4(double value) {
   return out;
 }
 
+// "%.4f" as glibc's printf writes it. Not every C library shows the sign of a NaN (MinGW's
+// doesn't), so NaNs are spelled here and the report reads the same everywhere.
 std::string Printf4(double value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, "%.4f", value);
   return buffer;

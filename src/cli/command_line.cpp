@@ -237,7 +237,8 @@ int Run(const Request& request) {
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
     }
-    if (const std::string failure = SaveFileReplacing(*request.output, report); !failure.empty()) {
+    // A text file of this system, as the dialogue's report; standard output converts by itself.
+    if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(report)); !failure.empty()) {
       return ReportFailure(failure);
     }
   }

@@ -1,18 +1,22 @@
 #include "console/data_set_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "zeli/dataset/file_path.h"
 
 namespace zeli {
 
 std::string OpenDataSetFile(const std::string& fileName, std::ifstream& input) {
-  struct stat status {};
-  if (::stat(fileName.c_str(), &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
-  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-  input.open(fileName, std::ios::binary);
+  const std::filesystem::path path = PathFromUtf8(fileName);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) return std::strerror(error.value());
+  if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  input.open(path, std::ios::binary);
   if (!input.is_open()) return std::strerror(errno);
   return {};
 }

@@ -6,9 +6,10 @@
 
 namespace zeli {
 
-// Opens the data set as a regular file, in binary mode (the reader sees the bytes as they are).
-// Returns an empty string, or the reason it can't be read: a pipe or a device could block the
-// run or never end, so only regular files are opened.
+// Opens the data set `fileName` (UTF-8, so that names in any language open on Windows too) as a
+// regular file, in binary mode (the reader sees the bytes as they are). Returns an empty string,
+// or the reason it can't be read: a pipe or a device could block the run or never end, so only
+// regular files are opened.
 std::string OpenDataSetFile(const std::string& fileName, std::ifstream& input);
 
 }  // namespace zeli

@@ -1,6 +1,10 @@
 #include "dialogue/answers.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -88,10 +92,17 @@ uint64_t RunBytes(int32_t compoundCount, int32_t descriptorCount) {
 }
 
 uint64_t PhysicalMemoryBytes() {
+#ifdef _WIN32
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!::GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) return UINT64_MAX;
+  return status.ullTotalPhys;
+#else
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+#endif
 }
 
 std::string CheckTablesFit(int32_t compoundCount, int32_t descriptorCount, uint64_t availableBytes) {

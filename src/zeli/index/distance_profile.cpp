@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -68,21 +69,34 @@ void AddTileToRowSums(const float* rowDistances, int32_t columnCount, float* row
 // Tiles in flight at once, for `threadCount` threads.
 int64_t RingSize(int threadCount) { return std::max<int64_t>(64, 8 * int64_t{threadCount}); }
 
-// Blocks until `value` reaches `wanted`, sleeping rather than spinning: with more busy threads
-// than processors, a spinning waiter would take the time the awaited thread needs.
-template <typename Integer>
-void WaitUntilAtLeast(const std::atomic<Integer>& value, Integer wanted) {
-  for (Integer seen = value.load(std::memory_order_acquire); seen < wanted;
-       seen = value.load(std::memory_order_acquire)) {
-    value.wait(seen, std::memory_order_acquire);
-  }
-}
+// A count that only grows, and that threads wait on until it reaches a value. Waiters sleep
+// rather than spin: with more busy threads than processors, a spinning waiter would take the time
+// the awaited thread needs. The count changes under the mutex that waiters check it under, so no
+// wake-up can be missed (std::atomic::wait can miss one in some standard libraries); the atomic
+// lets a thread that need not wait pass without the lock.
+class Milestone {
+ public:
+  int64_t Reached() const { return value_.load(std::memory_order_acquire); }
 
-template <typename Integer>
-void Publish(std::atomic<Integer>& value, Integer now) {
-  value.store(now, std::memory_order_release);
-  value.notify_all();
-}
+  void WaitUntilAtLeast(int64_t wanted) {
+    if (Reached() >= wanted) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    reached_.wait(lock, [&] { return value_.load(std::memory_order_acquire) >= wanted; });
+  }
+
+  void Publish(int64_t now) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      value_.store(now, std::memory_order_release);
+    }
+    reached_.notify_all();
+  }
+
+ private:
+  std::atomic<int64_t> value_{0};
+  std::mutex mutex_;
+  std::condition_variable reached_;
+};
 
 }  // namespace
 
@@ -133,13 +147,13 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   hwy::AlignedFreeUniquePtr<float[]> ring = AllocateFloats(ringSize * tileFloats);
   std::vector<std::atomic<int64_t>> finishedTileAt(static_cast<size_t>(ringSize));
   for (std::atomic<int64_t>& finished : finishedTileAt) finished.store(-1);
-  std::atomic<int64_t> tilesAddedToRows{0};
+  Milestone tilesAddedToRows;
   std::mutex rowSumsMutex;
   int32_t rowSumsBlock = 0;  // row block of the next tile for the rows; guarded by rowSumsMutex
 
   std::atomic<int64_t> nextTile{0};
   // The row block whose turn it is to add to column block C's sums.
-  std::vector<std::atomic<int32_t>> columnTurn(static_cast<size_t>(blockCount));
+  std::vector<Milestone> columnTurn(static_cast<size_t>(blockCount));
 
   double totalPairs = 0.0;
   for (int32_t block = 0; block < blockCount; ++block) {
@@ -184,21 +198,21 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
         TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors);
         transposedRowBlock = rowBlock;
       }
-      WaitUntilAtLeast(tilesAddedToRows, tile - ringSize + 1);
+      tilesAddedToRows.WaitUntilAtLeast(tile - ringSize + 1);
       float* rowDistances = ring.get() + (tile % ringSize) * tileFloats;
       ComputeDistanceTile(rowDescriptors, rowCount, descriptorMatrix + firstColumn * d, columnCount,
                           descriptorCount, rowDistances, diagonal ? nullptr : columnDistances);
       if (!diagonal) {
-        WaitUntilAtLeast(columnTurn[columnBlock], rowBlock);
+        columnTurn[columnBlock].WaitUntilAtLeast(rowBlock);
         AddTileToColumnSums(columnDistances, rowCount, columnCount, rowSums.get() + firstColumn);
-        Publish(columnTurn[columnBlock], rowBlock + 1);
+        columnTurn[columnBlock].Publish(rowBlock + 1);
       }
       finishedTileAt[tile % ringSize].store(tile, std::memory_order_release);
 
       {
         // Every finished tile from the first one the rows have not taken yet, in tile order.
         const std::lock_guard<std::mutex> lock(rowSumsMutex);
-        int64_t next = tilesAddedToRows.load(std::memory_order_relaxed);
+        int64_t next = tilesAddedToRows.Reached();
         while (next < tileCount && finishedTileAt[next % ringSize].load(std::memory_order_acquire) == next) {
           while (next >= firstTileOfRow[rowSumsBlock + 1]) ++rowSumsBlock;
           const int64_t nextColumn = (rowSumsBlock + (next - firstTileOfRow[rowSumsBlock])) * kTileSize;
@@ -207,7 +221,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
                            rowSums.get() + int64_t{rowSumsBlock} * kTileSize);
           ++next;
         }
-        Publish(tilesAddedToRows, next);
+        tilesAddedToRows.Publish(next);
       }
 
       const int64_t pairs = pairsDone.fetch_add(int64_t{rowCount} * columnCount, std::memory_order_relaxed);
@@ -260,7 +274,7 @@ uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCoun
   const uint64_t blocks = (n + kTileSize - 1) / kTileSize;
   const uint64_t tileBytes = uint64_t{kTileSize} * kTileSize * sizeof(float);
   const uint64_t rowSums = blocks * kTileSize * sizeof(float);
-  const uint64_t bookkeeping = blocks * (sizeof(int64_t) + sizeof(int32_t));
+  const uint64_t bookkeeping = blocks * (sizeof(int64_t) + sizeof(Milestone));
   const uint64_t ring = static_cast<uint64_t>(RingSize(static_cast<int>(threads))) * (tileBytes + sizeof(int64_t));
   const uint64_t perThread = static_cast<uint64_t>(std::max<int64_t>(descriptorCount, 1)) * kTileSize * sizeof(float) +
                              tileBytes;

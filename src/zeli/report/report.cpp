@@ -2,7 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +16,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "zeli/dataset/file_path.h"
 
 namespace zeli {
 
@@ -51,7 +59,11 @@ bool WriteAll(int fd, const std::string& content) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
+#ifdef _WIN32
+    const int written = ::_write(fd, p, static_cast<unsigned>(std::min<size_t>(left, 1u << 30)));
+#else
     const ssize_t written = ::write(fd, p, left);
+#endif
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -195,40 +207,140 @@ int64_t CountSharedReportIds(std::span<const float> compoundNumbers) {
   return shared;
 }
 
-std::string SaveFileReplacing(const std::string& path, const std::string& content) {
-  std::string temporary = path + ".XXXXXX";
+namespace {
+
+#ifdef _WIN32
+
+// A new file beside `path` that no other program has open, as a descriptor; sets `temporary`
+// to its name. -1 with errno set on failure.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + ".";
+    for (int k = 0; k < 6; ++k) temporary += kLetters[random() % (sizeof kLetters - 1)];
+    int fd = -1;
+    const errno_t error = ::_wsopen_s(&fd, PathFromUtf8(temporary).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                                      _SH_DENYRW, _S_IREAD | _S_IWRITE);
+    if (error == 0) return fd;
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Whether another program holds `path` open and would not let it be replaced, as a spreadsheet
+// does with a file it shows.
+bool HeldOpenElsewhere(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return false;
+  }
+  const DWORD error = ::GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Puts the complete temporary file in the place of `path`. rename() would refuse a name that
+// exists; the write-through flag returns only once the move is on the disk. Returns an empty
+// string, or the message.
+std::string ReplaceWith(const std::string& temporary, const std::string& path) {
+  const std::wstring target = PathFromUtf8(path).wstring();
+  if (::MoveFileExW(PathFromUtf8(temporary).c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {};
+  }
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return SystemReason("replace", path, EISDIR);
+  }
+  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
+      HeldOpenElsewhere(target)) {
+    return "zeli: can't replace the report \"" + path +
+           "\": another program has it open (a spreadsheet, perhaps). Close it there and run zeli again; "
+           "the earlier report is left as it was.";
+  }
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return SystemReason("replace", path, ENOENT);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return SystemReason("replace", path, ENOSPC);
+    case ERROR_WRITE_PROTECT:
+      return SystemReason("replace", path, EROFS);
+    default:
+      return SystemReason("replace", path, EACCES);
+  }
+}
+
+int CloseFile(int fd) { return ::_close(fd); }
+int FlushToDisk(int fd) { return ::_commit(fd); }
+void RemoveFile(const std::string& path) { ::_wunlink(PathFromUtf8(path).c_str()); }
+
+#else
+
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+  temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return SystemReason("create", path, errno);
+  if (fd < 0) return fd;
   // mkstemp makes the file private (0600); a report is an ordinary file like any other.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  int error = 0;
-  std::string what;
-  if (!WriteAll(fd, content)) {
-    error = errno;
-    what = "write";
-  } else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    error = errno;
-    what = "write";
-  }
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
-    what = "write";
-  }
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    what = "replace";
-  }
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return SystemReason(what, path, error);
-  }
+  return fd;
+}
+
+std::string ReplaceWith(const std::string& temporary, const std::string& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return SystemReason("replace", path, errno);
   return {};
 }
 
+int CloseFile(int fd) { return ::close(fd); }
+int FlushToDisk(int fd) { return ::fsync(fd); }
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+#endif
+
+}  // namespace
+
+std::string SaveFileReplacing(const std::string& path, const std::string& content) {
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, temporary);
+  if (fd < 0) return SystemReason("create", path, errno);
+  int error = 0;
+  if (!WriteAll(fd, content)) {
+    error = errno;
+  } else if (FlushToDisk(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    error = errno;
+  }
+  if (CloseFile(fd) != 0 && error == 0) error = errno;
+  std::string failure = error != 0 ? SystemReason("write", path, error) : ReplaceWith(temporary, path);
+  if (!failure.empty()) RemoveFile(temporary);
+  return failure;
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+  if (lineEnd == "\n") return std::string(text);
+  std::string out;
+  out.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) * lineEnd.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += lineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string WriteReport(const CompoundTable& table, const Result& result) {
-  return SaveFileReplacing(kReportFileName, FormatReport(table, result));
+  return SaveFileReplacing(kReportFileName, WithLineEnds(FormatReport(table, result)));
 }
 
 }  // namespace zeli

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/number_syntax.h"  // ShortestText
@@ -44,12 +45,24 @@ int64_t CountSharedReportIds(std::span<const float> compoundNumbers);
 // Bytes of the report text for this many compounds, and more.
 uint64_t ReportBytes(int64_t compoundCount);
 
-// Writes `content` to a temporary file beside `path` and renames it over `path` once it is
-// complete and closed, so an earlier report survives any failure. Returns an empty string on
-// success, else a message naming the file and the system's reason.
+// The line end of text files on this system: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kSystemLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSystemLineEnd = "\n";
+#endif
+
+// `text` with every line feed written as `lineEnd`: a report text as a text file of this system.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd = kSystemLineEnd);
+
+// Writes `content` to a temporary file beside `path` (a UTF-8 name) and puts it in the place of
+// `path` once it is complete, closed and on the disk, so an earlier report survives any failure.
+// Returns an empty string on success, else a message naming the file and the system's reason;
+// on Windows, a file that another program holds open gets a message that says so.
 std::string SaveFileReplacing(const std::string& path, const std::string& content);
 
-// FormatReport, then SaveFileReplacing to "Output_ZELI.csv" in the working directory.
+// FormatReport with this system's line ends, then SaveFileReplacing to "Output_ZELI.csv" in the
+// working directory.
 std::string WriteReport(const CompoundTable& table, const Result& result);
 
 }  // namespace zeli

@@ -1,0 +1,40 @@
+#include "zeli/dataset/file_path.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
+
+namespace zeli {
+
+#ifdef _WIN32
+
+namespace {
+
+// The UTF-16 text of `name` read in `codePage`; false when `flags` refuse its bytes.
+bool Widen(std::string_view name, UINT codePage, DWORD flags, std::wstring& wide) {
+  wide.clear();
+  if (name.empty()) return true;
+  const int size = static_cast<int>(name.size());
+  const int length = ::MultiByteToWideChar(codePage, flags, name.data(), size, nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<size_t>(length));
+  return ::MultiByteToWideChar(codePage, flags, name.data(), size, wide.data(), length) == length;
+}
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view name) {
+  std::wstring wide;
+  if (!Widen(name, CP_UTF8, MB_ERR_INVALID_CHARS, wide)) Widen(name, CP_ACP, 0, wide);
+  return std::filesystem::path(wide);
+}
+
+#else
+
+std::filesystem::path PathFromUtf8(std::string_view name) { return std::filesystem::path(name); }
+
+#endif
+
+}  // namespace zeli

@@ -1,0 +1,15 @@
+// File names as zeli takes them, UTF-8 text, as paths of the system the program runs on.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace zeli {
+
+// The path of the file named `name`. On Windows the name is taken as UTF-8 (as zeli reads names
+// from the command line and the console) and becomes UTF-16 for the wide-character API, so that
+// names in any language open; bytes that are not UTF-8 are read in the system's ANSI code page,
+// as an older editor would have saved them. Elsewhere the name's bytes are the path.
+std::filesystem::path PathFromUtf8(std::string_view name);
+
+}  // namespace zeli

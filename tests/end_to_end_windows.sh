@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Windows program end to end, run through EMULATOR (Wine) from Linux: the dialogue and the
+# command line on the example data sets. Reports are Windows text files, CR LF at every line end,
+# and otherwise the golden bytes; the console shows the dialogue's lines with CR LF. Needs ZELI
+# (zeli.exe), EMULATOR, EXAMPLES and GOLDEN in the environment.
+set -u
+: "${ZELI:?}" "${EMULATOR:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
+read -r -a emulator <<<"$EMULATOR"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
+cp five.csv données.csv
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
+}
+# run_dialogue ANSWERS: the dialogue with answers on standard input; sets rc, out.txt, err.txt.
+run_dialogue() {
+  printf '%b' "$1" | "${emulator[@]}" "$ZELI" >out.txt 2>err.txt
+  rc=$?
+}
+# run ARGS...: the command line with no standard input.
+run() {
+  "${emulator[@]}" "$ZELI" "$@" </dev/null >out.txt 2>err.txt
+  rc=$?
+}
+# windows_text FILE EXPECTED: FILE ends every line with CR LF and is EXPECTED once they become LF.
+windows_text() {
+  [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && cmp -s <(tr -d '\r' <"$1") "$2"
+}
+ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
+
+for golden in banner.txt five_report.csv bzr_report.csv; do
+  [ -s "$GOLDEN/$golden" ] || { echo "FAIL: no expected text $GOLDEN/$golden"; exit 1; }
+done
+
+# The console up to the pause, as on Linux; the pause is the command interpreter's own.
+{
+  cat "$GOLDEN/banner.txt"
+  printf '\nEnter the Input FileName without extension(csv format): \n\n'
+  printf 'Enter no. of compounds: \nEnter no. of descriptors: \n'
+  printf ' Enter the activity threshold value (p[Activity] & should be greater than zero):\n\n'
+  printf 'ZELventicity Index (ZELI):0.5833\n\n'
+  printf 'Check the Output file (Output_ZELI)!!!!\n\n\n'
+} >expected_five_console.txt
+
+# ---- The dialogue: each data set, and a name outside ASCII typed at the prompt. ----
+mkdir examples
+cp five.csv examples/
+for case in 'five:five\n5\n1\n6\n:five_report.csv' 'bzr:bzr\n163\n167\n7\n:bzr_report.csv' \
+            'données:données 5 1 6\n:five_report.csv' 'examples\\five:examples\\five 5 1 6\n:five_report.csv'; do
+  IFS=: read -r name answers golden <<<"$case"
+  rm -f Output_ZELI.csv
+  run_dialogue "$answers"
+  check "$name: exit status" "$rc" "rc=$rc; $(head -c 300 err.txt)"
+  windows_text Output_ZELI.csv "$GOLDEN/$golden"
+  check "$name: the report, CR LF and the golden bytes" $? "$(tr -d '\r' <Output_ZELI.csv | diff - "$GOLDEN/$golden" | head -5)"
+  [ ! -s err.txt ]; check "$name: nothing on standard error" $? "$(head -c 300 err.txt)"
+done
+run_dialogue 'five\n5\n1\n6\n'
+tr -d '\r' <out.txt | head -n "$(wc -l <expected_five_console.txt)" | cmp -s - expected_five_console.txt
+check "five: the console's lines" $? "$(tr -d '\r' <out.txt | diff - expected_five_console.txt | head -5)"
+[ "$(grep -c $'\r$' out.txt)" -eq "$(wc -l <out.txt)" ]
+check "five: the console's lines end in CR LF" $?
+grep -q 'Press any key to continue' out.txt; check "five: the pause" $?
+
+# An earlier report is replaced, whatever its length (rename() would refuse the existing name).
+run_dialogue 'bzr\n163\n167\n7\n'
+run_dialogue 'five\n5\n1\n6\n'
+[ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv" && [ "$(ls | grep -c '^Output_ZELI')" -eq 1 ]
+check "a second run replaces the report" $? "rc=$rc; $(cat err.txt)"
+
+# A name that does not open: the dialogue's message and status as on Linux.
+run_dialogue 'absente\n'
+[ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt &&
+  grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt
+check "missing data set" $? "rc=$rc; $(cat err.txt)"
+
+# ---- The command line. ----
+run bzr.csv -t 6.5 -t 7
+expected=$'Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n6.5,133,30,103,0,0.3872\n7,121,42,89,7,0.4511\n'
+[ "$rc" -eq 0 ] && windows_text out.txt <(printf '%s' "$expected")
+check "bzr.csv -t 6.5 -t 7: the table" $? "rc=$rc; $(cat out.txt err.txt)"
+for target in report.csv résultat.csv; do
+  rm -f "$target"
+  run bzr.csv -t 7 -o "$target"
+  [ "$rc" -eq 0 ] && windows_text "$target" <(ids_as_text "$GOLDEN/bzr_report.csv")
+  check "bzr.csv -t 7 -o $target: the report with ids as text" $? "rc=$rc; $(cat err.txt)"
+done
+run bzr.csv -t 7 -o -
+[ "$rc" -eq 0 ] && windows_text out.txt <(ids_as_text "$GOLDEN/bzr_report.csv")
+check "bzr.csv -t 7 -o -: the report on standard output" $? "rc=$rc"
+run données.csv -t 6
+[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833" ]
+check "données.csv -t 6: a name outside ASCII on the command line" $? "rc=$rc; $(cat err.txt)"
+run absente.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt
+check "command line: missing data set" $? "rc=$rc; $(cat err.txt)"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
