@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failing_buffer.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
@@ -630,32 +631,12 @@ TEST(ReadDelimited, RefusesMoreCompoundsThanATableTakes) {
 }
 
 // A stream that fails must not pass for the end of the file.
-class FailingBuffer : public std::streambuf {
- public:
-  FailingBuffer(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
-
- protected:
-  int_type underflow() override {
-    if (given_ >= failAt_) throw std::runtime_error("the disk is gone");
-    if (given_ >= text_.size()) return traits_type::eof();
-    const size_t count = std::min({size_t{3}, text_.size() - given_, failAt_ - given_});
-    char* start = text_.data() + given_;
-    setg(start, start, start + count);
-    given_ += count;
-    return traits_type::to_int_type(*start);
-  }
-
- private:
-  std::string text_;
-  size_t failAt_;
-  size_t given_ = 0;
-};
 
 TEST(ReadDelimited, AReadErrorIsReportedAsSuch) {
   const std::string text = "id,act\n1,2\n3,4\n";
   for (const size_t failAt : {size_t{0}, size_t{5}, size_t{9}, text.size()}) {
     for (const size_t block : {size_t{1}, size_t{4}, zeli::kDelimitedBlockBytes}) {
-      FailingBuffer buffer(text, failAt);
+      zeli::testing::FailingBuffer buffer(text, failAt);
       std::istream input(&buffer);
       const DelimitedReadOutcome outcome = zeli::ReadDelimitedInBlocks(input, "test.csv", {}, block);
       ASSERT_FALSE(outcome.errors.empty()) << failAt << ", " << block;
@@ -664,7 +645,7 @@ TEST(ReadDelimited, AReadErrorIsReportedAsSuch) {
           << failAt << ", " << block << ": " << outcome.errors.back().Message();
     }
   }
-  FailingBuffer buffer(text, SIZE_MAX);
+  zeli::testing::FailingBuffer buffer(text, SIZE_MAX);
   std::istream input(&buffer);
   EXPECT_TRUE(zeli::ReadDelimitedInBlocks(input, "test.csv", {}, 4).dataSet);
 }

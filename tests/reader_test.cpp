@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failing_buffer.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reader_internal.h"
 
@@ -475,38 +476,6 @@ TEST(ReadCompoundTable, NumbersLongerThanABlock) {
 // ---------------------------------------------------------------------------------------------
 // A stream that fails must not pass for the end of the file.
 
-class FailingBuffer : public std::streambuf {
- public:
-  FailingBuffer(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
-
- protected:
-  // Seekable like a file, so that both readings meet the failure.
-  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override {
-    if (offset != 0 || direction != std::ios_base::cur) return pos_type(-1);
-    return pos_type(static_cast<off_type>(given_ - static_cast<size_t>(egptr() - gptr())));
-  }
-  pos_type seekpos(pos_type position, std::ios_base::openmode) override {
-    given_ = static_cast<size_t>(position);
-    setg(nullptr, nullptr, nullptr);
-    return position;
-  }
-
-  int_type underflow() override {
-    if (given_ >= failAt_) throw std::runtime_error("the disk is gone");
-    if (given_ >= text_.size()) return traits_type::eof();
-    // Three bytes at a time, so that the failure falls after some of the data was read.
-    const size_t count = std::min({size_t{3}, text_.size() - given_, failAt_ - given_});
-    char* start = text_.data() + given_;
-    setg(start, start, start + count);
-    given_ += count;
-    return traits_type::to_int_type(*start);
-  }
-
- private:
-  std::string text_;
-  size_t failAt_;
-  size_t given_ = 0;
-};
 
 TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
   const std::string text = "CompNo,pAct\n1,2\n3,4\n";
@@ -514,7 +483,7 @@ TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
     const char* const how = counts ? "counts given" : "counts from the file";
     for (const size_t failAt : {size_t{0}, size_t{5}, size_t{14}, text.size()}) {
       for (const size_t block : {size_t{1}, size_t{4}, zeli::kReadBlockBytes}) {
-        FailingBuffer buffer(text, failAt);
+        zeli::testing::FailingBuffer buffer(text, failAt);
         std::istream input(&buffer);
         const std::string message = Read(input, counts, block).message;
         EXPECT_NE(message.find("read error"), std::string::npos)
@@ -522,7 +491,7 @@ TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
       }
     }
     // The same stream without the failure reads.
-    FailingBuffer buffer(text, SIZE_MAX);
+    zeli::testing::FailingBuffer buffer(text, SIZE_MAX);
     std::istream input(&buffer);
     EXPECT_EQ(Read(input, counts, 4).message, "") << how;
   }
