@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "message_checks.h"
+#include "support/delimited_outcome.h"
 #include "support/reference_stages.h"
 #include "support/same_value.h"
 #include "zeli/dataset/delimited_internal.h"
@@ -21,6 +22,9 @@
 namespace zeli::fuzz {
 
 namespace {
+
+using testing::Bits;
+using testing::Describe;
 
 constexpr const char* kFileName = "fuzz.csv";
 constexpr size_t kOptionBytes = 5;
@@ -82,34 +86,6 @@ DelimitedReadOutcome Read(std::istream& input, const DelimitedOptions& options, 
 DelimitedReadOutcome ReadText(const std::string& text, const DelimitedOptions& options, size_t blockBytes) {
   std::istringstream input(text);
   return Read(input, options, blockBytes);
-}
-
-template <typename Floats>
-std::vector<uint32_t> Bits(const Floats& values) {
-  std::vector<uint32_t> bits;
-  for (const float value : values) bits.push_back(std::bit_cast<uint32_t>(value));
-  return bits;
-}
-
-// Everything an outcome tells, to compare two readings whole.
-std::string Describe(const DelimitedReadOutcome& outcome) {
-  std::ostringstream text;
-  if (outcome.usageError) text << "usage: " << *outcome.usageError << "\n";
-  for (const DataSetError& error : outcome.errors) text << error.Message() << "\n";
-  for (const std::string& line : outcome.errorSummary) text << "summary: " << line << "\n";
-  for (const std::string& warning : outcome.warnings) text << "warning: " << warning << "\n";
-  if (outcome.dataSet) {
-    const DelimitedDataSet& data = *outcome.dataSet;
-    text << data.idColumnName << "|" << data.activityColumnName << "|" << data.table.DescriptorCount() << "\n";
-    for (const std::string& name : data.descriptorNames) text << name << "|";
-    for (const std::string& id : data.ids) text << "[" << id << "]";
-    for (const uint32_t bits : Bits(data.table.CompoundNumbers())) text << bits << " ";
-    for (const uint32_t bits : Bits(data.table.Activities())) text << bits << " ";
-    for (const uint32_t bits : Bits(data.table.Descriptors())) text << bits << " ";
-    for (const std::string& column : data.dropped.columns) text << "-" << column;
-    for (const DroppedRow& row : data.dropped.rows) text << "-" << row.line << ":" << row.id;
-  }
-  return text.str();
 }
 
 // "usage", "errors" or "accepted"; anything else is itself a broken invariant.

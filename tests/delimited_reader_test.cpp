@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/delimited_outcome.h"
 #include "support/failing_buffer.h"
+#include "support/same_value.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
@@ -24,6 +26,9 @@ using namespace std::string_literals;
 using zeli::DelimitedOptions;
 using zeli::DelimitedReadOutcome;
 using zeli::MissingValues;
+using zeli::testing::Bits;
+using zeli::testing::Describe;
+using zeli::testing::FloatsOfWords;
 
 constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
 
@@ -33,43 +38,7 @@ DelimitedReadOutcome Read(const std::string& text, const DelimitedOptions& optio
   return zeli::ReadDelimitedInBlocks(input, "test.csv", options, blockBytes);
 }
 
-template <typename Floats>
-std::vector<uint32_t> Bits(const Floats& values) {
-  std::vector<uint32_t> bits;
-  for (const float v : values) bits.push_back(std::bit_cast<uint32_t>(v));
-  return bits;
-}
 
-// The values a file must give: its numbers as strtof converts them, bit for bit.
-std::vector<float> Expected(const std::string& words) {
-  std::vector<float> values;
-  std::istringstream split(words);
-  for (std::string word; split >> word;) values.push_back(std::strtof(word.c_str(), nullptr));
-  return values;
-}
-
-// Everything an outcome tells, so that two readings can be compared whole.
-std::string Describe(const DelimitedReadOutcome& outcome) {
-  std::ostringstream text;
-  if (outcome.usageError) text << "usage: " << *outcome.usageError << "\n";
-  for (const zeli::DataSetError& error : outcome.errors) text << error.Message() << "\n";
-  for (const std::string& line : outcome.errorSummary) text << "summary: " << line << "\n";
-  for (const std::string& warning : outcome.warnings) text << "warning: " << warning << "\n";
-  if (outcome.dataSet) {
-    const zeli::DelimitedDataSet& data = *outcome.dataSet;
-    text << "columns: " << data.idColumnName << " | " << data.activityColumnName;
-    for (const std::string& name : data.descriptorNames) text << " | " << name;
-    text << "\n";
-    for (size_t i = 0; i < data.ids.size(); ++i) text << "[" << data.ids[i] << "]";
-    text << "\n";
-    for (const uint32_t bits : Bits(data.table.CompoundNumbers())) text << bits << " ";
-    for (const uint32_t bits : Bits(data.table.Activities())) text << bits << " ";
-    for (const uint32_t bits : Bits(data.table.Descriptors())) text << bits << " ";
-    for (const std::string& column : data.dropped.columns) text << "dropped column " << column << "\n";
-    for (const zeli::DroppedRow& row : data.dropped.rows) text << "dropped row " << row.line << " " << row.id << "\n";
-  }
-  return text.str();
-}
 
 // Every block size gives what one big block gives.
 void ExpectSameInSmallBlocks(const std::string& text, const DelimitedOptions& options, const std::string& context) {
@@ -146,8 +115,8 @@ TEST(ReadDelimited, AcceptedForms) {
     const zeli::DelimitedDataSet& data = *outcome.dataSet;
     EXPECT_TRUE(outcome.errors.empty() && outcome.errorSummary.empty() && !outcome.usageError) << c.name;
     EXPECT_EQ(data.ids, c.ids) << c.name;
-    EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected(c.activities))) << c.name;
-    EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected(c.descriptors))) << c.name;
+    EXPECT_EQ(Bits(data.table.Activities()), Bits(FloatsOfWords(c.activities))) << c.name;
+    EXPECT_EQ(Bits(data.table.Descriptors()), Bits(FloatsOfWords(c.descriptors))) << c.name;
     EXPECT_EQ(data.descriptorNames, c.descriptorNames) << c.name;
     EXPECT_EQ(data.table.CompoundCount(), static_cast<int32_t>(c.ids.size())) << c.name;
     EXPECT_EQ(data.table.DescriptorCount(), static_cast<int32_t>(c.descriptorNames.size())) << c.name;
@@ -432,8 +401,8 @@ TEST(ReadDelimited, DropColumnsLeavesOutEveryColumnWithAMissingValue) {
   EXPECT_EQ(data.dropped.columns, (std::vector<std::string>{"A", "B", "D"}));
   EXPECT_TRUE(data.dropped.rows.empty());
   EXPECT_EQ(data.ids, (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
-  EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected("5 6 7 8 9")));
-  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected("3 3 3 3 3")));
+  EXPECT_EQ(Bits(data.table.Activities()), Bits(FloatsOfWords("5 6 7 8 9")));
+  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(FloatsOfWords("3 3 3 3 3")));
   EXPECT_TRUE(outcome.warnings.empty());
   ExpectSameInSmallBlocks(kMissingFile, {.missing = MissingValues::DropColumns}, "drop-columns");
 }
@@ -448,8 +417,8 @@ TEST(ReadDelimited, DropRowsLeavesOutEveryCompoundWithAMissingValue) {
   for (const zeli::DroppedRow& row : data.dropped.rows) rows.push_back(std::to_string(row.line) + " " + row.id);
   EXPECT_EQ(rows, (std::vector<std::string>{"2 m1", "3 m2", "5 m4"}));
   EXPECT_EQ(data.ids, (std::vector<std::string>{"m3", "m5"}));
-  EXPECT_EQ(Bits(data.table.Activities()), Bits(Expected("7 9")));
-  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(Expected("1 2 3 4 1 2 3 4")));
+  EXPECT_EQ(Bits(data.table.Activities()), Bits(FloatsOfWords("7 9")));
+  EXPECT_EQ(Bits(data.table.Descriptors()), Bits(FloatsOfWords("1 2 3 4 1 2 3 4")));
   ExpectSameInSmallBlocks(kMissingFile, {.missing = MissingValues::DropRows}, "drop-rows");
 }
 
@@ -719,10 +688,10 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
     const DelimitedReadOutcome outcome = Read(text, options);
     ASSERT_TRUE(outcome.dataSet) << text << "\n" << Describe(outcome);
     EXPECT_EQ(outcome.dataSet->ids, ids) << text;
-    EXPECT_EQ(Bits(outcome.dataSet->table.Activities()), Bits(Expected(activities))) << text;
+    EXPECT_EQ(Bits(outcome.dataSet->table.Activities()), Bits(FloatsOfWords(activities))) << text;
     // Descriptors stand in file order, not in the order of their names.
     std::vector<float> expected;
-    const std::vector<float> byName = Expected(descriptors);
+    const std::vector<float> byName = FloatsOfWords(descriptors);
     for (int i = 0; i < n; ++i) {
       for (size_t k = 0; k < order.size(); ++k) {
         if (order[k] >= 2) expected.push_back(byName[static_cast<size_t>(i * d + order[k] - 2)]);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/failing_buffer.h"
+#include "support/same_value.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reader_internal.h"
 
@@ -24,6 +25,8 @@ using namespace std::string_literals;
 constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
 
 using zeli::DataSetCounts;
+using zeli::testing::Bits;
+using zeli::testing::FloatsOfWords;
 
 struct ReadResult {
   std::string message;
@@ -60,19 +63,6 @@ ReadResult Read(const std::string& text, int32_t n, int32_t d, size_t blockBytes
   return Read(text, DataSetCounts{n, d}, blockBytes);
 }
 
-std::vector<uint32_t> Bits(const std::vector<float>& values) {
-  std::vector<uint32_t> bits;
-  for (const float v : values) bits.push_back(std::bit_cast<uint32_t>(v));
-  return bits;
-}
-
-// The table a file must give: its numbers as strtof converts them, bit for bit.
-std::vector<float> Expected(const std::string& words) {
-  std::vector<float> values;
-  std::istringstream split(words);
-  for (std::string word; split >> word;) values.push_back(std::strtof(word.c_str(), nullptr));
-  return values;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -113,11 +103,11 @@ TEST(ReadCompoundTable, AcceptedForms) {
   for (const AcceptedCase& c : cases) {
     const ReadResult result = Read(c.text, c.n, c.d);
     EXPECT_EQ(result.message, "") << c.name;
-    EXPECT_EQ(Bits(result.table), Bits(Expected(c.table))) << c.name;
+    EXPECT_EQ(Bits(result.table), Bits(FloatsOfWords(c.table))) << c.name;
     for (const size_t block : kSmallBlocks) {
       const ReadResult small = Read(c.text, c.n, c.d, block);
       EXPECT_EQ(small.message, "") << c.name << ", blocks of " << block;
-      EXPECT_EQ(Bits(small.table), Bits(Expected(c.table))) << c.name << ", blocks of " << block;
+      EXPECT_EQ(Bits(small.table), Bits(FloatsOfWords(c.table))) << c.name << ", blocks of " << block;
     }
   }
 }
@@ -464,7 +454,7 @@ TEST(ReadCompoundTable, NumbersLongerThanABlock) {
   for (const size_t block : {size_t{7}, size_t{4096}, zeli::kReadBlockBytes}) {
     const ReadResult result = Read(text, 1, 0, block);
     ASSERT_EQ(result.message, "") << block;
-    EXPECT_EQ(Bits(result.table), Bits({0.0f, 1.0f})) << block;
+    EXPECT_EQ(Bits(result.table), Bits(std::vector<float>{0.0f, 1.0f})) << block;
   }
   std::string tooLargeText = "h\n1,1";
   tooLargeText.append(300000, '0');
@@ -575,7 +565,7 @@ TEST(ReadCompoundTable, SmallBlocksReadLikeOneBlock) {
       ASSERT_EQ(reference.message, "") << text;
       std::string joined;
       for (const std::string& word : words) joined += word + " ";
-      ASSERT_EQ(Bits(reference.table), Bits(Expected(joined))) << text;
+      ASSERT_EQ(Bits(reference.table), Bits(FloatsOfWords(joined))) << text;
     }
     refused += !reference.message.empty();
     for (const size_t block : kSmallBlocks) {

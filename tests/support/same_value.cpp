@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <vector>
 
 namespace zeli::testing {
@@ -14,6 +16,19 @@ bool SameValue(float a, float b) {
 
 bool SameValue(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+std::vector<uint32_t> Bits(std::span<const float> values) {
+  std::vector<uint32_t> bits;
+  for (const float value : values) bits.push_back(std::bit_cast<uint32_t>(value));
+  return bits;
+}
+
+std::vector<float> FloatsOfWords(const std::string& words) {
+  std::vector<float> values;
+  std::istringstream split(words);
+  for (std::string word; split >> word;) values.push_back(std::strtof(word.c_str(), nullptr));
+  return values;
 }
 
 std::string Shown(double value) {
