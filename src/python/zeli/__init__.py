@@ -1,0 +1,574 @@
+"""zeli: the ZELventicity Index (ZELI) of a QSAR data set, on numpy arrays and pandas frames.
+
+zeli splits the compounds into two activity classes at a threshold (H: activity at or above it,
+L: below), places every compound on one axis (its mean Euclidean distance to the others in
+descriptor space, rescaled to 0 ... 1), pairs each compound with its nearest neighbour on that
+axis and reports the mean, over both classes, of the fraction of compounds whose neighbour shares
+their class. The numbers are exactly those of the zeli program, bit for bit.
+
+    >>> import zeli
+    >>> result = zeli.compute(descriptors, activity, threshold=7.0)
+    >>> result.index
+    >>> zeli.sweep(descriptors, activity).to_frame()
+
+Functions: compute, sweep, read_csv. Classes: Result, Sweep, DataSet, DataSetError, ZeliWarning.
+"""
+
+from __future__ import annotations
+
+import numbers
+import os
+import re
+import sys
+import time
+import warnings
+from typing import TYPE_CHECKING, Any, NamedTuple, Optional, Sequence, Union
+
+import numpy as np
+
+from . import _core
+
+if TYPE_CHECKING:
+    import pandas
+
+__all__ = [
+    "compute",
+    "sweep",
+    "read_csv",
+    "Result",
+    "Sweep",
+    "DataSet",
+    "DataSetError",
+    "DroppedRow",
+    "Dropped",
+    "ZeliWarning",
+]
+__version__ = "1.0"
+
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+# Class counts stay exact in single precision up to 2^24 compounds.
+MAX_COMPOUNDS: int = _core.MAX_COMPOUNDS
+_MAX_DESCRIPTORS: int = _core.MAX_DESCRIPTORS
+_FLOAT32_MAX = float(np.finfo(np.float32).max)
+
+
+class ZeliWarning(UserWarning):
+    """What a result may hide though it was computed exactly: an empty class (the index is then
+    NaN), a class of one compound, activities that look like ids, ids that single precision can't
+    tell apart, and what the reader noticed in a file."""
+
+
+class DataSetError(ValueError):
+    """A data set file that zeli can't read: where, what was found and what was expected.
+
+    Attributes (of the first error; `errors` holds every listed one, each a DataSetError):
+      file      the file's name as given
+      line      1-based line of the file (the header is line 1); 0 when there is none
+      field     1-based field of the record; 0 when the problem concerns no one field
+      column    the header's name of that field ('' when there is none)
+      found     what stands there, as the message shows it ('"abc"', 'the end of the file')
+      expected  what should stand there ('a number')
+      hint      a sentence on the likely cause ('' when there is none)
+    str() is the whole message: the first error with its hint, then the others, then a count of
+    every error by column.
+    """
+
+    def __init__(self, message: str, file: str = "", line: int = 0, field: int = 0, column: str = "",
+                 found: str = "", expected: str = "", hint: str = "",
+                 errors: Sequence["DataSetError"] = ()) -> None:
+        super().__init__(message)
+        self.file = file
+        self.line = line
+        self.field = field
+        self.column = column
+        self.found = found
+        self.expected = expected
+        self.hint = hint
+        self.errors: tuple[DataSetError, ...] = tuple(errors) if errors else (self,)
+
+    def __str__(self) -> str:
+        return str(self.args[0])
+
+
+class DroppedRow(NamedTuple):
+    """A record that missing='drop-rows' left out: its line in the file and its id."""
+
+    line: int
+    id: str
+
+
+class Dropped(NamedTuple):
+    """What missing='drop-columns' or 'drop-rows' left out."""
+
+    columns: tuple[str, ...]
+    rows: tuple[DroppedRow, ...]
+
+
+def _read_only(array: np.ndarray) -> np.ndarray:
+    array.flags.writeable = False
+    return array
+
+
+class Result:
+    """The index at one threshold, with every compound's place and partner.
+
+    Summary (Python floats, as zeli holds them in single precision):
+      index            the ZELventicity Index; NaN when a class is empty
+      true_positives   H compounds paired with an H compound
+      true_negatives   L compounds paired with an L compound
+      actives          compounds in class H (activity >= threshold)
+      less_actives     compounds in class L
+      threshold        the threshold, as single precision holds it
+
+    Per compound (read-only numpy arrays, in the order given):
+      distance_sum        float32, the sum of its Euclidean distances to every compound
+      mean_distance       float32, that sum divided by n - 1
+      norm_mean_distance  float32, the mean rescaled to 0 (smallest) ... 1 (largest)
+      activity            float32, the activity as used
+      classes             'H' or 'L'
+      neighbour           int64, the row of the compound it is paired with
+      ids                 the ids: float32 compound numbers, or strings
+
+    to_frame() gives all of it as a pandas DataFrame; write_report(path) writes the program's
+    report (Output_ZELI.csv).
+    """
+
+    def __init__(self, native: Any, ids: np.ndarray, threshold: float) -> None:
+        self._native = native
+        self.index = float(native.index)
+        self.true_positives = float(native.true_positives)
+        self.true_negatives = float(native.true_negatives)
+        self.actives = float(native.actives)
+        self.less_actives = float(native.less_actives)
+        self.threshold = float(threshold)
+        self.distance_sum: np.ndarray = _read_only(native.distance_sum)
+        self.mean_distance: np.ndarray = _read_only(native.mean_distance)
+        self.norm_mean_distance: np.ndarray = _read_only(native.norm_mean_distance)
+        self.activity: np.ndarray = _read_only(native.activities)
+        self.classes: np.ndarray = _read_only(native.labels.astype("U1"))
+        self.neighbour: np.ndarray = _read_only(native.neighbour.astype(np.int64))
+        self.ids: np.ndarray = _read_only(ids)
+
+    def __len__(self) -> int:
+        return len(self.activity)
+
+    def __repr__(self) -> str:
+        return (f"zeli.Result(index={self.index:.4f}, threshold={self.threshold:g}, compounds={len(self)}, "
+                f"actives={self.actives:g}, less_actives={self.less_actives:g}, "
+                f"true_positives={self.true_positives:g}, true_negatives={self.true_negatives:g})")
+
+    def to_frame(self) -> "pandas.DataFrame":
+        """A pandas DataFrame with a row per compound: id, distance_sum, mean_distance,
+        norm_mean_distance, activity, class, neighbour (its row) and neighbour_id."""
+        import pandas
+
+        return pandas.DataFrame({
+            "id": self.ids,
+            "distance_sum": self.distance_sum,
+            "mean_distance": self.mean_distance,
+            "norm_mean_distance": self.norm_mean_distance,
+            "activity": self.activity,
+            "class": self.classes,
+            "neighbour": self.neighbour,
+            "neighbour_id": self.ids[self.neighbour],
+        })
+
+    def report_bytes(self) -> bytes:
+        """The report's text as write_report writes it on Linux (lines end in LF)."""
+        if self.ids.dtype == np.float32:
+            return self._native.report_with_numbers(self.ids)
+        return self._native.report_with_ids([str(id) for id in self.ids])
+
+    def write_report(self, path: PathLike) -> None:
+        """Writes the program's report to `path`: a row per compound, then the counts and the index.
+
+        With ids that are numbers (the default, 1 ... n) the bytes are those of the console
+        dialogue's Output_ZELI.csv; ids that are strings are written as text, as the command
+        line's report (-o) writes them, quoted where they hold a comma or a quote. The file is
+        replaced only once the new one is complete; OSError says why it could not be written.
+        """
+        _core.save_report(os.fsencode(path), self.report_bytes())
+
+
+class Sweep:
+    """The index at many thresholds over one placement of the compounds.
+
+    numpy arrays, a value per threshold in the order of the thresholds: threshold (float32),
+    actives, less_actives, true_positives, true_negatives (int64) and index (float32, NaN where
+    a class is empty). to_frame() gives them as a pandas DataFrame.
+    """
+
+    def __init__(self, arrays: dict) -> None:
+        self.threshold: np.ndarray = _read_only(arrays["threshold"])
+        self.actives: np.ndarray = _read_only(arrays["actives"])
+        self.less_actives: np.ndarray = _read_only(arrays["less_actives"])
+        self.true_positives: np.ndarray = _read_only(arrays["true_positives"])
+        self.true_negatives: np.ndarray = _read_only(arrays["true_negatives"])
+        self.index: np.ndarray = _read_only(arrays["index"])
+
+    def __len__(self) -> int:
+        return len(self.threshold)
+
+    def __repr__(self) -> str:
+        return f"zeli.Sweep({len(self)} thresholds)"
+
+    def to_frame(self) -> "pandas.DataFrame":
+        """A pandas DataFrame with a row per threshold: threshold, actives, less_actives,
+        true_positives, true_negatives and index."""
+        import pandas
+
+        return pandas.DataFrame({
+            "threshold": self.threshold,
+            "actives": self.actives,
+            "less_actives": self.less_actives,
+            "true_positives": self.true_positives,
+            "true_negatives": self.true_negatives,
+            "index": self.index,
+        })
+
+
+class DataSet:
+    """A data set file as read_csv reads it.
+
+      ids               numpy array of str: each compound's id as the file writes it
+      activity          float32 numpy array (n)
+      descriptors       float32 numpy array (n × d), C-contiguous: compute uses it without a copy
+      descriptor_names  the descriptors' header names (list of str)
+      id_column, activity_column   the header names of those columns
+      dropped           what missing='drop-columns' or 'drop-rows' left out (a Dropped)
+      file              the file's name as given
+    """
+
+    def __init__(self, file: str, fields: dict) -> None:
+        self.file = file
+        self.ids: np.ndarray = np.array(fields["ids"], dtype=object)
+        self.activity: np.ndarray = fields["activity"]
+        self.descriptors: np.ndarray = fields["descriptors"]
+        self.descriptor_names: list[str] = list(fields["descriptor_names"])
+        self.id_column: str = fields["id_column"]
+        self.activity_column: str = fields["activity_column"]
+        self.dropped = Dropped(tuple(fields["dropped_columns"]),
+                               tuple(DroppedRow(line, id) for line, id in fields["dropped_rows"]))
+
+    def __len__(self) -> int:
+        return len(self.ids)
+
+    def __repr__(self) -> str:
+        return f"zeli.DataSet({self.file!r}: {len(self)} compounds, {len(self.descriptor_names)} descriptors)"
+
+
+# ---- Arguments ----
+
+def _float32_array(values: Any, what: str) -> np.ndarray:
+    """`values` as a float32 C-contiguous array: itself when it is one (no copy), else converted,
+    each value rounded to the nearest single-precision value."""
+    array = np.asarray(values)
+    if array.dtype == np.float32 and array.flags.c_contiguous:
+        return array
+    if array.dtype.kind not in "biufO":
+        raise TypeError(f"{what} must hold numbers, not {array.dtype} values")
+    try:
+        # Values beyond single precision become infinite here, and are refused below with the
+        # value as given.
+        with np.errstate(over="ignore", invalid="ignore"):
+            return np.ascontiguousarray(array, dtype=np.float32)
+    except (TypeError, ValueError) as error:
+        raise TypeError(f"{what} must hold numbers: {error}") from None
+
+
+def _column_name(source: Any, column: int) -> str:
+    """' (name)' for a column of a pandas DataFrame, else ''."""
+    columns = getattr(source, "columns", None)
+    if columns is None or column >= len(columns):
+        return ""
+    return f" ({columns[column]!r})"
+
+
+def _refuse_non_finite(array: np.ndarray, source: Any, what: str) -> None:
+    """ValueError naming the first NaN or infinite value by its 0-based row (and column)."""
+    flat = _core.first_non_finite(array)
+    if flat < 0:
+        return
+    place = np.unravel_index(flat, array.shape)
+    original = np.asarray(source)
+    value = original[place] if original.shape == array.shape else array[place]
+    try:
+        finite_as_given = bool(np.isfinite(float(value)))
+    except (TypeError, ValueError):
+        finite_as_given = False
+    if array.ndim == 2:
+        where = f"row {place[0]}, column {place[1]}{_column_name(source, int(place[1]))}"
+    else:
+        where = f"row {place[0]}"
+    if finite_as_given:
+        raise ValueError(f"{what} at {where} is {value!r}, beyond single precision (about ±3.4e38)")
+    raise ValueError(f"{what} at {where} is {value!r}: zeli needs a finite number there "
+                     f"(drop or fill the rows or columns that hold NaN or infinite values first)")
+
+
+def _descriptor_matrix(descriptors: Any) -> np.ndarray:
+    matrix = _float32_array(descriptors, "descriptors")
+    if matrix.ndim != 2:
+        raise ValueError(f"descriptors must be 2-D, compounds × descriptors, not of shape {matrix.shape}")
+    n, d = matrix.shape
+    if n < 1:
+        raise ValueError("descriptors must hold at least one compound (a row)")
+    if n > MAX_COMPOUNDS:
+        raise ValueError(f"descriptors hold {n} compounds; zeli takes at most {MAX_COMPOUNDS}, "
+                         f"so that the class counts stay exact")
+    if d > _MAX_DESCRIPTORS:
+        raise ValueError(f"descriptors hold {d} columns; zeli takes at most {_MAX_DESCRIPTORS}")
+    _refuse_non_finite(matrix, descriptors, "descriptors")
+    return matrix
+
+
+def _activity_vector(activity: Any, n: int) -> np.ndarray:
+    vector = _float32_array(activity, "activity")
+    if vector.ndim != 1 or len(vector) != n:
+        raise ValueError(f"activity must be 1-D with a value per compound ({n}), not of shape {vector.shape}")
+    _refuse_non_finite(vector, activity, "activity")
+    return vector
+
+
+def _threshold_value(threshold: Any, what: str = "threshold") -> np.float32:
+    if not _is_number(threshold):
+        raise TypeError(f"the {what} must be a number, not {type(threshold).__name__}")
+    value = float(threshold)
+    if not np.isfinite(value):
+        raise ValueError(f"the {what} must be a finite number, not {value!r}")
+    with np.errstate(over="ignore"):
+        rounded = np.float32(value)
+    if not np.isfinite(rounded):
+        raise ValueError(f"the {what} {value!r} is beyond single precision (about ±3.4e38)")
+    return rounded
+
+
+def _is_number(value: Any) -> bool:
+    return isinstance(value, (numbers.Real, np.number)) and not isinstance(value, (bool, np.bool_))
+
+
+def _id_array(ids: Any, n: int) -> np.ndarray:
+    """The ids as held: float32 compound numbers (None: 1 ... n), or an object array of str."""
+    if ids is None:
+        return np.arange(1, n + 1, dtype=np.float32)  # exact: n is at most 2^24
+    if isinstance(ids, (str, bytes)):
+        raise TypeError("ids must be a sequence of ids, one per compound, not a single string")
+    # A list is judged by its items: numpy would turn ["a", 2] into two strings.
+    items = np.asarray(ids) if hasattr(ids, "dtype") else np.array(list(ids), dtype=object)
+    if items.ndim != 1 or len(items) != n:
+        raise ValueError(f"ids must hold one id per compound ({n}), not shape {items.shape}")
+    if items.dtype.kind == "U" or (items.dtype.kind == "O" and all(isinstance(id, str) for id in items)):
+        return np.array([str(id) for id in items], dtype=object)
+    if items.dtype.kind == "O" and not all(_is_number(id) for id in items):
+        raise TypeError("ids must be all strings or all numbers")
+    if items.dtype.kind not in "iufO":
+        raise TypeError(f"ids must be strings or numbers, not {items.dtype} values")
+    numbers32 = _float32_array(items, "ids")
+    _refuse_non_finite(numbers32, items, "ids")
+    return numbers32
+
+
+def _thread_count(threads: Optional[int]) -> int:
+    if threads is None:
+        return 0
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
+        raise ValueError(f"threads must be a whole number of threads, 1 or more (or None for every processor), "
+                         f"not {threads!r}")
+    return int(threads)
+
+
+class _ProgressBar:
+    """The distance stage's progress, drawn on sys.stderr as it is when the run starts (a
+    terminal, or a notebook's output): a bar, the percentage done and the time left."""
+
+    _WIDTH = 30
+    _REDRAW_SECONDS = 0.2
+
+    def __init__(self) -> None:
+        self._stream = sys.stderr
+        self._start = time.monotonic()
+        self._last_drawn = -1.0
+        self._drawn = False
+
+    def __call__(self, fraction: float) -> None:
+        now = time.monotonic()
+        if fraction < 1.0 and now - self._last_drawn < self._REDRAW_SECONDS:
+            return
+        self._last_drawn = now
+        elapsed = now - self._start
+        filled = int(fraction * self._WIDTH)
+        line = f"\r  Distances [{'#' * filled}{'.' * (self._WIDTH - filled)}] {int(fraction * 100):3d}%  "
+        if fraction >= 1.0:
+            line += f"done in {elapsed:.1f} s   "
+        elif fraction > 0.0:
+            line += f"about {elapsed * (1.0 - fraction) / fraction:.0f} s left   "
+        self._stream.write(line)
+        self._stream.flush()
+        self._drawn = True
+
+    def close(self) -> None:
+        if self._drawn:
+            self._stream.write("\n")
+            self._stream.flush()
+
+
+def _run_with_progress(progress: bool, run: Any) -> Any:
+    bar = _ProgressBar() if progress else None
+    try:
+        return run(bar)
+    finally:
+        if bar is not None:
+            bar.close()
+
+
+def _warn(messages: Sequence[str]) -> None:
+    for message in messages:
+        warnings.warn(message, ZeliWarning, stacklevel=3)
+
+
+# ---- The functions ----
+
+def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[Sequence[Any]] = None,
+            threads: Optional[int] = None, progress: bool = False) -> Result:
+    """The ZELventicity Index of n compounds at one activity threshold, exactly as the zeli
+    program computes it.
+
+    descriptors  2-D array-like of shape (n, d): a numpy array, a pandas DataFrame, nested lists.
+                 A float32 C-contiguous numpy array is used as it is, without a copy; any other
+                 is converted to float32, each value rounded to the nearest, as the program
+                 reads a file's numbers.
+    activity     1-D array-like of n activities (pIC50, pKi, ...), converted likewise.
+    threshold    class H holds the compounds with activity >= threshold (in single precision),
+                 class L the others.
+    ids          n ids for the report and the frame: strings (kept as text), or numbers (held
+                 as the program holds compound numbers, in single precision). None: 1 ... n.
+    threads      threads for the distances; None: every processor (or OMP_NUM_THREADS).
+    progress     True draws a progress bar on standard error while the distances are computed.
+
+    Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row and
+    column, as numpy indexes), wrong shapes, no compounds or a threshold that is not finite;
+    TypeError for values that are not numbers. The GIL is released while the index is computed;
+    Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
+    (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
+    like ids and numeric ids that single precision can't tell apart.
+    """
+    matrix = _descriptor_matrix(descriptors)
+    n = matrix.shape[0]
+    activities = _activity_vector(activity, n)
+    cut = _threshold_value(threshold)
+    id_array = _id_array(ids, n)
+    thread_count = _thread_count(threads)
+    native = _run_with_progress(progress, lambda bar: _core.compute(matrix, activities, cut, thread_count, bar))
+    messages = list(native.warnings)
+    if id_array.dtype == np.float32:
+        shared = _core.count_shared_report_ids(id_array)
+        if shared > 0:
+            messages.append(f"{shared} compounds have a compound number that another compound also has in the "
+                            "report: numbers are held in single precision, about 7 digits (pass the ids as strings "
+                            "to keep them as they are)")
+    _warn(messages)
+    return Result(native, id_array, cut)
+
+
+def sweep(descriptors: Any, activity: Any, thresholds: Optional[Sequence[float]] = None, *,
+          threads: Optional[int] = None, progress: bool = False) -> Sweep:
+    """The index at many thresholds: the distances and the pairing are computed once (they do
+    not depend on the threshold), so a sweep costs about what one threshold costs.
+
+    descriptors, activity, threads and progress as for compute(). thresholds: the thresholds in
+    the order wanted; None means every distinct activity, ascending. Each row is exactly what
+    compute() gives at that threshold. Returns a Sweep.
+    """
+    matrix = _descriptor_matrix(descriptors)
+    activities = _activity_vector(activity, matrix.shape[0])
+    chosen = None
+    if thresholds is not None:
+        if isinstance(thresholds, (numbers.Real, np.number)):
+            raise TypeError("thresholds must be a sequence of numbers (or None for every distinct activity)")
+        chosen = np.array([_threshold_value(value, "thresholds' values") for value in thresholds], dtype=np.float32)
+    thread_count = _thread_count(threads)
+    arrays = _run_with_progress(progress, lambda bar: _core.sweep(matrix, activities, chosen, thread_count, bar))
+    _warn(arrays["warnings"])
+    return Sweep(arrays)
+
+
+def _column_text(column: Union[str, int], what: str) -> str:
+    if isinstance(column, bool) or not isinstance(column, (str, int, np.integer)):
+        raise TypeError(f"{what} must be a header name (str) or a 1-based column number (int), not {column!r}")
+    if isinstance(column, str):
+        return column
+    if column < 1:
+        raise ValueError(f"{what} takes 1-based column numbers, as the file's fields are counted, not {column}")
+    return str(int(column))
+
+
+# The reader's messages name the command line's options; here they are keyword arguments.
+_OPTION_SPELLINGS = [
+    (re.compile(r"--missing (drop-columns|drop-rows|error)"), r"missing='\1'"),
+    (re.compile(r"--decimal-comma"), "decimal_comma=True"),
+    (re.compile(r"--(id|activity|exclude|delimiter) (?=[\"'0-9])"), r"\1="),
+    (re.compile(r"--(id|activity|exclude|delimiter|missing)\b"), r"\1="),
+]
+
+
+def _in_python_terms(text: str) -> str:
+    for pattern, replacement in _OPTION_SPELLINGS:
+        text = pattern.sub(replacement, text)
+    return text
+
+
+def _data_set_error(fields: dict, errors: Sequence[DataSetError] = ()) -> DataSetError:
+    return DataSetError(_in_python_terms(fields["message"]), file=fields["file"], line=fields["line"],
+                        field=fields["field"], column=fields["column"], found=fields["found"],
+                        expected=fields["expected"], hint=_in_python_terms(fields["hint"]),
+                        errors=errors)
+
+
+def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: Optional[Union[str, int]] = None,
+             exclude: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: str = ",",
+             decimal_comma: bool = False, missing: str = "error") -> DataSet:
+    """Reads a data set file as the zeli command line does: a header line, then a record per
+    compound; fields may stand in double quotes (RFC 4180).
+
+    id, activity  the id and activity columns: a header name, or a 1-based column number as the
+                  file's fields are counted. Defaults: columns 1 and 2.
+    exclude       a column (or several) that is not a descriptor; the descriptors are every other column.
+    delimiter     ',' (default), ';', '\\t' (or 'tab') or another single character.
+    decimal_comma numbers are written 6,5; the delimiter then defaults to ';'.
+    missing       empty, NA, N/A, nan and inf descriptors: 'error' (default), 'drop-columns' or
+                  'drop-rows'.
+
+    Returns a DataSet. Raises zeli.DataSetError (a ValueError) for a file that can't be read,
+    naming the line, field and column, what was found and what was expected; ValueError for a
+    column that names no column of the file; FileNotFoundError or OSError when the file can't be
+    opened. The reader's warnings come as zeli.ZeliWarning.
+    """
+    name = os.fsdecode(path)
+    if not os.path.exists(name):
+        raise FileNotFoundError(2, "No such file or directory", name)
+    if delimiter == "tab":
+        delimiter = "\t"
+    if not isinstance(delimiter, str) or len(delimiter) != 1 or ord(delimiter) > 127 or delimiter in "\"\r\n":
+        raise ValueError(f"delimiter takes ',', ';', '\\t' or another single ASCII character other than a quote "
+                         f"or a line break, not {delimiter!r}")
+    if decimal_comma and delimiter == ",":
+        delimiter = ";"
+    if missing not in ("error", "drop-columns", "drop-rows"):
+        raise ValueError(f"missing takes 'error', 'drop-columns' or 'drop-rows', not {missing!r}")
+    excluded = [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
+    outcome = _core.read_csv(os.fsencode(path), _column_text(1 if id is None else id, "id"),
+                             _column_text(2 if activity is None else activity, "activity"),
+                             [_column_text(column, "exclude") for column in excluded], delimiter,
+                             bool(decimal_comma), missing)
+    kind = outcome["kind"]
+    if kind == "open":
+        raise OSError(f"zeli: can't open {name!r}: {outcome['reason']}")
+    if kind == "usage":
+        raise ValueError(_in_python_terms(outcome["message"]))
+    if kind == "errors":
+        each = [_data_set_error(error) for error in outcome["errors"]]
+        first = dict(outcome["errors"][0], message=outcome["message"])
+        raise _data_set_error(first, each)
+    _warn([_in_python_terms(warning) for warning in outcome["warnings"]])
+    return DataSet(name, outcome)
