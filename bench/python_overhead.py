@@ -2,6 +2,10 @@
 alternating between zeli.compute (argument checks, the worker thread, the waits for Ctrl-C, the
 Result's arrays) and the core's ComputeIndex called directly (zeli._core.core_compute_index).
 
+The machine's noise can exceed the difference, so the script also measures what zeli.compute
+adds apart, where nothing hides it: the check of every value for NaN and infinity at the full
+size, and the cost of a call on 64 compounds, whose computation takes a fraction of a millisecond.
+
 Usage: build/python/venv/bin/python bench/python_overhead.py [COMPOUNDS DESCRIPTORS] [RUNS]
 (defaults 8000 200 and 9 runs of each; scripts/test-python builds that environment).
 """
@@ -23,6 +27,15 @@ def data_set(n, d):
     descriptors = np.array([float(f"{x:.6g}") for x in descriptors.ravel()], dtype=np.float32).reshape(n, d)
     activity = (4 + (np.arange(n) % 500) / 100).astype(np.float32)
     return descriptors, activity
+
+
+def best_seconds(function, repeats):
+    best = float("inf")
+    for _ in range(repeats):
+        start = time.perf_counter()
+        function()
+        best = min(best, time.perf_counter() - start)
+    return best
 
 
 def main():
@@ -50,6 +63,15 @@ def main():
     module, core = times["zeli.compute"], times["core ComputeIndex"]
     print(f"overhead: {100 * (statistics.median(module) / statistics.median(core) - 1):+.1f}% of the median, "
           f"{100 * (min(module) / min(core) - 1):+.1f}% of the best run")
+
+    check = best_seconds(lambda: zeli._core.first_non_finite(descriptors), 50)
+    rows = np.linspace(0, n - 1, 64).astype(int)  # activities from both classes
+    small, small_activity = descriptors[rows], activity[rows]
+    call = best_seconds(lambda: zeli.compute(small, small_activity, 6.5), 200) - best_seconds(
+        lambda: zeli._core.core_compute_index(small, small_activity, np.float32(6.5), 0), 200)
+    added = check + call
+    print(f"apart: NaN/inf check {1000 * check:.2f} ms + per call {1000 * call:.2f} ms = {1000 * added:.2f} ms, "
+          f"{100 * added / min(core):.2f}% of the core's best run")
 
 
 if __name__ == "__main__":

@@ -63,7 +63,7 @@ def test_the_memory_measure_sees_a_copy():
     assert measured["growth"] >= measured["array"], measured
 
 
-# Computes for about half a minute unless interrupted; says when the computation starts, and how
+# Computes for most of a minute unless interrupted; says when the computation starts, and how
 # it ended. A shell may start its background jobs with SIGINT ignored; Python's own handler is
 # what a person at a console has.
 INTERRUPTED = textwrap.dedent("""

@@ -264,7 +264,7 @@ def _float32_array(values: Any, what: str) -> np.ndarray:
     """`values` as a float32 C-contiguous array: itself when it is one (no copy), else converted,
     each value rounded to the nearest single-precision value."""
     array = np.asarray(values)
-    if array.dtype == np.float32 and array.flags.c_contiguous:
+    if array.dtype == np.float32 and array.flags.c_contiguous and array.flags.aligned:
         return array
     if array.dtype.kind not in "biufO":
         raise TypeError(f"{what} must hold numbers, not {array.dtype} values")
