@@ -150,7 +150,7 @@ TEST(NumberConversions, ScanNumberIsStdFromChars) {
     if (!std::isfinite(value)) return;
     ExpectScannedAsTheLibrary(ToChars(value));
     ExpectScannedAsTheLibrary(ToChars(static_cast<double>(value), std::chars_format::scientific, 8));
-    if (!std::signbit(value)) ExpectScannedAsTheLibrary("+" + ToChars(value));
+    if (!std::signbit(value)) ExpectScannedAsTheLibrary(std::string("+").append(ToChars(value)));
     if (value == 0.0f) return;
     // Exactly halfway to the next float away from zero (2^128 past the largest), in full: a
     // double holds it exactly, and 120 digits write every such double exactly.
