@@ -145,6 +145,7 @@ async function load() {
   showWarnings([]);
   ui.status.textContent = 'Reading ' + fileName + '…';
   showProgress(null);
+  const started = performance.now();
   const reply = await ask('load', {
     fileName,
     idColumn: Number(ui.idColumn.value || 0),
@@ -165,8 +166,10 @@ async function load() {
   }
   loaded = reply;
   atThreshold = null;
+  const seconds = (performance.now() - started) / 1000;
   ui.status.textContent = reply.compounds.toLocaleString() + ' compounds, ' + reply.descriptors.toLocaleString() +
-    ' descriptors; id column "' + reply.idColumn + '", activity column "' + reply.activityColumn + '".';
+    ' descriptors; id column "' + reply.idColumn + '", activity column "' + reply.activityColumn + '". Read and ' +
+    'computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
   ui.slider.max = String(Math.max(reply.sweep.length - 1, 0));
   [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = false; });
   sweepPlot = rebuild(sweepPlot, ui.plotSweep, sweepPlotOptions, sweepData());
