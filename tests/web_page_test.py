@@ -233,6 +233,18 @@ def run_checks(page, work):
               and page.text('zeli-index') == index_at_once,
               f'{shown_threshold} {index_at_once} {page.text("zeli-index")}')
 
+    # Above every activity class H is empty and the index is not a number: the same text, NaN's
+    # sign included, in the page and in the report.
+    state = page.type_threshold('10')
+    status, _, _ = zeli(work, 'bzr.csv', '-t', '10', '-o', 'report.csv')
+    with open(os.path.join(work, 'report.csv'), 'rb') as report:
+        expected_report = report.read()
+    saved = page.download('download-report')
+    check('threshold 10: an empty class, the report byte for byte', state == 'ready' and saved == expected_report
+          and b'(ZELI): -nan' in expected_report, saved[-120:] if saved else None)
+    check('threshold 10: the index as the console writes it, and why', page.text('zeli-index') == '-nan'
+          and 'class H is empty' in page.text('warnings'), f'{page.text("zeli-index")}: {page.text("warnings")}')
+
     if SCREENSHOT:
         page.type_threshold('7')
         point_at_a_compound(page)
@@ -274,6 +286,21 @@ def run_checks(page, work):
           f'{page.text("zeli-index")} vs {table.decode()}')
     check('exported.csv: the dropped records are named',
           '3 records with missing values dropped' in page.text('warnings'), page.text('warnings'))
+
+    # Two compounds always lie at the same mean distance: no axis, every compound paired with the first.
+    with open(os.path.join(work, 'two.csv'), 'w') as two:
+        two.write('id,pIC50,d1\nA,7.5,1\nB,6,2\n')
+    page.open()
+    page.choose_file(os.path.join(work, 'two.csv'))
+    state = page.type_threshold('7')
+    status, _, _ = zeli(work, 'two.csv', '-t', '7', '-o', 'report.csv')
+    with open(os.path.join(work, 'report.csv'), 'rb') as report:
+        expected_report = report.read()
+    saved = page.download('download-report')
+    check('two compounds: the report byte for byte (-nan places)', state == 'ready' and saved == expected_report
+          and b'-nan' in expected_report, saved)
+    check('two compounds: the axis plot says why it is empty', 'same mean distance' in page.text('point-info'),
+          page.text('point-info'))
 
     # A malformed file: the command line's message, every error of it, in #error.
     page.open()

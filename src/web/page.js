@@ -172,8 +172,10 @@ async function load() {
     'computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
   ui.slider.max = String(Math.max(reply.sweep.length - 1, 0));
   [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = false; });
+  hovered = -1;
   sweepPlot = rebuild(sweepPlot, ui.plotSweep, sweepPlotOptions, sweepData());
   axisPlot = rebuild(axisPlot, ui.plotAxis, axisPlotOptions, axisData());
+  showHovered();
   // The threshold typed before stays; a first one is the median of the distinct activities.
   const typed = ui.threshold.value.trim();
   const first = reply.sweep[Math.floor((reply.sweep.length - 1) / 2)];
@@ -353,7 +355,10 @@ function describeCompound(k) {
 }
 
 function showHovered() {
-  if (hovered < 0) {
+  if (loaded && axisOrder.length === 0) {
+    ui.pointInfo.textContent = 'All compounds lie at the same mean distance (or there is only one): the axis has ' +
+      'no scale (Norm_MeanDistance is -nan), and every compound is paired with the first.';
+  } else if (hovered < 0) {
     ui.pointInfo.textContent = 'Point at a compound to see it and the compound it is paired with.';
   } else {
     const neighbour = loaded.neighbours[hovered];
