@@ -106,13 +106,17 @@ float LibraryValue(const std::string& text) {
   return value;
 }
 
-// Also strtof, the C library's own conversion, apart from C++'s.
+// Also strtof, the C library's own conversion, apart from C++'s: glibc's, that is. MinGW's
+// misrounds long texts of subnormals (the exact halfway texts below), which the old reader took to
+// strtof only when they underflowed to zero.
 void ExpectScannedAsTheLibrary(const std::string& text) {
   float value = 0.0f;
   const char* stop = nullptr;
   const NumberScan status = zeli::ScanNumber(text.data(), text.data() + text.size(), value, stop);
   const float expected = LibraryValue(text);
+#ifndef _WIN32
   ASSERT_EQ(Bits(expected), Bits(std::strtof(text.c_str(), nullptr))) << text;
+#endif
   ASSERT_EQ(stop, text.data() + text.size()) << text;
   if (std::isinf(expected)) {
     ASSERT_EQ(status, NumberScan::TooLarge) << text;
