@@ -302,6 +302,22 @@ def run_checks(page, work):
     check('two compounds: the axis plot says why it is empty', 'same mean distance' in page.text('point-info'),
           page.text('point-info'))
 
+    # A file chosen while the one before is still being computed: that computation is dropped, and
+    # what shows is the new file's, whole.
+    with open(os.path.join(work, 'large.csv'), 'w') as large:
+        large.write('id,pIC50,' + ','.join(f'd{k}' for k in range(300)) + '\n')
+        for i in range(3000):
+            large.write(f'{i},{4 + (i * 7919 % 500) / 100},' + ','.join(str((i * k) % 97 / 7) for k in range(300)) + '\n')
+    page.open()
+    page.element('data-file').send_keys(os.path.join(work, 'large.csv'))
+    time.sleep(1)
+    busy = page.state()
+    state = page.choose_file(os.path.join(work, 'bzr.csv'))
+    state = page.type_threshold('7')
+    check('a file chosen during a computation: its own result only', busy == 'busy' and state == 'ready'
+          and page.text('zeli-index') == summary_row(zeli(work, 'bzr.csv', '-t', '7')[1])['ZELI']
+          and page.text('status').startswith('163 compounds'), f'{busy} {state} {page.text("status")}')
+
     # A malformed file: the command line's message, every error of it, in #error.
     page.open()
     state = page.choose_file(os.path.join(work, 'malformed.csv'))

@@ -21,23 +21,36 @@ const missingPolicies = { 'error': 0, 'drop-columns': 1, 'drop-rows': 2 };
 
 // ---- The worker ------------------------------------------------------------------------------
 
-const worker = new Worker(URL.createObjectURL(new Blob([zeliWorkerSource], { type: 'text/javascript' })));
+const workerUrl = URL.createObjectURL(new Blob([zeliWorkerSource], { type: 'text/javascript' }));
 const pending = new Map();
 let nextRequest = 1;
+let worker = null;
+let workerHasFile = false;  // the chosen file's bytes are in the worker's heap
+let loadsRunning = 0;       // readings sent to the worker and not answered yet
 
-worker.onmessage = (event) => {
-  const message = event.data;
-  if (message.type === 'progress') {
-    showProgress(message.fraction);
-  } else if (pending.has(message.id)) {
-    pending.get(message.id)(message.reply);
-    pending.delete(message.id);
-  }
-};
-worker.onerror = (event) => {
-  showError('zeli: the computation could not start in this browser (' + (event.message || 'no reason given') + ')');
-  setState('error');
-};
+// A new worker, in place of one whose computation is no longer wanted: the requests it had not
+// answered are answered { stale: true }.
+function startWorker() {
+  if (worker) worker.terminate();
+  pending.forEach((resolve) => resolve({ stale: true }));
+  pending.clear();
+  workerHasFile = false;
+  worker = new Worker(workerUrl);
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === 'progress') {
+      showProgress(message.fraction);
+    } else if (pending.has(message.id)) {
+      pending.get(message.id)(message.reply);
+      pending.delete(message.id);
+    }
+  };
+  worker.onerror = (event) => {
+    showError('zeli: the computation could not start in this browser (' + (event.message || 'no reason given') + ')');
+    setState('error');
+  };
+}
+startWorker();
 
 // Sends a request to the worker; resolves with its reply.
 function ask(type, fields = {}, transfer = []) {
@@ -50,6 +63,7 @@ function ask(type, fields = {}, transfer = []) {
 
 // ---- State -----------------------------------------------------------------------------------
 
+let chosenFile = null;
 let fileName = '';
 let loaded = null;       // the data set as the core read and placed it
 let atThreshold = null;  // the core's answer at the current threshold
@@ -119,33 +133,52 @@ function clearResult() {
 
 async function chooseFile(file) {
   if (!file) return;
+  chosenFile = file;
   fileName = file.name;
   ui.fileName.textContent = file.name + ' (' + file.size.toLocaleString() + ' bytes)';
+  if (loadsRunning > 0) startWorker();  // the computation of the file before is no longer wanted
+  workerHasFile = false;
   setState('busy');
   showError('');
   ui.status.textContent = 'Reading ' + file.name + '…';
-  const bytes = await file.arrayBuffer();
-  const reply = await ask('file', { bytes, delimiter: delimiter() }, [bytes]);
+  const reply = await sendFile();
+  if (reply.stale || file !== chosenFile) return;
   fillColumns(reply.names || []);
   await load();
 }
 
+// The chosen file's bytes into the worker; answers line 1's names.
+async function sendFile() {
+  const file = chosenFile;
+  const bytes = await file.arrayBuffer();
+  const reply = await ask('file', { bytes, delimiter: delimiter() }, [bytes]);
+  workerHasFile = !reply.stale && !reply.error && file === chosenFile;
+  return reply;
+}
+
 async function rereadHeader() {
-  if (!fileName) return;
-  const reply = await ask('header', { delimiter: delimiter() });
+  if (!chosenFile) return;
+  if (loadsRunning > 0) startWorker();
+  const reply = workerHasFile ? await ask('header', { delimiter: delimiter() }) : await sendFile();
+  if (reply.stale) return;
   fillColumns(reply.names || []);
   await load();
 }
 
 async function load() {
-  if (!fileName) return;
+  if (!chosenFile) return;
   const generation = ++loadGeneration;
+  // A reading still running is for options no longer chosen: stop it rather than wait for it.
+  if (loadsRunning > 0) startWorker();
   setState('busy');
   showError('');
   showWarnings([]);
   ui.status.textContent = 'Reading ' + fileName + '…';
   showProgress(null);
+  if (!workerHasFile && (await sendFile()).stale) return;
+  if (generation !== loadGeneration) return;
   const started = performance.now();
+  loadsRunning++;
   const reply = await ask('load', {
     fileName,
     idColumn: Number(ui.idColumn.value || 0),
@@ -155,7 +188,8 @@ async function load() {
     decimalComma: ui.decimalComma.checked,
     missing: missingPolicies[ui.missing.value],
   });
-  if (generation !== loadGeneration) return;
+  loadsRunning--;
+  if (reply.stale || generation !== loadGeneration) return;
   ui.progress.hidden = true;
   if (reply.error) {
     clearResult();
@@ -209,7 +243,7 @@ async function applyThreshold(text) {
   ui.threshold.value = text;
   const reply = await ask('at', { threshold: text });
   // A later threshold, or a new reading, makes this answer stale.
-  if (generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
+  if (reply.stale || generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
   if (reply.error) {
     showError(reply.error);
     ui.downloadReport.disabled = true;
@@ -468,11 +502,13 @@ function save(bytes, name) {
 ui.downloadReport.addEventListener('click', async () => {
   const threshold = ui.threshold.value.trim();
   const reply = await ask('report', { threshold });
+  if (reply.stale) return;
   if (reply.error) return showError(reply.error);
   save(reply.bytes, baseName() + '_report_t' + threshold.replace(/[^A-Za-z0-9.+-]/g, '_') + '.csv');
 });
 ui.downloadSweep.addEventListener('click', async () => {
   const reply = await ask('sweepTable');
+  if (reply.stale) return;
   if (reply.error) return showError(reply.error);
   save(reply.bytes, baseName() + '_sweep.csv');
 });
