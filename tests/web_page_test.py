@@ -253,8 +253,9 @@ def run_checks(page, work):
     # A threshold the command line refuses is refused with its words.
     state = page.type_threshold('6,5')
     _, _, refusal = zeli(work, 'bzr.csv', '-t', '6,5')
-    check('threshold 6,5: the command line\'s message',
-          state == 'error' and page.text('error') == refusal.decode().split('\n')[0], page.text('error'))
+    check('threshold 6,5: the command line\'s message, and no index',
+          state == 'error' and page.text('error') == refusal.decode().split('\n')[0]
+          and page.text('zeli-index') == '–', page.text('error'))
 
     # Columns by name, excluded columns, decimal commas with ';' and dropped records: the command
     # that the page shows gives the same report.

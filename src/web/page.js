@@ -247,6 +247,8 @@ async function applyThreshold(text) {
   if (reply.error) {
     showError(reply.error);
     ui.downloadReport.disabled = true;
+    ui.index.textContent = '–';
+    [ui.actives, ui.lessActives, ui.truePositives, ui.trueNegatives].forEach((cell) => { cell.textContent = '–'; });
     setState('error');
     return;
   }
