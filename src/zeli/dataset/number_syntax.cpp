@@ -1,6 +1,8 @@
 #include "zeli/dataset/number_syntax.h"
 
 #include <fast_float/fast_float.h>
+// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
+#define FMT_HEADER_ONLY
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
+#define FMT_HEADER_ONLY
 #include <fmt/format.h>
 
 #include <algorithm>
