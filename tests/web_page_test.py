@@ -162,13 +162,13 @@ class Page:
         self.driver.quit()
 
 
-def point_at_a_compound(page):
-    """Moves the pointer onto a compound of the axis plot, so that the screenshot shows a pair."""
+def point_at_a_compound(page, id):
+    """Moves the pointer onto a compound of the axis plot."""
     over = page.driver.find_element(By.CSS_SELECTOR, '#plot-axis .u-over')
     dx, dy = page.driver.execute_script(
         'const over = arguments[0], k = loaded.ids.indexOf(arguments[1]);'
         'return [axisPlot.valToPos(loaded.normMeanDistances[k], "x") - over.clientWidth / 2,'
-        '        axisPlot.valToPos(loaded.activities[k], "y") - over.clientHeight / 2];', over, '145')
+        '        axisPlot.valToPos(loaded.activities[k], "y") - over.clientHeight / 2];', over, id)
     ActionChains(page.driver).move_to_element_with_offset(over, round(dx), round(dy)).perform()
     time.sleep(0.2)
 
@@ -189,7 +189,7 @@ def main():
     finally:
         page.close()
         shutil.rmtree(work, ignore_errors=True)
-    print(f'web page: {passed} passed, {failed} failed')
+    print(f'web_page: {passed} passed, {failed} failed')
     return 1 if failed else 0
 
 
@@ -245,10 +245,25 @@ def run_checks(page, work):
     check('threshold 10: the index as the console writes it, and why', page.text('zeli-index') == '-nan'
           and 'class H is empty' in page.text('warnings'), f'{page.text("zeli-index")}: {page.text("warnings")}')
 
+    # Pointing at a compound names it and its neighbour, as the report pairs them.
+    page.type_threshold('7')
+    with open(os.path.join(work, 'report.csv'), newline='') as report:
+        neighbour = {row['CompNo']: row['First_Nearest_Neighbour'] for row in csv.DictReader(report) if row['Class']}
+    point_at_a_compound(page, '145')
+    info = page.text('point-info')
+    check('pointing at compound 145 names it and its neighbour',
+          info.startswith('145 (class H') and f'paired with {neighbour["145"]} (' in info, info)
     if SCREENSHOT:
-        page.type_threshold('7')
-        point_at_a_compound(page)
         page.driver.save_screenshot(SCREENSHOT)
+
+    # Clicking on the sweep plot picks the threshold under the pointer.
+    plot = page.driver.find_element(By.CSS_SELECTOR, '#plot-sweep .u-over')
+    ActionChains(page.driver).move_to_element(plot).click().perform()
+    page.settle()
+    picked = page.element('threshold').get_attribute('value')
+    row = next((row for row in sweep_rows if row['Threshold'] == picked), None)
+    check('a click on the sweep plot picks that threshold', row is not None and
+          page.text('zeli-index').lstrip('-') == row['ZELI'], f'{picked}: {page.text("zeli-index")}')
 
     # A threshold the command line refuses is refused with its words.
     state = page.type_threshold('6,5')
