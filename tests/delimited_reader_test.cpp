@@ -135,6 +135,33 @@ TEST(ReadDelimited, NamesTheChosenColumns) {
   EXPECT_EQ(outcome.dataSet->descriptorNames, (std::vector<std::string>{"M,W", "LogP"}));
 }
 
+// The header alone, as the column options match it, whatever the records hold; nothing when line
+// 1 is no header.
+TEST(ReadDelimitedHeader, NamesAsTheColumnOptionsMatchThem) {
+  const struct {
+    const char* name;
+    std::string text;
+    DelimitedOptions options;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"quoted, blank-padded, a byte-order mark, records that would be refused",
+       "\xEF\xBB\xBF\"Smiles\", Name ,\"M,W\",pIC50\r\nCCO,ethanol,abc\n", {}, {"Smiles", "Name", "M,W", "pIC50"}},
+      {"semicolons with decimal commas", "id;pAct;D 1\n1;6,5;2\n", {.delimiter = ';', .decimalComma = true},
+       {"id", "pAct", "D 1"}},
+      {"header alone without a line break", "a\tb", {.delimiter = '\t'}, {"a", "b"}},
+      {"a file of numbers: line 1 is still the header", "1,2\n3,4\n", {}, {"1", "2"}},
+      {"empty file", "", {}, {}},
+      {"empty header", "\n1,2\n", {}, {}},
+      {"unclosed quote", "\"id,pAct\n1,2\n", {}, {}},
+      {"carriage returns alone", "id,pAct\r1,2\r", {}, {}},
+      {"a delimiter that can't be one", "id,pAct\n", {.delimiter = '"'}, {}},
+  };
+  for (const auto& c : cases) {
+    std::istringstream input(c.text);
+    EXPECT_EQ(zeli::ReadDelimitedHeader(input, c.options), c.names) << c.name;
+  }
+}
+
 // An id that is one number is also the compound's number; any other id gives NaN.
 TEST(ReadDelimited, CompoundNumbersFromTheIds) {
   const float nan = std::nanf("");

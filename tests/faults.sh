@@ -219,7 +219,14 @@ if [ -z "$SANITIZERS" ]; then
   # every step the run must end cleanly. One thread, so that no thread stacks blur the steps.
   compounds 5000 >mid.csv
   completed=""
-  for kb in $(seq 4000 100 60000); do
+  # Below the address space in which `zeli --version` completes, zeli never reaches its own code:
+  # the loader can't map the libraries, or a library's own start-up (Highway's) runs out first
+  # and the C++ runtime aborts. The steps start there.
+  start=4000
+  until (ulimit -v "$start" && "$ZELI" --version >/dev/null 2>&1) || [ "$start" -ge 60000 ]; do
+    start=$((start + 100))
+  done
+  for kb in $(seq "$start" 100 60000); do
     earlier_report .
     (ulimit -v "$kb" && cd "$work" && printf 'mid\n5000\n1\n6\n' | OMP_NUM_THREADS=1 "$ZELI" >out.txt 2>err.txt)
     rc=$?

@@ -146,32 +146,6 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   return request;
 }
 
-// "3 descriptor columns with missing values were dropped: Ipc, BCUT2D_MWHI, ...".
-std::vector<std::string> DroppedNotes(const DroppedData& dropped) {
-  constexpr size_t kMostNamed = 20;
-  std::vector<std::string> notes;
-  if (!dropped.columns.empty()) {
-    std::string note = std::to_string(dropped.columns.size()) + " descriptor column" +
-                       (dropped.columns.size() == 1 ? "" : "s") + " with missing values dropped:";
-    for (size_t k = 0; k < dropped.columns.size() && k < kMostNamed; ++k) {
-      note += (k == 0 ? " " : ", ") + QuoteVisible(dropped.columns[k], kShownBytes);
-    }
-    if (dropped.columns.size() > kMostNamed) note += ", ...";
-    notes.push_back(note);
-  }
-  if (!dropped.rows.empty()) {
-    std::string note = std::to_string(dropped.rows.size()) + " record" + (dropped.rows.size() == 1 ? "" : "s") +
-                       " with missing values dropped:";
-    for (size_t k = 0; k < dropped.rows.size() && k < kMostNamed; ++k) {
-      note += (k == 0 ? " line " : ", line ") + std::to_string(dropped.rows[k].line) + " (" +
-              QuoteVisible(dropped.rows[k].id, kShownBytes) + ")";
-    }
-    if (dropped.rows.size() > kMostNamed) note += ", ...";
-    notes.push_back(note);
-  }
-  return notes;
-}
-
 // Counts given on the command line must be the file's.
 std::optional<std::string> CountMismatch(const Request& request, const CompoundTable& table) {
   const auto mismatch = [&](const char* option, int64_t given, int64_t found, const char* what) {
@@ -219,7 +193,7 @@ int Run(const Request& request) {
   if (const std::optional<std::string> mismatch = CountMismatch(request, table)) return ReportFailure(*mismatch);
   if (!request.quiet) {
     std::vector<std::string> notes = read.warnings;
-    for (std::string& note : DroppedNotes(dataSet.dropped)) notes.push_back(std::move(note));
+    for (std::string& note : DroppedDataNotes(dataSet.dropped)) notes.push_back(std::move(note));
     for (std::string& warning : ThresholdWarnings(request, table.Activities())) notes.push_back(std::move(warning));
     WriteWarnings(notes);
   }

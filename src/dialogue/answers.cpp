@@ -6,6 +6,10 @@
 #include <unistd.h>
 #endif
 
+// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -108,12 +112,7 @@ uint64_t PhysicalMemoryBytes() {
 std::string CheckTablesFit(int32_t compoundCount, int32_t descriptorCount, uint64_t availableBytes) {
   const uint64_t needed = RunBytes(compoundCount, descriptorCount);
   if (needed <= availableBytes) return {};
-  const auto gib = [](uint64_t bytes) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(bytes) / (1u << 30),
-                                 std::chars_format::fixed, 1);
-    return std::string(buffer, r.ptr);
-  };
+  const auto gib = [](uint64_t bytes) { return fmt::format("{:.1f}", static_cast<double>(bytes) / (1u << 30)); };
   return "zeli: " + std::to_string(compoundCount) + " compounds with " + std::to_string(descriptorCount) +
          " descriptors need " + gib(needed) + " GiB of memory, more than this machine's " +
          gib(availableBytes) + " GiB: check the number of descriptors.";

@@ -147,6 +147,14 @@ class Reader {
         cells_(options.decimalComma),
         context_{fileName_, names_, columns_, options_} {}
 
+  // Line 1's names alone; none when line 1 is no header that Read would take.
+  std::vector<std::string> HeaderNames() {
+    if (!CheckDelimiterOptions(options_).empty()) return {};
+    in_.SkipByteOrderMark();
+    if (in_.AtFileEnd() || !ReadHeader()) return {};
+    return std::move(names_);
+  }
+
   DelimitedReadOutcome Read() {
     DelimitedReadOutcome outcome;
     if (std::string usage = CheckDelimiterOptions(options_); !usage.empty()) {
@@ -505,6 +513,38 @@ DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::strin
 
 DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName, const DelimitedOptions& options) {
   return ReadDelimitedInBlocks(input, fileName, options, kDelimitedBlockBytes);
+}
+
+std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options) {
+  const std::string noName;
+  Reader reader(input, noName, options, kDelimitedBlockBytes, kMaxCompoundCount);
+  return reader.HeaderNames();
+}
+
+std::vector<std::string> DroppedDataNotes(const DroppedData& dropped) {
+  constexpr size_t kMostNamed = 20;
+  constexpr size_t kShownBytes = 256;
+  std::vector<std::string> notes;
+  if (!dropped.columns.empty()) {
+    std::string note = std::to_string(dropped.columns.size()) + " descriptor column" +
+                       (dropped.columns.size() == 1 ? "" : "s") + " with missing values dropped:";
+    for (size_t k = 0; k < dropped.columns.size() && k < kMostNamed; ++k) {
+      note += (k == 0 ? " " : ", ") + QuoteVisible(dropped.columns[k], kShownBytes);
+    }
+    if (dropped.columns.size() > kMostNamed) note += ", ...";
+    notes.push_back(note);
+  }
+  if (!dropped.rows.empty()) {
+    std::string note = std::to_string(dropped.rows.size()) + " record" + (dropped.rows.size() == 1 ? "" : "s") +
+                       " with missing values dropped:";
+    for (size_t k = 0; k < dropped.rows.size() && k < kMostNamed; ++k) {
+      note += (k == 0 ? " line " : ", line ") + std::to_string(dropped.rows[k].line) + " (" +
+              QuoteVisible(dropped.rows[k].id, kShownBytes) + ")";
+    }
+    if (dropped.rows.size() > kMostNamed) note += ", ...";
+    notes.push_back(note);
+  }
+  return notes;
 }
 
 }  // namespace zeli

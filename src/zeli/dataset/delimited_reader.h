@@ -75,4 +75,14 @@ struct DelimitedReadOutcome {
 DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName,
                                    const DelimitedOptions& options);
 
+// Line 1's names, unquoted and trimmed as the column options match them, for a front that offers
+// the columns before the records are read (only the delimiter matters of `options`). Empty when
+// line 1 is no header that ReadDelimited would take; ReadDelimited then says why.
+std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options);
+
+// What --missing drop-columns or drop-rows took out, a sentence each for a person, the first 20
+// named: "2 descriptor columns with missing values dropped: "Ipc", "BCUT2D_MWHI"" and
+// "1 record with missing values dropped: line 7 ("CHEMBL25")".
+std::vector<std::string> DroppedDataNotes(const DroppedData& dropped);
+
 }  // namespace zeli

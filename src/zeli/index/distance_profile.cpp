@@ -1,7 +1,5 @@
 #include "zeli/index/distance_profile.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +10,7 @@
 
 #include "hwy/aligned_allocator.h"
 #include "zeli/index/distance_kernel.h"
+#include "zeli/index/threads_internal.h"
 
 namespace zeli {
 
@@ -125,7 +124,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   const float* const descriptorMatrix = compounds.descriptors.data();
   DistanceProfile profile;
   if (n <= 0) return profile;
-  threadCount = std::max(threadCount, 1);
+  threadCount = UsableThreadCount(threadCount);
   const int32_t blockCount = static_cast<int32_t>((n + kTileSize - 1) / kTileSize);
   const int64_t paddedCount = int64_t{blockCount} * kTileSize;
   const int64_t tileFloats = int64_t{kTileSize} * kTileSize;
@@ -170,9 +169,11 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
   hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * tileFloats);
 
+#ifdef _OPENMP
 #pragma omp parallel num_threads(threadCount)
+#endif
   {
-    const int thread = omp_get_thread_num();
+    const int thread = ThreadNumber();
     const bool reportsProgress = progress && thread == 0;
     double reportedFraction = 0.0;
     float* const rowDescriptors = threadRowBlocks.get() + thread * rowBlockFloats;
@@ -270,7 +271,7 @@ void NormaliseMeanDistances(DistanceProfile& profile) {
 
 uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCount, int threadCount) {
   const uint64_t n = static_cast<uint64_t>(compoundCount);
-  const uint64_t threads = static_cast<uint64_t>(std::max(threadCount, 1));
+  const uint64_t threads = static_cast<uint64_t>(UsableThreadCount(threadCount));
   const uint64_t blocks = (n + kTileSize - 1) / kTileSize;
   const uint64_t tileBytes = uint64_t{kTileSize} * kTileSize * sizeof(float);
   const uint64_t rowSums = blocks * kTileSize * sizeof(float);

@@ -1,17 +1,17 @@
 #include "zeli/index/pipeline.h"
 
 #include <hwy/targets.h>
-#include <omp.h>
 
 #include <utility>
 
 #include "zeli/index/distance_kernel.h"
+#include "zeli/index/threads_internal.h"
 
 namespace zeli {
 
 namespace {
 
-int ThreadsFor(const RunOptions& options) { return options.threads > 0 ? options.threads : omp_get_max_threads(); }
+int ThreadsFor(const RunOptions& options) { return options.threads > 0 ? options.threads : DefaultThreadCount(); }
 
 // Forces the distance stage onto one instruction set while it lives, when one is asked for.
 class SimdTargetChoice {
@@ -56,7 +56,7 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, con
 }
 
 uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads) {
-  const int threadCount = threads > 0 ? threads : omp_get_max_threads();
+  const int threadCount = threads > 0 ? threads : DefaultThreadCount();
   return ActivityClasses::BytesFor(compoundCount) + DistanceProfile::BytesFor(compoundCount) +
          DistanceStageWorkingBytes(compoundCount, descriptorCount, threadCount) +
          NeighbourPairing::BytesFor(compoundCount);

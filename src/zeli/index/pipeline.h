@@ -16,6 +16,7 @@ namespace zeli {
 
 struct RunOptions {
   // Threads for the distance stage; 0 takes OpenMP's default (OMP_NUM_THREADS, else every processor).
+  // A core built without OpenMP (ZELI_OPENMP=OFF) runs one thread whatever is asked.
   int threads = 0;
   // For tests: one Highway target bit (such as HWY_AVX2) to run the distance stage on, instead of
   // the best one the processor offers. It is set for the whole process while the run lasts.

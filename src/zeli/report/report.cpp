@@ -10,25 +10,32 @@
 #include <unistd.h>
 #endif
 
+// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "zeli/dataset/file_path.h"
+#include "zeli/report/report_internal.h"
 
 namespace zeli {
 
-void AppendFixed4(std::string& out, double value) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  out.append(buffer, result.ptr);
-}
+// {fmt} rounds the exact binary value correctly, as printf does ("nan", "-nan", "inf" included),
+// and the same on every platform.
+void AppendFixed4(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.4f}", value); }
+
+void AppendGeneral6(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.6g}", value); }
+
+void AppendWhole(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.0f}", value); }
 
 std::string Fixed4(double value) {
   std::string text;
@@ -42,13 +49,6 @@ namespace {
 constexpr uint64_t kReportBytesPerCompound = 128;
 constexpr uint64_t kReportFixedBytes = 256;
 
-// Before the first data row the report's numbers are in general notation with six
-// significant digits ("%g"); a report without rows shows its counts that way.
-void AppendGeneral6(std::string& out, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  out.append(buffer, result.ptr);
-}
 
 std::string SystemReason(const std::string& what, const std::string& path, int error) {
   return "zeli: can't " + what + " the report \"" + path + "\": " + std::strerror(error) +
@@ -145,12 +145,6 @@ void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string
   } else {
     append(out, value);
   }
-}
-
-void AppendWhole(std::string& out, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-  out.append(buffer, result.ptr);
 }
 
 }  // namespace
