@@ -25,6 +25,14 @@ using testing::SameValue;
 using testing::Shown;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// What is not defined (0/0) is a NaN with its sign bit set on every platform, as the report's
+// "-nan" shows it, whatever sign the processor gives 0/0.
+const float kUndefined = std::copysign(kNaN, -1.0f);
+
+// Bit for bit, and a NaN with the same sign.
+bool SameReported(float actual, float expected) {
+  return SameValue(actual, expected) && std::signbit(actual) == std::signbit(expected);
+}
 
 TEST(ActivityClassesTest, ThresholdBelongsToClassH) {
   const std::vector<float> activities = {6.5f, 4.1f, 7.0f};
@@ -77,10 +85,10 @@ const ProfileCase kProfileCases[] = {
     {"rounding inside a distance", 2, {0, 0, 0.2f, 0.1f},
      {std::nextafter(kNearestToSqrtOfOneTwentieth, 1.0f), std::nextafter(kNearestToSqrtOfOneTwentieth, 1.0f)},
      {std::nextafter(kNearestToSqrtOfOneTwentieth, 1.0f), std::nextafter(kNearestToSqrtOfOneTwentieth, 1.0f)},
-     {kNaN, kNaN}, {0, 0}},
-    {"one compound", 3, {1, 2, 3}, {0}, {kNaN}, {kNaN}, {0}},
-    {"two compounds", 2, {1, 1, 4, 5}, {5, 5}, {5, 5}, {kNaN, kNaN}, {0, 0}},
-    {"no descriptors", 0, {}, {0, 0, 0}, {0, 0, 0}, {kNaN, kNaN, kNaN}, {0, 0, 0}},
+     {kUndefined, kUndefined}, {0, 0}},
+    {"one compound", 3, {1, 2, 3}, {0}, {kUndefined}, {kUndefined}, {0}},
+    {"two compounds", 2, {1, 1, 4, 5}, {5, 5}, {5, 5}, {kUndefined, kUndefined}, {0, 0}},
+    {"no descriptors", 0, {}, {0, 0, 0}, {0, 0, 0}, {kUndefined, kUndefined, kUndefined}, {0, 0, 0}},
 };
 
 TEST(DistanceProfileTest, WorkedExamples) {
@@ -95,9 +103,9 @@ TEST(DistanceProfileTest, WorkedExamples) {
     for (int32_t i = 0; i < n; ++i) {
       EXPECT_TRUE(SameValue(profile.distanceSum[i], c.euclidean[i]))
           << "Euclidean_Distance of row " << i << ": " << Shown(profile.distanceSum[i]);
-      EXPECT_TRUE(SameValue(profile.meanDistance[i], c.mean[i]))
+      EXPECT_TRUE(SameReported(profile.meanDistance[i], c.mean[i]))
           << "Mean_Distance of row " << i << ": " << Shown(profile.meanDistance[i]);
-      EXPECT_TRUE(SameValue(profile.normMeanDistance[i], c.norm[i]))
+      EXPECT_TRUE(SameReported(profile.normMeanDistance[i], c.norm[i]))
           << "Norm_MeanDistance of row " << i << ": " << Shown(profile.normMeanDistance[i]);
     }
     EXPECT_EQ(pairing.neighbour, c.neighbours);
@@ -144,14 +152,18 @@ struct AgreementCase {
   float index;
 };
 
+// The NaN of an empty class, sign bit set, on every platform: the report shows "-nan" whether or
+// not the processor sets the sign of 0/0.
+const float kEmptyClassIndex = std::copysign(kNaN, -1.0f);
+
 const AgreementCase kAgreementCases[] = {
     {"five twelfths", "HHLLH", {2, 0, 3, 4, 3}, 1, 1, static_cast<float>(5.0 / 12.0)},
     {"seven twelfths", "HHHLL", {1, 0, 4, 4, 2}, 2, 1, static_cast<float>(7.0 / 12.0)},
     {"every neighbour shares the class", "HHLL", {1, 0, 3, 2}, 2, 2, 1.0f},
     {"no neighbour shares the class", "HLHL", {1, 0, 3, 2}, 0, 0, 0.0f},
     {"row 0 paired with itself", "HL", {0, 0}, 1, 0, 0.5f},
-    {"empty class L", "HHH", {1, 0, 1}, 3, 0, kNaN},
-    {"empty class H", "LL", {1, 0}, 0, 2, kNaN},
+    {"empty class L", "HHH", {1, 0, 1}, 3, 0, kEmptyClassIndex},
+    {"empty class H", "LL", {1, 0}, 0, 2, kEmptyClassIndex},
 };
 
 TEST(AgreementIndexTest, WorkedExamples) {
@@ -165,7 +177,17 @@ TEST(AgreementIndexTest, WorkedExamples) {
     const Agreement agreement = ComputeAgreementIndex(classes, {c.neighbours});
     EXPECT_EQ(agreement.truePositives, c.truePositives);
     EXPECT_EQ(agreement.trueNegatives, c.trueNegatives);
-    EXPECT_TRUE(SameValue(agreement.index, c.index)) << Shown(agreement.index);
+    EXPECT_TRUE(SameReported(agreement.index, c.index)) << Shown(agreement.index);
+    EXPECT_EQ(std::signbit(agreement.index), std::signbit(c.index));
+  }
+}
+
+// x86 gives 0/0 the sign bit; a NaN without it, as ARM gives 0/0, still comes out as the report's
+// "-nan".
+TEST(AgreementIndexTest, UndefinedWhateverTheSignOfTheProcessorsNaN) {
+  for (const float nan : {kNaN, -kNaN}) {
+    EXPECT_TRUE(SameReported(IndexFromCounts(nan, 1, 0, 1), kUndefined)) << Shown(nan);
+    EXPECT_TRUE(SameReported(IndexFromCounts(0, nan, 0, 1), kUndefined)) << Shown(nan);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "zeli/index/agreement_index.h"
 
+#include "zeli/index/undefined_value.h"
+
 namespace zeli {
 
 Agreement ComputeAgreementIndex(const ActivityClasses& classes, const NeighbourPairing& pairing) {
@@ -17,9 +19,9 @@ Agreement ComputeAgreementIndex(const ActivityClasses& classes, const NeighbourP
 }
 
 float IndexFromCounts(float truePositives, float activeCount, float trueNegatives, float lessActiveCount) {
-  // An empty class gives 0/0: the index is then NaN, and that is what gets reported.
+  // An empty class gives 0/0: the index is then not defined, and that is what gets reported.
   const double sum = double{truePositives} / double{activeCount} + double{trueNegatives} / double{lessActiveCount};
-  return static_cast<float>(sum / 2.0);
+  return DefinedOrUndefined(static_cast<float>(sum / 2.0));
 }
 
 }  // namespace zeli

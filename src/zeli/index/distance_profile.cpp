@@ -11,6 +11,7 @@
 #include "hwy/aligned_allocator.h"
 #include "zeli/index/distance_kernel.h"
 #include "zeli/index/threads_internal.h"
+#include "zeli/index/undefined_value.h"
 
 namespace zeli {
 
@@ -244,7 +245,8 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   profile.distanceSum.assign(rowSums.get(), rowSums.get() + n);
   profile.meanDistance.resize(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
-    profile.meanDistance[i] = static_cast<float>(double{rowSums[i]} / static_cast<double>(n - 1));
+    // A lone compound's mean is 0/0.
+    profile.meanDistance[i] = DefinedOrUndefined(static_cast<float>(double{rowSums[i]} / static_cast<double>(n - 1)));
   }
   profile.maxMeanDistance = profile.meanDistance[0];
   profile.minMeanDistance = profile.meanDistance[0];
@@ -263,9 +265,10 @@ void NormaliseMeanDistances(DistanceProfile& profile) {
   const size_t n = profile.meanDistance.size();
   profile.normMeanDistance.resize(n);
   for (size_t i = 0; i < n; ++i) {
+    // Compounds all at the same mean distance leave an axis of no length: 0/0.
     profile.normMeanDistance[i] =
-        static_cast<float>((double{profile.meanDistance[i]} - profile.minMeanDistance) /
-                           (profile.maxMeanDistance - profile.minMeanDistance));
+        DefinedOrUndefined(static_cast<float>((double{profile.meanDistance[i]} - profile.minMeanDistance) /
+                                              (profile.maxMeanDistance - profile.minMeanDistance)));
   }
 }
 
