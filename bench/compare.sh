@@ -14,7 +14,7 @@ build=${1:-build/release}
 sizes=${SIZES:-3000x200 8000x200}
 runs=${RUNS:-2}
 zeli=$build/zeli
-reference=$build/tests/oracle/zeli_reference
+reference=$build/tests/support/zeli_reference
 make_dataset=$build/bench/zeli_make_dataset
 for program in "$zeli" "$reference" "$make_dataset"; do
   [[ -x $program ]] || { echo "compare.sh: $program is missing; build $build first" >&2; exit 2; }
