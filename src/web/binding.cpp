@@ -197,6 +197,20 @@ int Answer(std::string text) {
   return kAnswered;
 }
 
+// Runs `call` on the loaded data set at the threshold typed as `thresholdText`, refused as the
+// command line refuses it.
+template <typename Call>
+int AnsweringAt(const char* thresholdText, Call call) {
+  return Answering([&] {
+    if (!loaded) return AnswerError("zeli: no data set is loaded");
+    float threshold = 0.0f;
+    if (const std::optional<std::string> refusal = ParseThreshold(thresholdText, threshold)) {
+      return AnswerError(*refusal);
+    }
+    return call(threshold);
+  });
+}
+
 }  // namespace
 
 }  // namespace zeli::web
@@ -275,12 +289,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
 // agreement counts and the index, each compound's class ("HLLH..."), and the warnings of that
 // threshold.
 EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
-  return Answering([&] {
-    if (!loaded) return AnswerError("zeli: no data set is loaded");
-    float threshold = 0.0f;
-    if (const std::optional<std::string> refusal = ParseThreshold(thresholdText, threshold)) {
-      return AnswerError(*refusal);
-    }
+  return AnsweringAt(thresholdText, [](float threshold) {
     const std::span<const float> activities = loaded->dataSet.table.Activities();
     const SweepRow row = SweepThresholds(activities, loaded->placement.pairing, std::vector<float>{threshold})[0];
     const ActivityClasses classes = ClassifyCompounds(activities, threshold);
@@ -297,12 +306,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
 // The per-compound report at a threshold, byte for byte as `zeli FILE -t T -o report.csv` writes
 // it with the same options.
 EMSCRIPTEN_KEEPALIVE int zeli_report(const char* thresholdText) {
-  return Answering([&] {
-    if (!loaded) return AnswerError("zeli: no data set is loaded");
-    float threshold = 0.0f;
-    if (const std::optional<std::string> refusal = ParseThreshold(thresholdText, threshold)) {
-      return AnswerError(*refusal);
-    }
+  return AnsweringAt(thresholdText, [](float threshold) {
     const std::span<const float> activities = loaded->dataSet.table.Activities();
     const Result result = ResultAt(loaded->placement, activities, threshold);
     return Answer(WithLineEnds(FormatReportWithIds(loaded->dataSet.ids, activities, result)));
