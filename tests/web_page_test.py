@@ -51,6 +51,13 @@ def zeli(work, *arguments):
     return run.returncode, run.stdout, run.stderr
 
 
+def zeli_report(work, data_file, threshold):
+    """`zeli DATA_FILE -t THRESHOLD -o report.csv` in `work`: (status, the report's bytes)."""
+    status, _, _ = zeli(work, data_file, '-t', threshold, '-o', 'report.csv')
+    with open(os.path.join(work, 'report.csv'), 'rb') as report:
+        return status, report.read()
+
+
 def summary_row(table):
     """The one data row of the command line's summary table, as a dict."""
     return next(csv.DictReader(io.StringIO(table.decode())))
@@ -206,9 +213,7 @@ def run_checks(page, work):
     expected = [row[key] for key in ('Actives', 'LessActives', 'TruePositives', 'TrueNegatives')]
     check('threshold 7: class sizes and agreement counts', shown == expected, f'{shown} vs {expected}')
 
-    status, _, _ = zeli(work, 'bzr.csv', '-t', '7', '-o', 'report.csv')
-    with open(os.path.join(work, 'report.csv'), 'rb') as report:
-        expected_report = report.read()
+    status, expected_report = zeli_report(work, 'bzr.csv', '7')
     saved = page.download('download-report')
     check('the report is byte for byte `zeli bzr.csv -t 7 -o report.csv`',
           status == 0 and saved == expected_report, f'{len(saved or b"")} vs {len(expected_report)} bytes')
@@ -236,9 +241,7 @@ def run_checks(page, work):
     # Above every activity class H is empty and the index is not a number: the same text, NaN's
     # sign included, in the page and in the report.
     state = page.type_threshold('10')
-    status, _, _ = zeli(work, 'bzr.csv', '-t', '10', '-o', 'report.csv')
-    with open(os.path.join(work, 'report.csv'), 'rb') as report:
-        expected_report = report.read()
+    status, expected_report = zeli_report(work, 'bzr.csv', '10')
     saved = page.download('download-report')
     check('threshold 10: an empty class, the report byte for byte', state == 'ready' and saved == expected_report
           and b'(ZELI): -nan' in expected_report, saved[-120:] if saved else None)
@@ -309,9 +312,7 @@ def run_checks(page, work):
     page.open()
     page.choose_file(os.path.join(work, 'two.csv'))
     state = page.type_threshold('7')
-    status, _, _ = zeli(work, 'two.csv', '-t', '7', '-o', 'report.csv')
-    with open(os.path.join(work, 'report.csv'), 'rb') as report:
-        expected_report = report.read()
+    status, expected_report = zeli_report(work, 'two.csv', '7')
     saved = page.download('download-report')
     check('two compounds: the report byte for byte (-nan places)', state == 'ready' and saved == expected_report
           and b'-nan' in expected_report, saved)
