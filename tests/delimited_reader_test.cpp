@@ -15,6 +15,7 @@
 
 #include "support/delimited_outcome.h"
 #include "support/failing_buffer.h"
+#include "support/random_number.h"
 #include "support/same_value.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
@@ -29,6 +30,7 @@ using zeli::MissingValues;
 using zeli::testing::Bits;
 using zeli::testing::Describe;
 using zeli::testing::FloatsOfWords;
+using zeli::testing::RandomNumber;
 
 constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
 
@@ -649,20 +651,6 @@ TEST(ReadDelimited, AReadErrorIsReportedAsSuch) {
 // ---------------------------------------------------------------------------------------------
 // Random files written as spreadsheets and data-frame libraries write them: every layout gives
 // the numbers and ids written, in every block size.
-
-std::string RandomNumber(std::mt19937_64& random) {
-  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  std::string text;
-  if (pick(0, 3) == 0) text += pick(0, 1) ? '-' : '+';
-  const int integerDigits = pick(0, 4);
-  for (int k = 0; k < integerDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
-  if (integerDigits == 0 || pick(0, 1)) {
-    text += '.';
-    for (int k = pick(integerDigits == 0 ? 1 : 0, 8); k > 0; --k) text += static_cast<char>('0' + pick(0, 9));
-  }
-  if (pick(0, 5) == 0) text += (pick(0, 1) ? "E-" : "e") + std::to_string(pick(0, 30));
-  return text;
-}
 
 TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
   std::mt19937_64 random(23);

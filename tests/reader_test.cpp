@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/failing_buffer.h"
+#include "support/random_number.h"
 #include "support/same_value.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reader_internal.h"
@@ -27,6 +28,7 @@ constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
 using zeli::DataSetCounts;
 using zeli::testing::Bits;
 using zeli::testing::FloatsOfWords;
+using zeli::testing::RandomNumber;
 
 struct ReadResult {
   std::string message;
@@ -489,27 +491,6 @@ TEST(ReadCompoundTable, AReadErrorIsReportedAsSuch) {
 
 // ---------------------------------------------------------------------------------------------
 // Differential: every block size gives what one big block gives, on random files.
-
-// A random number text of the accepted forms.
-std::string RandomNumber(std::mt19937_64& random) {
-  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  std::string text;
-  if (pick(0, 3) == 0) text += pick(0, 1) ? '-' : '+';
-  const int integerDigits = pick(0, 4);
-  for (int k = 0; k < integerDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
-  if (integerDigits == 0 || pick(0, 1)) {
-    text += '.';
-    const int fractionDigits = pick(integerDigits == 0 ? 1 : 0, 8);
-    for (int k = 0; k < fractionDigits; ++k) text += static_cast<char>('0' + pick(0, 9));
-  }
-  // Exponents that keep every value finite; small ones may underflow.
-  if (pick(0, 5) == 0) {
-    const bool negative = pick(0, 1);
-    text += negative ? "E-" : "e";
-    text += std::to_string(negative ? pick(0, 45) : pick(0, 30));
-  }
-  return text;
-}
 
 // A well-formed data set of n records of d + 2 numbers in a random layout; `words` gets the
 // numbers in order.
