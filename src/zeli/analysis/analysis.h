@@ -1,0 +1,101 @@
+// One data set from loading to results, the same for every front: read a file (its layout
+// inferred where the settings leave it open) or take arrays, say what was found, place the
+// compounds once, then give the index at any threshold, a sweep, the report and the findings.
+// A front only words what this gives: facts and remedies are data here, never option names.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/data_set_layout.h"
+#include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/finding.h"
+#include "zeli/dataset/reader.h"
+#include "zeli/dataset/reading_options.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/index/sweep.h"
+
+namespace zeli {
+
+// The compounds with what the front shows of them.
+struct DataSet {
+  CompoundTable table;
+  std::vector<std::string> ids;  // each compound's id as text, as the file writes it
+  std::vector<std::string> descriptorNames;
+  DataSetLayout layout;
+  DroppedData dropped;
+};
+
+class Analysis;
+
+// Exactly one of: a setting error (the caller's mistake, found before the records are read),
+// errors of the file, or the analysis.
+struct LoadOutcome {
+  std::optional<SettingError> settingError;
+  std::vector<DataSetError> errors;
+  std::vector<std::string> errorSummary;  // by column, when there is more than one error
+  std::vector<Finding> findings;          // what reading found though it failed, such as a header of numbers
+  std::optional<DataSetLayout> layout;    // as far as it was found, also on failure
+
+  bool Failed() const { return settingError.has_value() || !errors.empty(); }
+};
+
+class Analysis {
+ public:
+  // A delimited file (the name is UTF-8), opened as a regular file only.
+  static std::pair<LoadOutcome, std::optional<Analysis>> ReadFile(const std::string& path,
+                                                                  const DelimitedOptions& options);
+  // The same from bytes already in memory (the page's file); `name` is used in messages.
+  static std::pair<LoadOutcome, std::optional<Analysis>> ReadBytes(std::string_view bytes, const std::string& name,
+                                                                   const DelimitedOptions& options);
+  // The dialogue's file: the counts typed, the columns in their fixed places (id, activity,
+  // descriptors), compound numbers as ids.
+  static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input, const std::string& name,
+                                                                         DataSetCounts counts);
+  // Compounds a caller already holds (arrays in Python), checked by the caller.
+  static Analysis FromDataSet(DataSet dataSet);
+
+  const DataSet& Data() const { return data_; }
+  const CompoundTable& Table() const { return data_.table; }
+  std::span<const float> Activities() const { return data_.table.Activities(); }
+
+  // What the compounds themselves may hide: duplicate ids, duplicate column names, a descriptor
+  // equal to the activity, constant descriptors, activities that look like ids, reading notes.
+  const std::vector<Finding>& Findings() const { return findings_; }
+
+  // Places the compounds on the axis and pairs them, once. Throws RunCancelled and bad_alloc.
+  void Place(const RunOptions& options);
+  bool Placed() const { return placement_.has_value(); }
+  const Placement& GetPlacement() const { return *placement_; }
+  // What the placement may hide: every compound at one mean distance (the index rests on ties).
+  std::vector<Finding> PlacementFindings() const;
+
+  // After Place: the whole result at one threshold; the rows of a sweep over `thresholds`; each
+  // distinct activity (the thresholds of a full sweep); a threshold's findings (an empty or
+  // single-compound class).
+  Result At(float threshold) const;
+  std::vector<SweepRow> Sweep(std::span<const float> thresholds) const;
+  std::vector<float> EveryActivity() const;
+  std::vector<Finding> ThresholdFindings(float threshold) const;
+
+  // The per-compound report at `threshold` with the ids' text (the command line's and the page's);
+  // the dialogue's, with compound numbers.
+  std::string Report(const Result& result) const;
+  std::string NumberReport(const Result& result) const;
+
+ private:
+  explicit Analysis(DataSet dataSet);
+
+  DataSet data_;
+  std::vector<Finding> findings_;
+  std::optional<Placement> placement_;
+};
+
+}  // namespace zeli

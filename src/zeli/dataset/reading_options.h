@@ -1,0 +1,87 @@
+// How a front asks for a data set file to be read, as typed values: which column is the id, the
+// activity and left out (by position or by name, never guessed between), the delimiter, decimal
+// commas, missing values and whether line 1 is a header. Unset choices are inferred from the file.
+// The option texts of every front (a command line's "--id 3", Python's id="name:1", the page's
+// selects) are parsed here once, so that "3" means column 3 wherever it is typed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeli {
+
+// A column of the file: a 1-based position, or a header name matched exactly.
+struct ColumnChoice {
+  int64_t position = 0;  // 1-based; 0 when chosen by name
+  std::string name;
+
+  static ColumnChoice At(int64_t position) { return {position, {}}; }
+  static ColumnChoice Named(std::string name) { return {0, std::move(name)}; }
+  bool ByName() const { return position == 0; }
+  bool operator==(const ColumnChoice&) const = default;
+};
+
+// The prefix that makes a text a name even when it is a number: "name:1" is the column named "1".
+inline constexpr std::string_view kNamePrefix = "name:";
+
+// A column as a person types it: digits alone are a 1-based position (as cut and spreadsheets
+// count), "name:TEXT" is the column named TEXT, any other text is a name. Blanks around a
+// position are ignored; a name is taken as typed. Empty text gives nothing.
+std::optional<ColumnChoice> ParseColumnChoice(std::string_view text);
+
+// The text that ParseColumnChoice reads back as `choice`: "3", "pIC50" or "name:1".
+std::string ColumnChoiceText(const ColumnChoice& choice);
+
+// What to do with a missing descriptor value (an empty cell, NA, N/A, nan or inf, in any case).
+enum class MissingValues { Error, DropColumns, DropRows };
+
+// "error", "drop-columns", "drop-rows": the one spelling of every front.
+std::optional<MissingValues> ParseMissingValues(std::string_view text);
+const char* MissingValuesName(MissingValues missing);
+
+// ',' ';' "tab" (or "\t") or any other single character except a quote or a line break.
+std::optional<char> ParseDelimiter(std::string_view text);
+// "tab" for a tab, else the character itself.
+std::string DelimiterName(char delimiter);
+
+struct DelimitedOptions {
+  std::optional<ColumnChoice> id;        // unset: the first column of text, else the first column
+  std::optional<ColumnChoice> activity;  // unset: the column named as an activity, else the second
+  std::vector<ColumnChoice> excluded;    // the descriptors are every column not chosen or left out
+  std::optional<char> delimiter;         // unset: ',', ';' or tab, whichever line 1 holds most of
+  std::optional<bool> decimalComma;      // unset: recognised in files delimited by ';' or tab
+  MissingValues missing = MissingValues::Error;
+  bool header = true;  // false: line 1 is a record too, and columns are chosen by position only
+};
+
+// Which setting a refusal or a remedy is about, for a front to word as its own control.
+enum class Setting : uint8_t { kId, kActivity, kExclude, kDelimiter, kDecimalComma, kMissing, kNoHeader };
+
+// A way out that a front offers in its own terms: the command line as an option, Python as a
+// keyword argument, the page as a control. `column` is 0-based, with its header name.
+struct Remedy {
+  Setting setting = Setting::kExclude;
+  int64_t column = -1;      // kId, kActivity, kExclude
+  std::string columnName;   // the header's name of `column`; may be empty
+  char delimiter = ',';     // kDelimiter
+  bool decimalComma = true;  // kDecimalComma: the value to set
+  MissingValues missing = MissingValues::DropColumns;  // kMissing
+  std::string effect;       // what it does, a phrase: "leaves it out", "reads line 1 as a record"
+
+  bool operator==(const Remedy&) const = default;
+};
+
+// A setting that names no column, contradicts another or can't work whatever the file holds.
+// `given` is the value as the front was given it ("smiles", "3"); `problem` is the rest of the
+// sentence, without the setting's name: "names no column of the header; ...".
+struct SettingError {
+  Setting setting = Setting::kId;
+  std::string given;
+  std::string problem;
+  std::vector<Remedy> remedies;
+};
+
+}  // namespace zeli
