@@ -4,7 +4,7 @@
 # higher layer, the umbrella header or a front (any other folder of SRC, such as dialogue/).
 # Usage: layering.sh SRC_DIR, or layering.sh --self-test to check the check on a planted tree.
 set -u
-layers=(dataset index report)
+layers=(dataset index report analysis)
 
 # check SRC: one line per violation; fails on any, and when the layer folders are not as expected
 # (a renamed or added layer would otherwise go unchecked).

@@ -1,37 +1,69 @@
-// Which column of a delimited file is the id, the activity, a descriptor or left out, from the
-// options' names and numbers; and the usage errors when the options name no column.
+// Which column of a delimited file is the id, the activity, a descriptor or left out: first the
+// settings' choices (a position or a name, never guessed between), then what the header and the
+// first record tell for the columns the settings leave open.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/data_set_layout.h"
+#include "zeli/dataset/reading_options.h"
 
 namespace zeli::delimited {
 
-enum class Role : uint8_t { kDescriptor, kId, kActivity, kExcluded };
+enum class Role : uint8_t { kDescriptor, kId, kActivity, kExcluded, kRowIndex, kText };
 
-struct Columns {
-  std::vector<Role> roles;     // one per header column
-  std::vector<int32_t> slots;  // each descriptor column's place in a row of descriptors, else -1
-  int64_t id = 0;              // 0-based
-  int64_t activity = 0;
-  int64_t descriptorCount = 0;
+// What a field of the first record is, for telling the columns apart.
+enum class CellKind : uint8_t { kNumber, kMissing, kText };
+
+struct FirstRecord {
+  std::vector<CellKind> kinds;  // one per column
+  std::vector<float> values;    // the number where kinds says kNumber
 };
 
-// Options that can't work whatever the file holds; "" when none.
-std::string CheckDelimiterOptions(const DelimitedOptions& options);
+struct Columns {
+  std::vector<Role> roles;            // one per header column
+  std::vector<ColumnReason> reasons;  // why each column plays its role
+  std::vector<int32_t> slots;         // each descriptor column's place in a row of descriptors, else -1
+  int64_t id = 0;                     // 0-based
+  int64_t activity = 0;
+  int64_t descriptorCount = 0;
+  float rowIndexBase = 0.0f;  // the row index's value in the first record: 0 or 1
+};
 
-// Fills `columns` from the header's names (unquoted and trimmed). Returns the usage error, one
-// line without the "zeli: " prefix, or "" when every option names a column.
-std::string ChooseColumns(const std::vector<std::string>& names, const DelimitedOptions& options, Columns& columns);
+// The settings' choices resolved against the header, before any record is read.
+struct Chosen {
+  std::optional<int64_t> id;
+  std::optional<int64_t> activity;
+  std::vector<int64_t> excluded;
+};
+
+// Settings that can't work whatever the file holds.
+std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& options);
+
+// Resolves the columns the settings name. `names` are the header's (all empty without one).
+std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
+                                           Chosen& chosen);
+
+// True when a header name says its column holds activities (pIC50, pKi, pchembl_value, Activity, ...).
+bool NamesAnActivity(std::string_view name);
+
+// The roles of every column: the chosen ones as chosen, the others from the header's names and
+// the first record. A setting error when the columns can't be told apart (two activity names,
+// no column left for the activity).
+std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, const Chosen& chosen,
+                                        const FirstRecord& first, bool header, Columns& columns);
 
 // The delimiter as messages show it: ',' or '\t'.
 std::string ShownDelimiter(char delimiter);
 
 // A header name as messages show it: printable, at most a few dozen bytes.
 std::string ShownName(std::string_view name);
+
+// "column 3 ("smiles")", or "column 3" for a column without a name.
+std::string ColumnShown(const std::vector<std::string>& names, int64_t column);
 
 }  // namespace zeli::delimited

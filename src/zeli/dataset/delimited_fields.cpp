@@ -12,13 +12,44 @@ inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 }  // namespace
 
 FieldReader::FieldReader(std::istream& stream, size_t blockBytes, char delimiter)
-    : stream_(stream), blockBytes_(std::max<size_t>(blockBytes, 1)), delimiter_(delimiter) {
+    : stream_(stream), blockBytes_(std::max<size_t>(blockBytes, 1)) {
+  SetDelimiter(delimiter);
+}
+
+void FieldReader::SetDelimiter(char delimiter) {
+  delimiter_ = delimiter;
+  stops_.fill(false);
   stops_[Byte(delimiter)] = true;
   stops_['\n'] = true;
   for (const char c : {' ', '\t', '\v', '\f', '\r'}) {
     lineBlanks_[Byte(c)] = true;
     blanks_[Byte(c)] = c != delimiter;
   }
+}
+
+char FieldReader::DetectDelimiter(size_t mostBytes) {
+  size_t scanned = 0;
+  bool quoted = false;
+  std::array<size_t, 3> counts{};
+  constexpr std::array<char, 3> kCandidates = {',', ';', '\t'};
+  for (;;) {
+    for (; pos_ + scanned < end_ && scanned < mostBytes; ++scanned) {
+      const char c = buffer_[pos_ + scanned];
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '\n') return Likeliest(counts, kCandidates);
+      for (size_t k = 0; k < kCandidates.size(); ++k) counts[k] += c == kCandidates[k];
+    }
+    if (scanned >= mostBytes || !Refill()) return Likeliest(counts, kCandidates);
+  }
+}
+
+char FieldReader::Likeliest(const std::array<size_t, 3>& counts, const std::array<char, 3>& candidates) {
+  size_t best = 0;
+  for (size_t k = 1; k < counts.size(); ++k) {
+    if (counts[k] > counts[best]) best = k;
+  }
+  return candidates[best];
 }
 
 bool FieldReader::Refill() {

@@ -28,6 +28,12 @@ class FieldReader {
  public:
   FieldReader(std::istream& stream, size_t blockBytes, char delimiter);
 
+  // The delimiter of the fields from here on.
+  void SetDelimiter(char delimiter);
+  // The delimiter that line 1 (from here, at most `mostBytes` of it) holds most of outside quotes:
+  // ',', ';' or a tab; ',' when it holds none of them. Reads ahead without consuming.
+  char DetectDelimiter(size_t mostBytes);
+
   // Drops a UTF-8 byte-order mark at the start of the file.
   void SkipByteOrderMark();
   // True when no byte is left.
@@ -44,6 +50,7 @@ class FieldReader {
   // Moves the bytes from `pos_` on to the front of the buffer and appends the next block, so
   // that offsets from `pos_` stay valid. False when no byte was added.
   bool Refill();
+  static char Likeliest(const std::array<size_t, 3>& counts, const std::array<char, 3>& candidates);
   void ReadQuoted(Field& field, size_t contentStart);
   // Offset from `pos_` of the first byte at or after `offset` that ends an unquoted field.
   size_t FindStop(size_t offset);

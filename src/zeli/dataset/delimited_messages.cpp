@@ -13,22 +13,30 @@ namespace {
 // Bytes of a field quoted in a message.
 constexpr size_t kExcerptBytes = 24;
 
-const char* const kMissingHint =
-    "Missing values are refused unless --missing says otherwise: --missing drop-columns leaves out each "
-    "descriptor column with one, --missing drop-rows each compound with one.";
+const char* const kMissingHint = "Missing values are refused unless told otherwise.";
 const char* const kActivityNeededHint =
-    "Every compound needs its activity (--missing applies to descriptors only): give it or delete the record.";
+    "Every compound needs its activity (missing values may be dropped only among the descriptors): give it or "
+    "delete the record.";
+
+std::vector<Remedy> MissingRemedies() {
+  return {Remedy::Missing(MissingValues::DropColumns, "leaves out each descriptor column with one"),
+          Remedy::Missing(MissingValues::DropRows, "leaves out each compound with one")};
+}
+
+Remedy ColumnRemedy(Setting setting, const std::vector<std::string>& names, int64_t column, std::string effect) {
+  return Remedy::Column(setting, column, names[static_cast<size_t>(column)], std::move(effect));
+}
+
+// How the hint and its remedies for one field come back.
+struct Advice {
+  std::string hint;
+  std::vector<Remedy> remedies = {};
+};
 const char* const kQuoteHint =
     "A field in double quotes ends at its closing quote; a quote inside it is written twice (\"\").";
 
 std::string Plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The column as an option names it: its header name in quotes, else its number.
-std::string OptionValue(const std::vector<std::string>& names, int64_t column) {
-  if (names[column].empty()) return std::to_string(column + 1);
-  return QuoteVisible(names[column], 40);
 }
 
 bool WholeNumber(std::string_view text, NumberScan* scanOut = nullptr) {
@@ -40,43 +48,54 @@ bool WholeNumber(std::string_view text, NumberScan* scanOut = nullptr) {
 }
 
 // Why `text` is no number, for a field of the activity or a descriptor.
-std::string NotANumberHint(const MessageContext& context, int64_t column, std::string_view text) {
-  const DelimitedOptions& options = context.options;
+Advice NotANumberHint(const MessageContext& context, int64_t column, std::string_view text) {
+  const bool commaMark = context.options.decimalComma.value_or(false);
   const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
   std::string pointed(text);
   std::replace(pointed.begin(), pointed.end(), ',', '.');
-  if (!options.decimalComma && commas == 1 && WholeNumber(pointed)) {
-    return std::string("',' stands for the decimal point here: read the file with --decimal-comma") +
-           (options.delimiter == ',' ? " and another delimiter than ','." : ".");
+  if (!commaMark && commas == 1 && WholeNumber(pointed)) {
+    Advice advice{"',' stands for the decimal point here"};
+    if (context.delimiter == ',') {
+      advice.remedies.push_back(Remedy::Delimiter(';', "splits the fields at ';' instead"));
+    }
+    advice.remedies.push_back(Remedy::DecimalComma(true, "reads ',' as the decimal mark"));
+    return advice;
   }
-  if (options.decimalComma && text.find('.') != std::string_view::npos) {
-    return "With --decimal-comma the decimal mark is ',', and a '.' can't stand in a number (as a thousands "
-           "separator it would be misread).";
+  if (text.find('.') != std::string_view::npos && text.find(',') == std::string_view::npos &&
+      context.delimiter != ',' && !context.options.decimalComma.has_value()) {
+    return {"The numbers before this one use ',' as the decimal mark, and one file uses one mark (a '.' may be a "
+            "thousands separator there)."};
   }
-  const std::string_view read = options.decimalComma ? std::string_view(pointed) : text;
+  if (commaMark && text.find('.') != std::string_view::npos) {
+    return {"With decimal commas the decimal mark is ',', and a '.' can't stand in a number (as a thousands "
+            "separator it would be misread)."};
+  }
+  const std::string_view read = commaMark ? std::string_view(pointed) : text;
   NumberScan scan = NumberScan::Ok;
   if (!WholeNumber(read, &scan) && scan == NumberScan::MissingExponentDigits) {
-    return "An exponent needs at least one digit after 'e' or 'E' and its sign, as in 1e-5.";
+    return {"An exponent needs at least one digit after 'e' or 'E' and its sign, as in 1e-5."};
   }
   if (scan == NumberScan::NotANumber) {
     if (context.columns.roles[column] == Role::kActivity) {
-      return "The activity column holds a number for every compound; --activity chooses another column.";
+      return {"The activity column holds a number for every compound.",
+              {Remedy::Plain(Setting::kActivity, "chooses another column")}};
     }
-    return "A descriptor column holds numbers only; leave out a column of text with --exclude " +
-           OptionValue(context.names, column) + ".";
+    return {"A descriptor column holds numbers only.",
+            {ColumnRemedy(Setting::kExclude, context.names, column, "leaves this column out")}};
   }
-  return "A field holds one number and nothing else, blanks around it aside.";
+  return {"A field holds one number and nothing else, blanks around it aside."};
 }
 
 // Said of a missing value where a number is needed.
-std::string MissingHint(const MessageContext& context, int64_t column, FieldProblem problem) {
-  if (context.columns.roles[column] == Role::kActivity) return kActivityNeededHint;
+Advice MissingHint(const MessageContext& context, int64_t column, FieldProblem problem) {
+  if (context.columns.roles[column] == Role::kActivity) return {kActivityNeededHint};
   const bool lastUnnamed = context.names[column].empty() && column + 1 == static_cast<int64_t>(context.names.size());
-  if (problem == FieldProblem::kEmpty && lastUnnamed) {
-    return "The last column has no name in the header and is empty here, as a delimiter at the end of each "
-           "line makes it; --exclude " + std::to_string(column + 1) + " leaves it out.";
+  if (problem == FieldProblem::kEmpty && lastUnnamed && context.options.header) {
+    return {"The last column has no name in the header and is empty here, as a delimiter at the end of each "
+            "line makes it.",
+            {ColumnRemedy(Setting::kExclude, context.names, column, "leaves it out")}};
   }
-  return kMissingHint;
+  return {kMissingHint, MissingRemedies()};
 }
 
 DataSetError Error(const std::string& fileName, int64_t line, int64_t field, std::string column, std::string found,
@@ -88,12 +107,13 @@ DataSetError Error(const std::string& fileName, int64_t line, int64_t field, std
           .found = std::move(found),
           .expected = std::move(expected),
           .hint = std::move(hint),
-          .statement = {}};
+          .statement = {},
+          .remedies = {}};
 }
 
 DataSetError Statement(const std::string& fileName, std::string statement) {
   return {.file = fileName, .line = 0, .field = 0, .column = {}, .found = {}, .expected = {}, .hint = {},
-          .statement = std::move(statement)};
+          .statement = std::move(statement), .remedies = {}};
 }
 
 }  // namespace
@@ -103,30 +123,48 @@ DataSetError FieldError(const MessageContext& context, int64_t line, int64_t col
   const Role role = context.columns.roles[column];
   std::string found = QuoteVisible(text, kExcerptBytes);
   std::string expected = role == Role::kId ? "a compound id" : "a number";
-  std::string hint;
+  Advice advice;
   switch (problem) {
     case FieldProblem::kEmpty:
       found = "an empty field";
       [[fallthrough]];
     case FieldProblem::kMarkedMissing:
-      hint = role == Role::kId ? "Every compound needs an id; --id chooses the id column."
-                               : MissingHint(context, column, problem);
+      advice = role == Role::kId ? Advice{"Every compound needs an id.",
+                                          {Remedy::Plain(Setting::kId, "chooses another column")}}
+                                 : MissingHint(context, column, problem);
       break;
     case FieldProblem::kNotANumber:
-      hint = NotANumberHint(context, column, text);
+      advice = NotANumberHint(context, column, text);
       break;
     case FieldProblem::kOutOfRange:
       expected = "a number within the single-precision range";
-      hint = "Numbers may not exceed about 3.4e38 in magnitude (the single-precision limit).";
+      advice = {"Numbers may not exceed about 3.4e38 in magnitude (the single-precision limit)."};
       break;
     case FieldProblem::kTextAfterQuote:
       found += " after the closing quote";
-      expected = ShownDelimiter(context.options.delimiter) + " or the end of the line";
-      hint = kQuoteHint;
+      expected = ShownDelimiter(context.delimiter) + " or the end of the line";
+      advice = {kQuoteHint};
+      break;
+    case FieldProblem::kNotCounting:
+      expected = std::to_string(static_cast<int64_t>(context.columns.rowIndexBase)) +
+                 " plus the records before this one, as a row index counts";
+      advice = {"Column 1 has no name and counts the records from line " + std::to_string(context.firstLine) +
+                    ", as a data frame's index does, so it was taken as a row index; one that stops counting may "
+                    "be a descriptor or ids instead.",
+                {ColumnRemedy(Setting::kExclude, context.names, column, "leaves it out"),
+                 ColumnRemedy(Setting::kId, context.names, column, "takes it as the ids")}};
+      break;
+    case FieldProblem::kNumberAmongText:
+      expected = "text, as on line " + std::to_string(context.firstLine);
+      advice = {"The column holds text on line " + std::to_string(context.firstLine) +
+                    ", the first record, so it was taken as no descriptor; if it is one, that field is the error.",
+                {ColumnRemedy(Setting::kExclude, context.names, column, "leaves it out whatever it holds")}};
       break;
   }
-  return Error(context.fileName, line, column + 1, ShownName(context.names[column]), std::move(found),
-               std::move(expected), std::move(hint));
+  DataSetError error = Error(context.fileName, line, column + 1, ShownName(context.names[column]), std::move(found),
+                             std::move(expected), std::move(advice.hint));
+  error.remedies = std::move(advice.remedies);
+  return error;
 }
 
 DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char delimiter, std::string_view after) {
@@ -136,18 +174,16 @@ DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char 
 
 DataSetError FieldCountError(const MessageContext& context, int64_t line, int64_t fields, bool lastFieldEmpty) {
   const int64_t columns = static_cast<int64_t>(context.names.size());
-  const std::string delimiter = ShownDelimiter(context.options.delimiter);
+  const std::string delimiter = ShownDelimiter(context.delimiter);
   std::string hint;
   if (fields == columns + 1 && lastFieldEmpty) {
     hint = "The record ends with a delimiter after its last field (a trailing delimiter); remove it, or name "
            "the extra column in the header.";
   } else if (fields > columns) {
     hint = "A field that holds " + delimiter + " must stand in double quotes" +
-           (context.options.delimiter == ','
-                ? "; numbers with a decimal comma need --decimal-comma and another delimiter, such as ';'."
-                : ".");
+           (context.delimiter == ',' ? "; numbers with a decimal comma need another delimiter, such as ';'." : ".");
   } else if (fields == 1) {
-    hint = "The record holds no " + delimiter + " at all: check the delimiter (--delimiter).";
+    hint = "The record holds no " + delimiter + " at all: check the delimiter.";
   } else {
     hint = "Every record holds a field for each of the header's " + std::to_string(columns) +
            " columns, empty ones included.";
@@ -178,6 +214,16 @@ DataSetError EmptyHeaderError(const std::string& fileName) {
                "Line 1 is always the header; delete the blank lines before it.");
 }
 
+DataSetError NumbersForHeaderError(const std::string& fileName) {
+  DataSetError error =
+      Error(fileName, 1, 0, {}, "numbers only", "the header, the names of the columns",
+            "Line 1 looks like a record of a file written without a header line (as numpy.savetxt writes one); "
+            "reading it as names would lose that compound.");
+  error.remedies.push_back(
+      Remedy::Plain(Setting::kNoHeader, "reads line 1 as a record, and columns are then chosen by position"));
+  return error;
+}
+
 DataSetError NoRecordsError(const std::string& fileName, int64_t line) {
   return Error(fileName, line, 0, {}, "the end of the file", "a record after the header",
                "The file holds no records after the header.");
@@ -203,9 +249,10 @@ DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns) {
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records) {
   const std::string which = records == 1 ? "its one record has" : "every one of its " + std::to_string(records) +
                                                                        " records has";
-  return Statement(fileName, which +
-                                 " a missing descriptor value, so --missing drop-rows leaves no compound; "
-                                 "--missing drop-columns drops those columns instead.");
+  DataSetError error = Statement(fileName, which + " a missing descriptor value, so dropping those records "
+                                                    "leaves no compound.");
+  error.remedies.push_back(Remedy::Missing(MissingValues::DropColumns, "drops the columns with missing values instead"));
+  return error;
 }
 
 void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
@@ -231,7 +278,8 @@ std::string CountShown(const char* what, int64_t count, int64_t firstLine, int64
 }
 
 constexpr const char* kFieldProblemWords[kFieldProblems] = {
-    "empty", "marked missing", "not a number", "beyond the single-precision range", "text after a closing quote"};
+    "empty", "marked missing", "not a number", "beyond the single-precision range", "text after a closing quote",
+    "not counting the records", "a number among text"};
 constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of fields", "only empty fields"};
 
 }  // namespace

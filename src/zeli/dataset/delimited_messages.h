@@ -21,8 +21,10 @@ enum class FieldProblem : uint8_t {
   kNotANumber,
   kOutOfRange,      // beyond the single-precision range
   kTextAfterQuote,  // a quoted field that goes on after its closing quote
+  kNotCounting,     // a row index that stops counting the records
+  kNumberAmongText, // a number in a column that the first record shows to hold text
 };
-inline constexpr size_t kFieldProblems = 5;
+inline constexpr size_t kFieldProblems = 7;
 
 // What is wrong with a whole record.
 enum class RecordProblem : uint8_t { kFieldCount, kOnlyEmptyFields };
@@ -34,6 +36,8 @@ struct MessageContext {
   const std::vector<std::string>& names;  // the header's, unquoted and trimmed
   const Columns& columns;
   const DelimitedOptions& options;
+  const char& delimiter;        // given or detected
+  const int64_t& firstLine;     // of the first record
 };
 
 // Field `column` (0-based) of the record on `line`; `text` is the field, trimmed, or for
@@ -50,6 +54,8 @@ DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<s
                                 int64_t column);
 DataSetError EmptyFileError(const std::string& fileName);
 DataSetError EmptyHeaderError(const std::string& fileName);
+// Line 1 holds numbers alone: a record, so the file may have no header line.
+DataSetError NumbersForHeaderError(const std::string& fileName);
 DataSetError NoRecordsError(const std::string& fileName, int64_t line);
 // Line 1 holds a carriage return that no line feed follows.
 DataSetError CarriageReturnLineEndsError(const std::string& fileName);

@@ -92,16 +92,50 @@ FieldProblem ProblemOf(Cell cell) {
 }
 
 // A field (trimmed) of the activity or a descriptor: the whole field one number, read by the
-// same ScanNumber as the strict reader, so that both give the same bits.
+// same ScanNumber as the strict reader, so that both give the same bits. The decimal mark is '.',
+// ',' or, in files delimited by ';' or a tab, whichever the first number with a mark uses.
 class CellReader {
  public:
-  explicit CellReader(bool decimalComma) : decimalComma_(decimalComma) {}
+  enum class Mark : uint8_t { kPoint, kComma, kEither };
+
+  void SetMark(Mark mark) { mark_ = mark; }
+  Mark DecidedMark() const { return mark_; }
 
   Cell Read(std::string_view text, float& value) {
+    if (mark_ == Mark::kEither) {
+      const Mark found = MarkOf(text);
+      if (found == Mark::kEither) return ReadWith(Mark::kPoint, text, value);
+      const Cell cell = ReadWith(found, text, value);
+      if (cell == Cell::kNumber) mark_ = found;
+      return cell;
+    }
+    return ReadWith(mark_, text, value);
+  }
+
+  // What the field is, without deciding the file's decimal mark.
+  CellKind Kind(std::string_view text, float& value) {
+    const Mark mark = mark_ == Mark::kEither ? MarkOf(text) : mark_;
+    const Cell cell = ReadWith(mark == Mark::kEither ? Mark::kPoint : mark, text, value);
+    if (cell == Cell::kNumber || cell == Cell::kOutOfRange) return CellKind::kNumber;
+    if (cell == Cell::kEmpty || cell == Cell::kMarkedMissing) return CellKind::kMissing;
+    return CellKind::kText;
+  }
+
+ private:
+  // The mark a number written as `text` would use: ',' alone, '.' alone, or neither.
+  static Mark MarkOf(std::string_view text) {
+    const bool comma = text.find(',') != std::string_view::npos;
+    const bool point = text.find('.') != std::string_view::npos;
+    if (comma && !point) return Mark::kComma;
+    if (point && !comma) return Mark::kPoint;
+    return Mark::kEither;
+  }
+
+  Cell ReadWith(Mark mark, std::string_view text, float& value) {
     if (text.empty()) return Cell::kEmpty;
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (decimalComma_) {
+    if (mark == Mark::kComma) {
       // '.' is refused rather than read: it may be a thousands separator.
       if (std::memchr(begin, '.', text.size()) != nullptr) {
         return IsMissingMark(text) ? Cell::kMarkedMissing : Cell::kNotANumber;
@@ -122,8 +156,7 @@ class CellReader {
     return IsMissingMark(text) ? Cell::kMarkedMissing : Cell::kNotANumber;
   }
 
- private:
-  bool decimalComma_;
+  Mark mark_ = Mark::kPoint;
   std::string pointed_;
 };
 
@@ -136,6 +169,28 @@ float IdNumber(std::string_view id) {
   return std::numeric_limits<float>::quiet_NaN();
 }
 
+// A field of the first record, kept while the columns are told apart from it.
+struct KeptField {
+  std::string text;
+  std::string afterQuote;
+  int64_t line = 0;
+  FieldEnd end = FieldEnd::kFile;
+  bool quoted = false;
+};
+
+// Line 1 of a file without a header is often a pandas frame's column labels: 0, 1, 2, ... in
+// order. Those are names; any other line of numbers alone is a record.
+bool CountsColumns(const std::vector<std::string>& names) {
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k] != std::to_string(k) && names[k] != std::to_string(k + 1)) return false;
+    if (k > 0 && (names[k] == std::to_string(k)) != (names[0] == "0")) return false;
+  }
+  return true;
+}
+
+// Bytes of line 1 looked at to tell its delimiter.
+constexpr size_t kDelimiterSniffBytes = size_t{1} << 20;
+
 class Reader {
  public:
   Reader(std::istream& input, const std::string& fileName, const DelimitedOptions& options, size_t blockBytes,
@@ -143,22 +198,23 @@ class Reader {
       : fileName_(fileName),
         options_(options),
         mostCompounds_(mostCompounds),
-        in_(input, blockBytes, options.delimiter),
-        cells_(options.decimalComma),
-        context_{fileName_, names_, columns_, options_} {}
+        in_(input, blockBytes, options.delimiter.value_or(',')),
+        context_{fileName_, names_, columns_, options_, delimiter_, firstLine_} {}
 
   // Line 1's names alone; none when line 1 is no header that Read would take.
   std::vector<std::string> HeaderNames() {
-    if (!CheckDelimiterOptions(options_).empty()) return {};
+    if (CheckDelimiterSettings(options_)) return {};
     in_.SkipByteOrderMark();
-    if (in_.AtFileEnd() || !ReadHeader()) return {};
+    if (in_.AtFileEnd()) return {};
+    ChooseDelimiter();
+    if (!ReadHeader()) return {};
     return std::move(names_);
   }
 
   DelimitedReadOutcome Read() {
     DelimitedReadOutcome outcome;
-    if (std::string usage = CheckDelimiterOptions(options_); !usage.empty()) {
-      outcome.usageError = std::move(usage);
+    if (std::optional<SettingError> refusal = CheckDelimiterSettings(options_)) {
+      outcome.settingError = std::move(refusal);
       return outcome;
     }
     in_.SkipByteOrderMark();
@@ -166,15 +222,23 @@ class Reader {
       if (!in_.ReadFailed()) AddFinal(EmptyFileError(fileName_));
       return Outcome();
     }
-    if (!ReadHeader()) return Outcome();
-    if (std::string usage = ChooseColumns(names_, options_, columns_); !usage.empty()) {
-      outcome.usageError = std::move(usage);
+    ChooseDelimiter();
+    if (options_.header) {
+      if (!ReadHeader() || !CheckHeaderIsNames()) return Outcome();
+    }
+    if (!KeepFirstRecord()) return Outcome();
+    if (!options_.header) names_.assign(kept_.size(), std::string());
+    Chosen chosen;
+    std::optional<SettingError> refusal = ResolveChoices(names_, options_, chosen);
+    if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), options_.header, columns_);
+    if (refusal) {
+      outcome.settingError = std::move(refusal);
       outcome.warnings = std::move(warnings_);
       return outcome;
     }
     store_ = std::make_unique<RowStore>(static_cast<size_t>(columns_.descriptorCount));
     hasMissing_.assign(static_cast<size_t>(columns_.descriptorCount), false);
-    ReadRecords();
+    if (ReplayFirstRecord()) ReadRecords();
     return Outcome();
   }
 
@@ -185,6 +249,18 @@ class Reader {
     int64_t line;
     std::optional<DataSetError> error;  // made only while the list has room
   };
+
+  // The delimiter given, else the one line 1 holds most of; then the decimal mark: ',' only where
+  // it can't be the delimiter, and in ';' and tab files whichever the numbers use.
+  void ChooseDelimiter() {
+    delimiter_ = options_.delimiter ? *options_.delimiter : in_.DetectDelimiter(kDelimiterSniffBytes);
+    in_.SetDelimiter(delimiter_);
+    if (options_.decimalComma) {
+      cells_.SetMark(*options_.decimalComma ? CellReader::Mark::kComma : CellReader::Mark::kPoint);
+    } else if (delimiter_ == ';' || delimiter_ == '\t') {
+      cells_.SetMark(CellReader::Mark::kEither);
+    }
+  }
 
   // Line 1: the names. False when the reading can't go on.
   bool ReadHeader() {
@@ -198,7 +274,7 @@ class Reader {
         return false;
       }
       if (!field.afterQuote.empty()) {
-        AddFinal(HeaderFieldError(fileName_, column, options_.delimiter, field.afterQuote));
+        AddFinal(HeaderFieldError(fileName_, column, delimiter_, field.afterQuote));
         return false;
       }
       const std::string_view name = Trim(field.text);
@@ -218,54 +294,110 @@ class Reader {
       AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(names_.size())));
       return false;
     }
-    bool onlyNumbers = true;
+    return true;
+  }
+
+  // A line 1 of numbers alone is a record of a file without a header, unless the numbers count
+  // the columns; reading it as names would lose a compound and shift nothing visibly.
+  bool CheckHeaderIsNames() {
+    if (names_.size() < 2) return true;
     for (const std::string& name : names_) {
       float value = 0.0f;
-      onlyNumbers = onlyNumbers && cells_.Read(name, value) == Cell::kNumber;
+      if (cells_.Kind(name, value) != CellKind::kNumber) return true;
     }
-    if (onlyNumbers) {
-      // Worded as the strict reader words it.
-      warnings_.push_back("line 1 of " + QuoteVisible(fileName_, 256) +
-                          " holds only numbers: the file may have no header line, and line 1 is read as the "
-                          "header, not as a compound");
+    if (CountsColumns(names_)) return true;
+    AddFinal(NumbersForHeaderError(fileName_));
+    return false;
+  }
+
+  // Reads the first record's fields and keeps them. False when there is none.
+  bool KeepFirstRecord() {
+    if (!in_.SkipBlankLines()) return false;
+    firstLine_ = in_.Line();
+    Field field;
+    do {
+      in_.Next(field);
+      if (in_.ReadFailed()) return false;
+      if (field.unclosed) {
+        ++records_;
+        AddFinal(UnclosedQuoteError(fileName_, names_, field.line, static_cast<int64_t>(kept_.size())));
+        return false;
+      }
+      kept_.push_back({std::string(field.text), std::string(field.afterQuote), field.line, field.end, field.quoted});
+    } while (field.end == FieldEnd::kDelimiter);
+    if (!options_.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
+      AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(kept_.size())));
+      return false;
     }
     return true;
   }
 
+  FirstRecord FirstRecordKinds() {
+    FirstRecord first;
+    first.kinds.assign(names_.size(), CellKind::kMissing);
+    first.values.assign(names_.size(), 0.0f);
+    for (size_t k = 0; k < names_.size() && k < kept_.size(); ++k) {
+      if (!kept_[k].afterQuote.empty()) continue;
+      first.kinds[k] = cells_.Kind(Trim(kept_[k].text), first.values[k]);
+    }
+    return first;
+  }
+
+  // The kept first record, read as every other record is.
+  bool ReplayFirstRecord() {
+    size_t next = 0;
+    std::vector<KeptField> kept = std::move(kept_);
+    return ReadRecord(firstLine_, [&](Field& field) {
+      const KeptField& from = kept[next++];
+      field.text = from.text;
+      field.afterQuote = from.afterQuote;
+      field.line = from.line;
+      field.end = from.end;
+      field.quoted = from.quoted;
+      field.unclosed = false;
+    });
+  }
+
   void ReadRecords() {
-    const int64_t columns = static_cast<int64_t>(names_.size());
-    Field field;
     while (!stopped_ && in_.SkipBlankLines()) {
-      BeginRecord();
-      int64_t fields = 0;
-      bool lastFieldEmpty = false;
-      do {
-        in_.Next(field);
-        if (field.unclosed) {
-          if (in_.ReadFailed()) return;
-          ++records_;
-          CommitPending();
-          AddFinal(UnclosedQuoteError(fileName_, names_, field.line, fields));
-          return;
-        }
-        const std::string_view text = Trim(field.text);
-        lastFieldEmpty = text.empty() && field.afterQuote.empty();
-        if (fields < columns) {
-          ReadField(fields, field, text);
-        } else {
-          allEmpty_ = allEmpty_ && lastFieldEmpty;
-        }
-        ++fields;
-      } while (field.end == FieldEnd::kDelimiter);
-      // A record cut short by a read error tells nothing about the file.
-      if (in_.ReadFailed()) return;
-      EndRecord(fields, lastFieldEmpty);
-      if (field.end == FieldEnd::kFile) return;
+      if (!ReadRecord(in_.Line(), [&](Field& field) { in_.Next(field); })) return;
     }
   }
 
-  void BeginRecord() {
-    recordLine_ = in_.Line();
+  // One record, its fields from `next`. False when the reading ends with it.
+  template <typename NextField>
+  bool ReadRecord(int64_t line, NextField next) {
+    const int64_t columns = static_cast<int64_t>(names_.size());
+    BeginRecord(line);
+    Field field;
+    int64_t fields = 0;
+    bool lastFieldEmpty = false;
+    do {
+      next(field);
+      if (field.unclosed) {
+        if (in_.ReadFailed()) return false;
+        ++records_;
+        CommitPending();
+        AddFinal(UnclosedQuoteError(fileName_, names_, field.line, fields));
+        return false;
+      }
+      const std::string_view text = Trim(field.text);
+      lastFieldEmpty = text.empty() && field.afterQuote.empty();
+      if (fields < columns) {
+        ReadField(fields, field, text);
+      } else {
+        allEmpty_ = allEmpty_ && lastFieldEmpty;
+      }
+      ++fields;
+    } while (field.end == FieldEnd::kDelimiter);
+    // A record cut short by a read error tells nothing about the file.
+    if (in_.ReadFailed()) return false;
+    EndRecord(fields, lastFieldEmpty);
+    return field.end != FieldEnd::kFile;
+  }
+
+  void BeginRecord(int64_t line) {
+    recordLine_ = line;
     allEmpty_ = true;
     rowMissing_ = false;
     pending_.clear();
@@ -319,11 +451,22 @@ class Reader {
           id_.assign(text);
         }
         return;
+      case Role::kRowIndex:
+        // It must go on counting, else it may be a descriptor after all.
+        if (cells_.Kind(text, value) != CellKind::kNumber ||
+            value != columns_.rowIndexBase + static_cast<float>(records_)) {
+          AddPending(column, FieldProblem::kNotCounting, field.line, text);
+        }
+        return;
+      case Role::kText:
+        if (cells_.Kind(text, value) == CellKind::kNumber) {
+          AddPending(column, FieldProblem::kNumberAmongText, field.line, text);
+        }
+        return;
       case Role::kExcluded:
         return;
     }
   }
-
   void EndRecord(int64_t fields, bool lastFieldEmpty) {
     ++records_;
     // A record of the wrong width, or of nothing, is one error: its fields stand in the wrong
@@ -438,8 +581,8 @@ class Reader {
       }
     }
     if (!data.dropped.columns.empty() && kept.empty()) {
-      warnings.push_back("every descriptor column holds a missing value, so --missing drop-columns dropped them all "
-                         "and the compounds have no descriptors");
+      warnings.push_back("every descriptor column holds a missing value, so dropping those columns left the "
+                         "compounds with no descriptors");
     }
     const size_t width = static_cast<size_t>(columns_.descriptorCount);
     const size_t n = static_cast<size_t>(compounds_);
@@ -462,7 +605,35 @@ class Reader {
     store_->Clear();
     data.ids = std::move(ids_);
     data.dropped.rows = std::move(dropped_.rows);
+    data.layout = Layout(static_cast<int64_t>(kept.size()));
     return data;
+  }
+
+  DataSetLayout Layout(int64_t descriptors) const {
+    DataSetLayout layout;
+    layout.file = fileName_;
+    layout.header = options_.header;
+    layout.delimiter = delimiter_;
+    layout.delimiterDetected = !options_.delimiter.has_value();
+    layout.decimalComma = cells_.DecidedMark() == CellReader::Mark::kComma;
+    layout.decimalCommaDetected = !options_.decimalComma.has_value() && layout.decimalComma;
+    layout.columnCount = static_cast<int64_t>(names_.size());
+    const auto use = [&](size_t column) {
+      return ColumnUse{static_cast<int64_t>(column), names_[column], columns_.reasons[column]};
+    };
+    for (size_t column = 0; column < names_.size(); ++column) {
+      switch (columns_.roles[column]) {
+        case Role::kId: layout.id = use(column); break;
+        case Role::kActivity: layout.activity = use(column); break;
+        case Role::kExcluded:
+        case Role::kRowIndex:
+        case Role::kText: layout.leftOut.push_back(use(column)); break;
+        case Role::kDescriptor: break;
+      }
+    }
+    layout.compoundCount = compounds_;
+    layout.descriptorCount = descriptors;
+    return layout;
   }
 
   const std::string& fileName_;
@@ -470,7 +641,10 @@ class Reader {
   const int64_t mostCompounds_;
   FieldReader in_;
   CellReader cells_;
+  char delimiter_ = ',';
   std::vector<std::string> names_;
+  std::vector<KeptField> kept_;  // the first record, until the columns are told apart
+  int64_t firstLine_ = 0;
   Columns columns_;
   MessageContext context_;
   std::vector<std::string> warnings_;
@@ -480,7 +654,7 @@ class Reader {
   std::unique_ptr<RowStore> store_;
   std::vector<std::string> ids_;
   std::vector<float> activities_;
-  std::vector<bool> hasMissing_;  // per descriptor slot, for --missing drop-columns
+  std::vector<bool> hasMissing_;  // per descriptor slot, for dropping the columns with missing values
   DroppedData dropped_;
   int64_t compounds_ = 0;
   int64_t records_ = 0;

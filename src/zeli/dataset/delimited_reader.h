@@ -11,29 +11,18 @@
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reader.h"
+#include "zeli/dataset/reading_options.h"
 
 namespace zeli {
-
-// What to do with a missing descriptor value (an empty cell, NA, N/A, nan or inf, in any case).
-enum class MissingValues { Error, DropColumns, DropRows };
-
-struct DelimitedOptions {
-  // A column: a header field equal to this text, else a whole number is its 1-based position.
-  std::string idColumn = "1";
-  std::string activityColumn = "2";
-  std::vector<std::string> excludedColumns = {};  // the descriptors are every other column
-  char delimiter = ',';
-  bool decimalComma = false;  // "6,5" in the file reads as 6.5 (then ',' can't be the delimiter)
-  MissingValues missing = MissingValues::Error;
-};
 
 struct DroppedRow {
   int64_t line = 0;
   std::string id;
 };
 
-// What --missing drop-columns or drop-rows took out, for the front to report.
+// What dropping columns or rows with missing values took out, for the front to report.
 struct DroppedData {
   std::vector<std::string> columns;  // header names of the dropped descriptor columns
   std::vector<DroppedRow> rows;
@@ -50,16 +39,17 @@ struct DelimitedDataSet {
   std::string activityColumnName;
   std::vector<std::string> descriptorNames;
   DroppedData dropped;
+  DataSetLayout layout;  // which columns were used and why, and how the file was written
 };
 
-// Exactly one of a usage error, errors or a data set. Messages name the command line's options
-// (--id, --exclude, --missing drop-rows, ...) as the ways out.
+// Exactly one of a setting error, errors or a data set. Messages name no front's options: the
+// ways out are remedies, which each front words.
 struct DelimitedReadOutcome {
   std::optional<DelimitedDataSet> dataSet;  // empty when there is an error
-  // A column option that names no column of the file (or options that contradict each other):
-  // the caller's mistake rather than the file's, reported as a usage error. One line, without
-  // the "zeli: " a front puts before it. The file is read no further than its header then.
-  std::optional<std::string> usageError;
+  // A setting that names no column of the file, settings that contradict each other, or columns
+  // that can't be told apart without a setting: the caller's to settle. The file is read no
+  // further than its first record then.
+  std::optional<SettingError> settingError;
   // A field that is not what its column needs does not end the reading: every such error is
   // counted, and the reading ends only at the file's end or at an error that leaves nothing to
   // read on (an unclosed quote, a read error).
@@ -70,8 +60,11 @@ struct DelimitedReadOutcome {
   std::vector<std::string> warnings;         // what may mislead though the file reads; no "zeli: "
 };
 
-// Reads the whole data set. Line 1 is the header; every non-blank line after it is a record of
-// as many fields as the header. `fileName` is used only in messages.
+// Reads the whole data set. Line 1 is the header (unless `options.header` is false); every
+// non-blank line after it is a record of as many fields as the header. The columns the options
+// leave open are told from the header and the first record: an unnamed first column counting the
+// records is a row index, columns of text are left out and the first is the id, a column named
+// as an activity (pIC50, pKi, ...) is the activity. `fileName` is used only in messages.
 DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName,
                                    const DelimitedOptions& options);
 
@@ -80,7 +73,7 @@ DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileN
 // line 1 is no header that ReadDelimited would take; ReadDelimited then says why.
 std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options);
 
-// What --missing drop-columns or drop-rows took out, a sentence each for a person, the first 20
+// What dropping columns or rows with missing values took out, a sentence each for a person, the first 20
 // named: "2 descriptor columns with missing values dropped: "Ipc", "BCUT2D_MWHI"" and
 // "1 record with missing values dropped: line 7 ("CHEMBL25")".
 std::vector<std::string> DroppedDataNotes(const DroppedData& dropped);

@@ -74,7 +74,8 @@ DataSetError Message(const Reading& r, int64_t line, int64_t field, const std::s
           .found = found,
           .expected = expected,
           .hint = hint,
-          .statement = {}};
+          .statement = {},
+          .remedies = {}};
 }
 
 std::string Plural(int64_t count, const char* one, const char* many) {
@@ -202,7 +203,8 @@ int64_t CountNonBlankLines(Reading& r) {
 
 DataSetError Statement(const std::string& fileName, int64_t line, const std::string& statement) {
   return {.file = fileName, .line = line, .field = 0, .column = {}, .found = {}, .expected = {}, .hint = {},
-          .statement = statement};
+          .statement = statement,
+          .remedies = {}};
 }
 
 }  // namespace

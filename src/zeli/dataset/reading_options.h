@@ -71,6 +71,34 @@ struct Remedy {
   MissingValues missing = MissingValues::DropColumns;  // kMissing
   std::string effect;       // what it does, a phrase: "leaves it out", "reads line 1 as a record"
 
+  static Remedy Column(Setting setting, int64_t column, std::string columnName, std::string effect) {
+    Remedy remedy = Plain(setting, std::move(effect));
+    remedy.column = column;
+    remedy.columnName = std::move(columnName);
+    return remedy;
+  }
+  static Remedy Delimiter(char delimiter, std::string effect) {
+    Remedy remedy = Plain(Setting::kDelimiter, std::move(effect));
+    remedy.delimiter = delimiter;
+    return remedy;
+  }
+  static Remedy DecimalComma(bool on, std::string effect) {
+    Remedy remedy = Plain(Setting::kDecimalComma, std::move(effect));
+    remedy.decimalComma = on;
+    return remedy;
+  }
+  static Remedy Missing(MissingValues missing, std::string effect) {
+    Remedy remedy = Plain(Setting::kMissing, std::move(effect));
+    remedy.missing = missing;
+    return remedy;
+  }
+  // A setting without a value to name: the id or activity column to choose anew, no header.
+  static Remedy Plain(Setting setting, std::string effect) {
+    Remedy remedy;
+    remedy.setting = setting;
+    remedy.effect = std::move(effect);
+    return remedy;
+  }
   bool operator==(const Remedy&) const = default;
 };
 

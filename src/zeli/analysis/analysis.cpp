@@ -1,0 +1,1 @@
+#include "zeli/analysis/analysis.h"
