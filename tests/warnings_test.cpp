@@ -250,7 +250,8 @@ TEST(ActivityAmongDescriptorsFindingsTest, Cases) {
   for (const ActivityAmongDescriptorsCase& c : kActivityAmongDescriptorsCases) {
     SCOPED_TRACE(c.name);
     const std::vector<float> flat = c.compounds.Flat();
-    const std::vector<Finding> findings = ActivityAmongDescriptorsFindings(ViewOf(c.compounds, flat), c.names, c.columns);
+    const std::vector<Finding> findings =
+        ActivityAmongDescriptorsFindings(ViewOf(c.compounds, flat), c.names, c.columns);
     ASSERT_EQ(findings.size(), c.findings.size());
     for (size_t i = 0; i < findings.size(); ++i) {
       EXPECT_EQ(findings[i].text, c.findings[i].text);

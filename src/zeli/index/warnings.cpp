@@ -211,7 +211,9 @@ std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compo
   // One compound's descriptor may equal its activity by chance.
   if (compounds.compoundCount < 2) return {};
   std::vector<Finding> findings;
-  const auto isTheActivity = [&](int64_t row, int32_t, float value) { return SameBits(value, compounds.Activity(row)); };
+  const auto isTheActivity = [&](int64_t row, int32_t, float value) {
+    return SameBits(value, compounds.Activity(row));
+  };
   for (const int32_t descriptor : ColumnsMatchingInEveryRow(compounds, isTheActivity)) {
     const std::string& name = descriptorNames[static_cast<size_t>(descriptor)];
     const int64_t column = descriptorColumns[static_cast<size_t>(descriptor)];
