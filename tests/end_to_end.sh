@@ -112,6 +112,26 @@ grep -q "Output_ZELI.csv" err.txt; check "report name taken by a folder: message
 [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "report name taken by a folder: no temporary file left" $?
 rmdir Output_ZELI.csv
 
+# A data set named as the report, however the name is typed: the index is shown as ever, then the
+# report is not written over the data set, which stays byte for byte as it was.
+{ banner; printf '\nEnter the Input FileName without extension(csv format): \n\n'
+  printf 'Enter no. of compounds: \nEnter no. of descriptors: \n'
+  printf ' Enter the activity threshold value (p[Activity] & should be greater than zero):\n\n'
+  printf 'ZELventicity Index (ZELI):0.5833\n\n'
+  printf 'Press any key to continue . . . \n'; } >expected_kept_out.txt
+for name in Output_ZELI ./Output_ZELI; do
+  cp five.csv Output_ZELI.csv
+  run "$name\n5\n1\n6\n"
+  [ "$rc" -eq 1 ]; check "data set named as the report [$name]: exit status 1" $? "rc=$rc"
+  same Output_ZELI.csv five.csv; check "data set named as the report [$name]: data set kept" $?
+  same out.txt expected_kept_out.txt
+  check "data set named as the report [$name]: dialogue" $? "$(diff out.txt expected_kept_out.txt | head -5)"
+  grep -q "^zeli: the report \"Output_ZELI.csv\" would replace the data set \"$name.csv\"; the data set is kept" err.txt
+  check "data set named as the report [$name]: message" $? "$(cat err.txt)"
+  [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "data set named as the report [$name]: no temporary file left" $?
+done
+rm -f Output_ZELI.csv
+
 # The real data set: the run completes and the report has a row for each compound.
 run 'bzr\n163\n167\n7\n'
 check "bzr: exit status" "$rc"

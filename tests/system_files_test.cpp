@@ -117,6 +117,49 @@ TEST_F(SystemFilesTest, MissingDataSetIsNamedByTheSystemsReason) {
   EXPECT_EQ(OpenDataSetFile("dossier.csv", input), "it is a folder, not a file");
 }
 
+// One file however its name is spelled, and never a file for another or for none: the dialogue
+// relies on it not to write its report over the data set.
+TEST_F(SystemFilesTest, SameFileHoweverNamed) {
+  for (const char* name : {"data.csv", "other.csv", "données.csv"}) {
+    ASSERT_EQ(SaveFileReplacing(name, "CompNo,pIC50\n"), "") << name;
+  }
+  std::filesystem::create_directory("sub");
+  // A system or account that allows no links skips the cases that need them.
+  std::error_code symlinkError;
+  std::filesystem::create_symlink("data.csv", "link.csv", symlinkError);
+  std::error_code hardLinkError;
+  std::filesystem::create_hard_link("data.csv", "hard.csv", hardLinkError);
+  const bool ignoresCase = std::filesystem::exists("DATA.csv");
+
+  struct Case {
+    const char* name;
+    const char* pathA;
+    const char* pathB;
+    bool same;
+    bool possible = true;
+  };
+  const Case cases[] = {
+      {"one name", "data.csv", "data.csv", true},
+      {"./ before the name", "./data.csv", "data.csv", true},
+      {"into a folder and back", "sub/../data.csv", "data.csv", true},
+      {"a name outside ASCII", "./données.csv", "données.csv", true},
+      {"a symbolic link", "link.csv", "data.csv", true, !symlinkError},
+      {"a hard link", "hard.csv", "data.csv", true, !hardLinkError},
+      {"another case", "DATA.csv", "data.csv", ignoresCase},
+      {"two files of the same bytes", "other.csv", "data.csv", false},
+      {"a folder and a file", "sub", "data.csv", false},
+      {"a missing file", "missing.csv", "data.csv", false},
+      {"a missing file twice", "missing.csv", "missing.csv", false},
+      {"no name", "", "data.csv", false},
+  };
+  for (const Case& c : cases) {
+    if (!c.possible) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsSameFile(c.pathA, c.pathB), c.same);
+    EXPECT_EQ(IsSameFile(c.pathB, c.pathA), c.same);
+  }
+}
+
 TEST(PhysicalMemoryBytes, IsThisMachinesMemory) {
   const uint64_t bytes = PhysicalMemoryBytes();
   EXPECT_GE(bytes, uint64_t{64} << 20);

@@ -17,6 +17,7 @@
 #include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
+#include "zeli/dataset/file_path.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/index/pipeline.h"
@@ -126,6 +127,12 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   WriteWarnings(RunWarnings(read, result, activityThreshold));
   std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
 
+  // A data set named Output_ZELI would be lost to its own report: keep the data and say so.
+  if (zeli::IsSameFile(dataSetName, kReportFileName)) {
+    return Failure("zeli: the report " + zeli::QuoteVisible(kReportFileName, 256) + " would replace the data set " +
+                   zeli::QuoteVisible(dataSetName, 256) +
+                   "; the data set is kept and no report was written. Rename the data set and run zeli again.");
+  }
   const std::string reportFailure = zeli::WriteReport(read.table, result);
   if (!reportFailure.empty()) return Failure(reportFailure);
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;

@@ -1,5 +1,7 @@
 #include "zeli/dataset/file_path.h"
 
+#include <system_error>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -36,5 +38,11 @@ std::filesystem::path PathFromUtf8(std::string_view name) {
 std::filesystem::path PathFromUtf8(std::string_view name) { return std::filesystem::path(name); }
 
 #endif
+
+bool IsSameFile(const std::string& pathA, const std::string& pathB) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(PathFromUtf8(pathA), PathFromUtf8(pathB), error);
+  return same && !error;
+}
 
 }  // namespace zeli

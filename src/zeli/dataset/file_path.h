@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace zeli {
@@ -11,5 +12,11 @@ namespace zeli {
 // names in any language open; bytes that are not UTF-8 are read in the system's ANSI code page,
 // as an older editor would have saved them. Elsewhere the name's bytes are the path.
 std::filesystem::path PathFromUtf8(std::string_view name);
+
+// True when both names (UTF-8, as PathFromUtf8 takes them) are of one file on the disk, however
+// spelled: "./x.csv" and "x.csv", a symbolic or a hard link, another case where the system
+// ignores case. False when either does not exist or can't be looked at, so that a file about
+// to be written is never taken for one that is read.
+bool IsSameFile(const std::string& pathA, const std::string& pathB);
 
 }  // namespace zeli

@@ -1,10 +1,17 @@
 #include "zeli/index/warnings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
+#include "zeli/dataset/finding.h"
 #include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/visible_text.h"
 
 namespace zeli {
 
@@ -62,6 +69,71 @@ std::string SingleCompound(char label, float threshold) {
          ": its half of the index rests on that one compound's pairing";
 }
 
+// A finding lists this many names at most, each cut to this many bytes: enough to find them in
+// the file, short enough to stay one readable line.
+constexpr size_t kNamesShown = 5;
+constexpr size_t kNameBytes = 64;
+
+std::string CountOf(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// ", and 7 more" after the first `shown` of `total` items, else nothing.
+std::string RestOf(size_t shown, size_t total) {
+  return total > shown ? ", and " + std::to_string(total - shown) + " more" : std::string();
+}
+
+// "3", "3 and 7", "2, 5 and 9", "2, 5, 9, 11, 12 and 4 more": 1-based positions.
+std::string PositionList(const std::vector<int64_t>& positions) {
+  const size_t shown = std::min(positions.size(), kNamesShown);
+  std::string text;
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += (i + 1 == shown && shown == positions.size()) ? " and " : ", ";
+    text += std::to_string(positions[i]);
+  }
+  if (positions.size() > shown) text += " and " + std::to_string(positions.size() - shown) + " more";
+  return text;
+}
+
+// Names that occur more than once, in the order they first occur, with where each occurs.
+std::vector<std::pair<std::string_view, std::vector<int64_t>>> RepeatedNames(std::span<const std::string> names) {
+  std::unordered_map<std::string_view, size_t> slotOf;
+  std::vector<std::pair<std::string_view, std::vector<int64_t>>> all;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto [slot, isNew] = slotOf.try_emplace(names[i], all.size());
+    if (isNew) all.push_back({names[i], {}});
+    all[slot->second].second.push_back(static_cast<int64_t>(i) + 1);
+  }
+  std::erase_if(all, [](const auto& name) { return name.second.size() < 2; });
+  return all;
+}
+
+// Bit for bit, as the file's text was read; a NaN is never the same as anything.
+bool SameBits(float a, float b) { return !std::isnan(a) && std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// The descriptor columns for which `matches(row, column, value)` holds in every compound. The
+// rows are read in their order in memory, and the search stops once no column is left, which
+// for most descriptors is at the first or second compound.
+template <typename Matches>
+std::vector<int32_t> ColumnsMatchingInEveryRow(const CompoundsView& compounds, Matches matches) {
+  std::vector<int32_t> columns;
+  if (compounds.compoundCount == 0) return columns;
+  for (int32_t column = 0; column < compounds.descriptorCount; ++column) columns.push_back(column);
+  for (int64_t row = 0; row < compounds.compoundCount && !columns.empty(); ++row) {
+    const std::span<const float> values = compounds.DescriptorRow(row);
+    std::erase_if(columns,
+                  [&](int32_t column) { return !matches(row, column, values[static_cast<size_t>(column)]); });
+  }
+  return columns;
+}
+
+void RequireOneNamePerDescriptor(const CompoundsView& compounds, size_t names) {
+  if (names != static_cast<size_t>(compounds.descriptorCount)) {
+    throw std::invalid_argument("the descriptor names are " + std::to_string(names) + " but the compounds have " +
+                                std::to_string(compounds.descriptorCount) + " descriptors");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> ClassWarnings(std::span<const float> activities, const ActivityClasses& classes,
@@ -100,6 +172,93 @@ std::vector<std::string> ActivityWarnings(std::span<const float> activities) {
   if (!(largest > kAboveAnyPScale)) return {};
   return {"the activities look like ids: whole numbers, all distinct, up to " + ShortestText(largest) +
           "; is the activity column the right one?"};
+}
+
+std::vector<Finding> DuplicateIdFindings(std::span<const std::string> ids) {
+  const auto repeated = RepeatedNames(ids);
+  if (repeated.empty()) return {};
+  std::string text = CountOf(repeated.size(), "id occurs", "ids occur") + " more than once: ";
+  const size_t shown = std::min(repeated.size(), kNamesShown);
+  for (size_t i = 0; i < shown; ++i) {
+    const auto& [id, rows] = repeated[i];
+    if (i > 0) text += ", ";
+    text += QuoteVisible(id, kNameBytes);
+    if (rows.size() > 2) text += " (" + std::to_string(rows.size()) + " times)";
+  }
+  text += RestOf(shown, repeated.size()) + "; the report can't tell those compounds or their pairs apart";
+  return {{std::move(text), {}}};
+}
+
+std::vector<Finding> DuplicateColumnNameFindings(std::span<const std::string> headerNames) {
+  const auto repeated = RepeatedNames(headerNames);
+  if (repeated.empty()) return {};
+  std::string text = CountOf(repeated.size(), "column name occurs", "column names occur") + " more than once: ";
+  const size_t shown = std::min(repeated.size(), kNamesShown);
+  for (size_t i = 0; i < shown; ++i) {
+    const auto& [name, positions] = repeated[i];
+    if (i > 0) text += ", ";
+    text += QuoteVisible(name, kNameBytes) + " (columns " + PositionList(positions) + ")";
+  }
+  text += RestOf(shown, repeated.size()) + "; such a column can be chosen by its position only";
+  return {{std::move(text), {}}};
+}
+
+std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compounds,
+                                                      std::span<const std::string> descriptorNames,
+                                                      std::span<const int64_t> descriptorColumns) {
+  RequireOneNamePerDescriptor(compounds, descriptorNames.size());
+  RequireOneNamePerDescriptor(compounds, descriptorColumns.size());
+  // One compound's descriptor may equal its activity by chance.
+  if (compounds.compoundCount < 2) return {};
+  std::vector<Finding> findings;
+  const auto isTheActivity = [&](int64_t row, int32_t, float value) {
+    return SameBits(value, compounds.Activity(row));
+  };
+  for (const int32_t descriptor : ColumnsMatchingInEveryRow(compounds, isTheActivity)) {
+    const std::string& name = descriptorNames[static_cast<size_t>(descriptor)];
+    const int64_t column = descriptorColumns[static_cast<size_t>(descriptor)];
+    findings.push_back({"descriptor " + QuoteVisible(name, kNameBytes) + " (column " + std::to_string(column + 1) +
+                            ") equals the activity in every compound: the activity is among the descriptors",
+                        {Remedy{.setting = Setting::kExclude, .column = column, .columnName = name,
+                                .effect = "leaves it out"}}});
+  }
+  return findings;
+}
+
+std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
+                                                std::span<const std::string> descriptorNames) {
+  RequireOneNamePerDescriptor(compounds, descriptorNames.size());
+  // A single compound makes every descriptor constant, which tells nothing.
+  if (compounds.compoundCount < 2) return {};
+  // Equal as numbers: -0 and 0 move no compound either, and a NaN is unequal even to itself.
+  const std::span<const float> first = compounds.DescriptorRow(0);
+  const auto isTheFirstCompounds = [&](int64_t, int32_t column, float value) {
+    return value == first[static_cast<size_t>(column)];
+  };
+  const std::vector<int32_t> constant = ColumnsMatchingInEveryRow(compounds, isTheFirstCompounds);
+  if (constant.empty()) return {};
+  std::string text = constant.size() == 1
+                         ? "1 descriptor is the same for every compound and so doesn't move any compound on the axis: "
+                         : std::to_string(constant.size()) +
+                               " descriptors are the same for every compound and so don't move any compound on the "
+                               "axis: ";
+  const size_t shown = std::min(constant.size(), kNamesShown);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += QuoteVisible(descriptorNames[static_cast<size_t>(constant[i])], kNameBytes);
+  }
+  text += RestOf(shown, constant.size());
+  return {{std::move(text), {}}};
+}
+
+std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, int32_t descriptorCount) {
+  const std::vector<float>& means = profile.meanDistance;
+  if (means.size() < 2 || descriptorCount < 1) return {};
+  // A NaN mean is unequal to all, so NaN distances are not taken for a tie.
+  const bool allTied = std::all_of(means.begin(), means.end(), [&](float mean) { return mean == means.front(); });
+  if (!allTied) return {};
+  return {{"every compound lies at the same mean distance: the pairing rests on ties, and the index says little",
+           {}}};
 }
 
 }  // namespace zeli

@@ -1,14 +1,23 @@
 // What a result may hide though it was computed exactly: each warning is one sentence for
-// standard error, without the "zeli: warning: " that the fronts put before it.
+// standard error, without the "zeli: warning: " that the fronts put before it. The findings
+// about a data set come with the settings that would change them, for each front to word.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "zeli/dataset/compound_table.h"
 #include "zeli/index/activity_classes.h"
+#include "zeli/index/distance_profile.h"
 
 namespace zeli {
+
+// Declared only, and defined in zeli/dataset/finding.h, which a caller of the findings includes:
+// the fronts that read with delimited_reader.h include this header for ClassWarnings, and that
+// reader still has options of the same names as reading_options.h, which finding.h brings in.
+struct Finding;
 
 // An empty class (the index is NaN: says why, with the range of the activities), and a class of
 // a single compound.
@@ -18,5 +27,30 @@ std::vector<std::string> ClassWarnings(std::span<const float> activities, const 
 // Activities that look like ids rather than a p-scale: whole numbers, all distinct, and some
 // beyond any pIC50 or pKi (above 20). Empty when they look like activities.
 std::vector<std::string> ActivityWarnings(std::span<const float> activities);
+
+// Ids that more than one compound has, the first few quoted: the report's rows and pairs of
+// those compounds can't be told apart. Empty when every id is different.
+std::vector<Finding> DuplicateIdFindings(std::span<const std::string> ids);
+
+// Header names that more than one column has, with the columns' 1-based positions: such a
+// column can be chosen by its position only. Empty when every name is different.
+std::vector<Finding> DuplicateColumnNameFindings(std::span<const std::string> headerNames);
+
+// A finding for each descriptor that holds the activity, bit for bit, in every compound (so
+// the activity column was read a second time as a descriptor), with the remedy of leaving it
+// out. `descriptorColumns` are the descriptors' 0-based columns of the file, in the order of
+// `descriptorNames` and of the compounds' descriptors. Needs at least 2 compounds.
+std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compounds,
+                                                      std::span<const std::string> descriptorNames,
+                                                      std::span<const int64_t> descriptorColumns);
+
+// Descriptors with one value, bit for bit, in every compound: they add nothing to any distance.
+// Needs at least 2 compounds.
+std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
+                                                std::span<const std::string> descriptorNames);
+
+// Every compound at the same mean distance, so the pairing is all ties. Said only with at least
+// 2 compounds and at least one descriptor: without descriptors the reading already says so.
+std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, int32_t descriptorCount);
 
 }  // namespace zeli
