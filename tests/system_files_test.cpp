@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/data_set_file.h"
+#include "zeli/dataset/data_set_file.h"
 #include "dialogue/answers.h"
 #include "zeli/dataset/file_path.h"
 #include "zeli/dataset/reader.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/json_output.h"
-#include "console/data_set_file.h"
+#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/warnings.h"
 #include "zeli/dataset/delimited_reader.h"

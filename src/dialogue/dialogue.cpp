@@ -12,7 +12,7 @@
 
 #include "dialogue/dialogue.h"
 
-#include "console/data_set_file.h"
+#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/warnings.h"
 #include "dialogue/answers.h"

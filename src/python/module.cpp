@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/data_set_file.h"
+#include "zeli/dataset/data_set_file.h"
 #include "python/interruptible_run.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"

@@ -1,1 +1,161 @@
 #include "zeli/analysis/analysis.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "zeli/dataset/data_set_file.h"
+#include "zeli/dataset/file_path.h"
+#include "zeli/index/activity_classes.h"
+#include "zeli/index/warnings.h"
+#include "zeli/report/report.h"
+
+namespace zeli {
+
+namespace {
+
+using Loaded = std::pair<LoadOutcome, std::optional<Analysis>>;
+
+void AddSentences(std::vector<Finding>& findings, std::vector<std::string> sentences) {
+  for (std::string& sentence : sentences) findings.push_back({std::move(sentence), {}});
+}
+
+void AddFindings(std::vector<Finding>& findings, std::vector<Finding> more) {
+  for (Finding& finding : more) findings.push_back(std::move(finding));
+}
+
+// "mydata.csv" when `path` names no file but that one exists: the name typed without its ending.
+std::optional<std::string> LikelyName(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(PathFromUtf8(path), error)) return std::nullopt;
+  const std::string withEnding = path + ".csv";
+  if (std::filesystem::is_regular_file(PathFromUtf8(withEnding), error)) return withEnding;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings)
+    : data_(std::move(dataSet)), findings_(std::move(readingFindings)) {
+  const CompoundsView view = data_.table.View();
+  AddSentences(findings_, DroppedDataNotes(data_.dropped));
+  AddFindings(findings_, DuplicateColumnNameFindings(data_.layout.columnNames));
+  AddFindings(findings_, DuplicateIdFindings(data_.ids));
+  if (data_.descriptorColumns.size() == data_.descriptorNames.size()) {
+    AddFindings(findings_, ActivityAmongDescriptorsFindings(view, data_.descriptorNames, data_.descriptorColumns));
+  }
+  if (data_.descriptorNames.size() == static_cast<size_t>(view.descriptorCount)) {
+    AddFindings(findings_, ConstantDescriptorFindings(view, data_.descriptorNames));
+  }
+  AddSentences(findings_, ActivityWarnings(data_.table.Activities()));
+}
+
+Loaded Analysis::FromRead(DelimitedReadOutcome read) {
+  LoadOutcome outcome;
+  std::vector<Finding> findings;
+  AddSentences(findings, std::move(read.warnings));
+  if (read.settingError || !read.errors.empty() || !read.dataSet) {
+    outcome.settingError = std::move(read.settingError);
+    outcome.errors = std::move(read.errors);
+    outcome.errorSummary = std::move(read.errorSummary);
+    outcome.findings = std::move(findings);
+    return {std::move(outcome), std::nullopt};
+  }
+  return {std::move(outcome), Analysis(std::move(*read.dataSet), std::move(findings))};
+}
+
+Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& options) {
+  std::ifstream input;
+  if (std::string failure = OpenDataSetFile(path, input); !failure.empty()) {
+    LoadOutcome outcome;
+    outcome.openFailure = std::move(failure);
+    outcome.likelyName = LikelyName(path);
+    return {std::move(outcome), std::nullopt};
+  }
+  auto loaded = FromRead(ReadDelimited(input, path, options));
+  return loaded;
+}
+
+// The page's bytes, read as a stream without a copy.
+namespace {
+class BytesBuffer : public std::streambuf {
+ public:
+  explicit BytesBuffer(std::string_view bytes) {
+    char* begin = const_cast<char*>(bytes.data());  // only ever read
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+}  // namespace
+
+Loaded Analysis::ReadBytes(std::string_view bytes, const std::string& name, const DelimitedOptions& options) {
+  BytesBuffer buffer(bytes);
+  std::istream input(&buffer);
+  auto loaded = FromRead(ReadDelimited(input, name, options));
+  // Bytes have no file on disk that a report could replace.
+  if (loaded.second) loaded.second->data_.layout.file.clear();
+  return loaded;
+}
+
+Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, DataSetCounts counts) {
+  ReadOutcome read = ReadCompoundTable(input, name, counts);
+  LoadOutcome outcome;
+  if (read.Failed()) {
+    outcome.errors = std::move(read.errors);
+    outcome.errorSummary = std::move(read.errorSummary);
+    AddSentences(outcome.findings, std::move(read.warnings));
+    return {std::move(outcome), std::nullopt};
+  }
+  DelimitedDataSet data;
+  data.table = std::move(read.table);
+  data.layout.file = name;
+  data.layout.columnCount = int64_t{counts.descriptorCount} + 2;
+  data.layout.id = {0, {}, ColumnReason::kPosition};
+  data.layout.activity = {1, {}, ColumnReason::kPosition};
+  data.layout.compoundCount = counts.compoundCount;
+  data.layout.descriptorCount = counts.descriptorCount;
+  std::vector<Finding> findings;
+  AddSentences(findings, std::move(read.warnings));
+  const int64_t shared = CountSharedReportIds(data.table.CompoundNumbers());
+  if (shared > 0) {
+    findings.push_back({std::to_string(shared) +
+                            " compounds have a compound number that another compound also has in the report: "
+                            "numbers are held in single precision, about 7 digits (the command line keeps ids as "
+                            "text)",
+                        {}});
+  }
+  return {std::move(outcome), Analysis(std::move(data), std::move(findings))};
+}
+
+Analysis Analysis::FromDataSet(DelimitedDataSet dataSet) { return Analysis(std::move(dataSet), {}); }
+
+bool Analysis::WouldReplaceDataSet(const std::string& path) const {
+  return !data_.layout.file.empty() && IsSameFile(path, data_.layout.file);
+}
+
+void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(data_.table.View(), options); }
+
+std::vector<Finding> Analysis::PlacementFindings() const {
+  return TiedMeanDistanceFindings(placement_->profile, data_.table.DescriptorCount());
+}
+
+Result Analysis::At(float threshold) const { return ResultAt(*placement_, Activities(), threshold); }
+
+std::vector<SweepRow> Analysis::Sweep(std::span<const float> thresholds) const {
+  return SweepThresholds(Activities(), placement_->pairing, thresholds);
+}
+
+std::vector<float> Analysis::EveryActivity() const { return DistinctActivities(Activities()); }
+
+std::vector<Finding> Analysis::ThresholdFindings(float threshold) const {
+  std::vector<Finding> findings;
+  AddSentences(findings, ClassWarnings(Activities(), ClassifyCompounds(Activities(), threshold), threshold));
+  return findings;
+}
+
+std::string Analysis::Report(const Result& result) const {
+  return FormatReportWithIds(data_.ids, Activities(), result);
+}
+
+std::string Analysis::NumberReport(const Result& result) const { return FormatReport(data_.table, result); }
+
+}  // namespace zeli

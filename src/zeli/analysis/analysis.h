@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zeli/dataset/compound_table.h"
@@ -24,15 +25,6 @@
 
 namespace zeli {
 
-// The compounds with what the front shows of them.
-struct DataSet {
-  CompoundTable table;
-  std::vector<std::string> ids;  // each compound's id as text, as the file writes it
-  std::vector<std::string> descriptorNames;
-  DataSetLayout layout;
-  DroppedData dropped;
-};
-
 class Analysis;
 
 // Exactly one of: a setting error (the caller's mistake, found before the records are read),
@@ -42,9 +34,12 @@ struct LoadOutcome {
   std::vector<DataSetError> errors;
   std::vector<std::string> errorSummary;  // by column, when there is more than one error
   std::vector<Finding> findings;          // what reading found though it failed, such as a header of numbers
-  std::optional<DataSetLayout> layout;    // as far as it was found, also on failure
+  // The file could not be opened: the system's reason, and a likely name ("mydata.csv" for
+  // "mydata") when such a file exists.
+  std::optional<std::string> openFailure;
+  std::optional<std::string> likelyName;
 
-  bool Failed() const { return settingError.has_value() || !errors.empty(); }
+  bool Failed() const { return openFailure.has_value() || settingError.has_value() || !errors.empty(); }
 };
 
 class Analysis {
@@ -60,9 +55,13 @@ class Analysis {
   static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input, const std::string& name,
                                                                          DataSetCounts counts);
   // Compounds a caller already holds (arrays in Python), checked by the caller.
-  static Analysis FromDataSet(DataSet dataSet);
+  static Analysis FromDataSet(DelimitedDataSet dataSet);
 
-  const DataSet& Data() const { return data_; }
+  // True when writing to `path` would replace the data set's own file, however the two are
+  // spelled: every front refuses that before anything is computed.
+  bool WouldReplaceDataSet(const std::string& path) const;
+
+  const DelimitedDataSet& Data() const { return data_; }
   const CompoundTable& Table() const { return data_.table; }
   std::span<const float> Activities() const { return data_.table.Activities(); }
 
@@ -85,15 +84,16 @@ class Analysis {
   std::vector<float> EveryActivity() const;
   std::vector<Finding> ThresholdFindings(float threshold) const;
 
-  // The per-compound report at `threshold` with the ids' text (the command line's and the page's);
+  // The per-compound report of `result` with the ids' text (the command line's and the page's);
   // the dialogue's, with compound numbers.
   std::string Report(const Result& result) const;
   std::string NumberReport(const Result& result) const;
 
  private:
-  explicit Analysis(DataSet dataSet);
+  Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings);
+  static std::pair<LoadOutcome, std::optional<Analysis>> FromRead(DelimitedReadOutcome read);
 
-  DataSet data_;
+  DelimitedDataSet data_;
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
 };

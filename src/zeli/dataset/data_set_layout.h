@@ -36,6 +36,7 @@ struct DataSetLayout {
   bool decimalComma = false;
   bool decimalCommaDetected = false;
   int64_t columnCount = 0;  // of the header (or of the first record without one)
+  std::vector<std::string> columnNames;  // the header's, unquoted and trimmed; empty without one
   ColumnUse id;
   ColumnUse activity;
   std::vector<ColumnUse> leftOut;  // given, text and row-index columns, in file order

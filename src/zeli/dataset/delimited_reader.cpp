@@ -578,6 +578,7 @@ class Reader {
       } else {
         kept.push_back(slot);
         data.descriptorNames.push_back(names_[column]);
+        data.descriptorColumns.push_back(static_cast<int64_t>(column));
       }
     }
     if (!data.dropped.columns.empty() && kept.empty()) {
@@ -618,6 +619,7 @@ class Reader {
     layout.decimalComma = cells_.DecidedMark() == CellReader::Mark::kComma;
     layout.decimalCommaDetected = !options_.decimalComma.has_value() && layout.decimalComma;
     layout.columnCount = static_cast<int64_t>(names_.size());
+    if (options_.header) layout.columnNames = names_;
     const auto use = [&](size_t column) {
       return ColumnUse{static_cast<int64_t>(column), names_[column], columns_.reasons[column]};
     };

@@ -38,6 +38,7 @@ struct DelimitedDataSet {
   std::string idColumnName;
   std::string activityColumnName;
   std::vector<std::string> descriptorNames;
+  std::vector<int64_t> descriptorColumns;  // each descriptor's column of the file, 0-based
   DroppedData dropped;
   DataSetLayout layout;  // which columns were used and why, and how the file was written
 };

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/finding.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/distance_profile.h"
 
 namespace zeli {
 
-// Declared only, and defined in zeli/dataset/finding.h, which a caller of the findings includes:
-// the fronts that read with delimited_reader.h include this header for ClassWarnings, and that
-// reader still has options of the same names as reading_options.h, which finding.h brings in.
-struct Finding;
 
 // An empty class (the index is NaN: says why, with the range of the activities), and a class of
 // a single compound.

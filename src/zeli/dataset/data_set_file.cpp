@@ -1,4 +1,4 @@
-#include "console/data_set_file.h"
+#include "zeli/dataset/data_set_file.h"
 
 #include <cerrno>
 #include <cstring>
