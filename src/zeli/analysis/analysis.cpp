@@ -36,8 +36,26 @@ std::optional<std::string> LikelyName(const std::string& path) {
 }  // namespace
 
 Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings)
-    : data_(std::move(dataSet)), findings_(std::move(readingFindings)) {
-  const CompoundsView view = data_.table.View();
+    : data_(std::move(dataSet)), compounds_(data_.table.View()), findings_(std::move(readingFindings)) {
+  Examine();
+}
+
+Analysis Analysis::OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
+                                 std::vector<std::string> descriptorNames) {
+  DelimitedDataSet data;
+  data.ids = std::move(ids);
+  data.descriptorNames = std::move(descriptorNames);
+  data.layout.compoundCount = compounds.compoundCount;
+  data.layout.descriptorCount = compounds.descriptorCount;
+  Analysis analysis(std::move(data), {});
+  analysis.compounds_ = compounds;
+  analysis.findings_.clear();
+  analysis.Examine();
+  return analysis;
+}
+
+void Analysis::Examine() {
+  const CompoundsView& view = compounds_;
   AddSentences(findings_, DroppedDataNotes(data_.dropped));
   AddFindings(findings_, DuplicateColumnNameFindings(data_.layout.columnNames));
   AddFindings(findings_, DuplicateIdFindings(data_.ids));
@@ -47,7 +65,7 @@ Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFinding
   if (data_.descriptorNames.size() == static_cast<size_t>(view.descriptorCount)) {
     AddFindings(findings_, ConstantDescriptorFindings(view, data_.descriptorNames));
   }
-  AddSentences(findings_, ActivityWarnings(data_.table.Activities()));
+  AddSentences(findings_, ActivityWarnings(view.activities));
 }
 
 Loaded Analysis::FromRead(DelimitedReadOutcome read) {
@@ -132,10 +150,10 @@ bool Analysis::WouldReplaceDataSet(const std::string& path) const {
   return !data_.layout.file.empty() && IsSameFile(path, data_.layout.file);
 }
 
-void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(data_.table.View(), options); }
+void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(compounds_, options); }
 
 std::vector<Finding> Analysis::PlacementFindings() const {
-  return TiedMeanDistanceFindings(placement_->profile, data_.table.DescriptorCount());
+  return TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
 }
 
 Result Analysis::At(float threshold) const { return ResultAt(*placement_, Activities(), threshold); }

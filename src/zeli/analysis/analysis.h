@@ -54,16 +54,27 @@ class Analysis {
   // descriptors), compound numbers as ids.
   static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input, const std::string& name,
                                                                          DataSetCounts counts);
-  // Compounds a caller already holds (arrays in Python), checked by the caller.
+  // Compounds a caller already holds (arrays in Python), checked by the caller: owned, or seen
+  // through `compounds` without a copy (the caller keeps them alive and unchanged while the
+  // analysis lasts). `ids` and `descriptorNames` may be empty.
   static Analysis FromDataSet(DelimitedDataSet dataSet);
+  static Analysis OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
+                                std::vector<std::string> descriptorNames);
 
   // True when writing to `path` would replace the data set's own file, however the two are
   // spelled: every front refuses that before anything is computed.
   bool WouldReplaceDataSet(const std::string& path) const;
 
+  // Moved, never copied: the compounds' view points into the owned table.
+  Analysis(Analysis&&) = default;
+  Analysis& operator=(Analysis&&) = default;
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
   const DelimitedDataSet& Data() const { return data_; }
-  const CompoundTable& Table() const { return data_.table; }
-  std::span<const float> Activities() const { return data_.table.Activities(); }
+  // The compounds the analysis computes on: its table's, or the caller's.
+  const CompoundsView& Compounds() const { return compounds_; }
+  std::span<const float> Activities() const { return compounds_.activities; }
 
   // What the compounds themselves may hide: duplicate ids, duplicate column names, a descriptor
   // equal to the activity, constant descriptors, activities that look like ids, reading notes.
@@ -85,15 +96,18 @@ class Analysis {
   std::vector<Finding> ThresholdFindings(float threshold) const;
 
   // The per-compound report of `result` with the ids' text (the command line's and the page's);
-  // the dialogue's, with compound numbers.
+  // the dialogue's, with compound numbers (of an owned table only).
   std::string Report(const Result& result) const;
   std::string NumberReport(const Result& result) const;
 
  private:
   Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings);
   static std::pair<LoadOutcome, std::optional<Analysis>> FromRead(DelimitedReadOutcome read);
+  // The findings of the compounds themselves, after those of the reading.
+  void Examine();
 
   DelimitedDataSet data_;
+  CompoundsView compounds_;
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
 };
