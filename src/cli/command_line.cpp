@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -12,15 +11,12 @@
 #include <vector>
 
 #include "cli/json_output.h"
-#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/warnings.h"
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/analysis/analysis.h"
+#include "zeli/dataset/file_path.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/visible_text.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
-#include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
 namespace zeli {
@@ -60,31 +56,87 @@ int ReportFailure(const std::string& message) {
   return 1;
 }
 
-// A threshold as a script writes it: the whole text a number, '.' as the decimal mark.
-float ParseThreshold(const std::string& text) {
+// One word for a POSIX shell: as it is when it needs no quotes, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789-_.,/:+=@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+const char* OptionOf(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return "--id";
+    case Setting::kActivity: return "--activity";
+    case Setting::kExclude: return "--exclude";
+    case Setting::kDelimiter: return "--delimiter";
+    case Setting::kDecimalComma: return "--decimal-comma";
+    case Setting::kMissing: return "--missing";
+    case Setting::kNoHeader: return "--no-header";
+  }
+  return "";
+}
+
+// The column as this command line names it: its header name where that is plain to type and can't
+// be read as a position, else its position.
+std::string ColumnArgument(const Remedy& remedy) {
+  if (remedy.column < 0) return "COLUMN";
+  const std::string& name = remedy.columnName;
+  const bool typable = !name.empty() && name.size() <= 40 &&
+                       name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") ==
+                           std::string::npos;
+  if (!typable) return std::to_string(remedy.column + 1);
+  return ColumnChoiceText(ColumnChoice::Named(name));
+}
+
+// A remedy as the option that applies it: "--exclude smiles", "--missing drop-rows".
+std::string OptionWords(const Remedy& remedy) {
+  const std::string option = OptionOf(remedy.setting);
+  switch (remedy.setting) {
+    case Setting::kId:
+    case Setting::kActivity:
+    case Setting::kExclude: return option + " " + ColumnArgument(remedy);
+    case Setting::kDelimiter:
+      return option + " " + ShellWord(DelimiterName(remedy.delimiter));
+    case Setting::kDecimalComma: return remedy.decimalComma ? option : std::string();
+    case Setting::kMissing: return option + " " + MissingValuesName(remedy.missing);
+    case Setting::kNoHeader: return option;
+  }
+  return option;
+}
+
+std::string SettingErrorMessage(const SettingError& error) {
+  std::string text = OptionOf(error.setting);
+  if (!error.given.empty()) text += " " + QuoteVisible(error.given, kShownBytes);
+  text += " " + error.problem;
+  if (const std::string ways = RemediesSentence(error.remedies, OptionWords); !ways.empty()) text += ": " + ways;
+  return text;
+}
+
+// A threshold as a script writes it: the whole text a number (blanks around it aside, as the
+// dialogue takes them), '.' as the decimal mark.
+float ParseThreshold(const std::string& given) {
+  std::string_view text = given;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
   float value = 0.0f;
   const char* stop = nullptr;
   const char* end = text.data() + text.size();
   const NumberScan scan = ScanNumber(text.data(), end, value, stop);
   if (scan == NumberScan::Ok && stop == end) return value;
-  std::string message = "the threshold " + QuoteVisible(text, kShownBytes) + " is not a number";
-  if (scan == NumberScan::TooLarge) message = "the threshold " + QuoteVisible(text, kShownBytes) + " is too large";
+  std::string message = "the threshold " + QuoteVisible(given, kShownBytes) + " is not a number";
+  if (scan == NumberScan::TooLarge) message = "the threshold " + QuoteVisible(given, kShownBytes) + " is too large";
   if (scan == NumberScan::Ok && *stop == ',') message += ": thresholds are written with '.' (6.5, not 6,5)";
   throw UsageError{message};
 }
 
-char ParseDelimiter(const std::string& text) {
-  if (text == "tab" || text == "\\t") return '\t';
-  if (text.size() == 1 && text[0] != '"' && text[0] != '\n' && text[0] != '\r') return text[0];
-  throw UsageError{"--delimiter takes ',', ';', 'tab' or another single character, not " +
-                   QuoteVisible(text, kShownBytes)};
-}
-
-MissingValues ParseMissing(const std::string& text) {
-  if (text == "error") return MissingValues::Error;
-  if (text == "drop-columns") return MissingValues::DropColumns;
-  if (text == "drop-rows") return MissingValues::DropRows;
-  throw UsageError{"--missing takes error, drop-columns or drop-rows, not " + QuoteVisible(text, kShownBytes)};
+ColumnChoice ParseColumn(const char* option, const std::string& text) {
+  if (std::optional<ColumnChoice> choice = ParseColumnChoice(text)) return *choice;
+  throw UsageError{std::string(option) + " is empty; give a column's 1-based position or its header name"};
 }
 
 // The arguments as a Request. Throws UsageError, or CLI11's own errors for unknown options,
@@ -92,7 +144,12 @@ MissingValues ParseMissing(const std::string& text) {
 Request ParseArguments(CLI::App& app, int argc, char** argv) {
   Request request;
   std::vector<std::string> thresholdTexts;
-  std::string delimiter;
+  std::optional<std::string> id;
+  std::optional<std::string> activity;
+  std::vector<std::string> excluded;
+  std::optional<std::string> delimiter;
+  bool decimalComma = false;
+  bool noHeader = false;
   std::string missing = "error";
   std::string format = "csv";
   app.set_version_flag("--version", "zeli 1.0");
@@ -102,76 +159,146 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
       ->expected(1)
       ->take_all();
   app.add_flag("--sweep", request.sweep, "Every distinct activity of the file as a threshold");
-  app.add_option("--id", request.reading.idColumn, "The id column: a header name or a 1-based number")
-      ->capture_default_str();
-  app.add_option("--activity", request.reading.activityColumn, "The activity column: a name or a number")
-      ->capture_default_str();
-  app.add_option("--exclude", request.reading.excludedColumns, "A column that is not a descriptor; repeatable")
+  app.add_option("--id", id,
+                 "The id column: a 1-based position, or a header name (name:N for a name that is a number); "
+                 "default: the first column of text, else the first column");
+  app.add_option("--activity", activity,
+                 "The activity column, as --id; default: the column named as an activity (pIC50, pKi, ...), "
+                 "else the one after the id");
+  app.add_option("--exclude", excluded, "A column that is not a descriptor, as --id; repeatable")
       ->expected(1)
       ->take_all();
+  app.add_flag("--no-header", noHeader, "Line 1 is a record, not a header: columns are chosen by position");
   app.add_option("--compounds", request.compounds, "Check that the file holds this many compounds");
   app.add_option("--descriptors", request.descriptors, "Check that the file holds this many descriptors");
-  app.add_option("--delimiter", delimiter, "The field delimiter: ',' (default), ';', tab or another character");
-  app.add_flag("--decimal-comma", request.reading.decimalComma,
-               "Numbers in the file are written 6,5; the delimiter becomes ';'");
+  app.add_option("--delimiter", delimiter,
+                 "The field delimiter: ',', ';', tab or another character (default: what line 1 holds)");
+  app.add_flag("--decimal-comma", decimalComma,
+               "Numbers in the file are written 6,5 (default: recognised in ';' and tab files)");
   app.add_option("--missing", missing, "Empty, NA, N/A, nan and inf descriptors: error, drop-columns or drop-rows")
       ->capture_default_str();
   app.add_option("--format", format, "Standard output as csv or json")->capture_default_str();
   app.add_option("-o,--output", request.output,
                  "Write the per-compound report for a single threshold to PATH ('-': standard output)");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
-  app.add_flag("-q,--quiet", request.quiet, "No progress bar and no warnings");
+  app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
 
+  if (request.sweep && !thresholdTexts.empty()) {
+    throw UsageError{"give thresholds (-t T) or --sweep, not both: a sweep takes every activity as a threshold"};
+  }
+  if (!request.sweep && thresholdTexts.empty()) throw UsageError{"give one or more thresholds (-t T) or --sweep"};
   for (const std::string& text : thresholdTexts) request.thresholds.push_back(ParseThreshold(text));
   std::sort(request.thresholds.begin(), request.thresholds.end());
   request.thresholds.erase(std::unique(request.thresholds.begin(), request.thresholds.end()),
                            request.thresholds.end());
-  if (request.sweep == !thresholdTexts.empty()) throw UsageError{"give one or more thresholds (-t T) or --sweep"};
   if (request.output && (request.sweep || request.thresholds.size() != 1)) {
     throw UsageError{"-o writes the report of a single threshold"};
   }
-  if (!delimiter.empty()) {
-    request.reading.delimiter = ParseDelimiter(delimiter);
-  } else if (request.reading.decimalComma) {
-    request.reading.delimiter = ';';
+  DelimitedOptions& reading = request.reading;
+  if (id) reading.id = ParseColumn("--id", *id);
+  if (activity) reading.activity = ParseColumn("--activity", *activity);
+  for (const std::string& text : excluded) reading.excluded.push_back(ParseColumn("--exclude", text));
+  reading.header = !noHeader;
+  if (delimiter) {
+    reading.delimiter = ParseDelimiter(*delimiter);
+    if (!reading.delimiter) {
+      throw UsageError{"--delimiter takes ',', ';', 'tab' or another single character, not " +
+                       QuoteVisible(*delimiter, kShownBytes)};
+    }
   }
-  if (request.reading.decimalComma && request.reading.delimiter == ',') {
-    throw UsageError{"--decimal-comma reads ',' as the decimal mark, so ',' can't be the delimiter"};
+  if (decimalComma) {
+    reading.decimalComma = true;
+    if (!reading.delimiter) reading.delimiter = ';';
   }
-  request.reading.missing = ParseMissing(missing);
+  const std::optional<MissingValues> policy = ParseMissingValues(missing);
+  if (!policy) throw UsageError{"--missing takes error, drop-columns or drop-rows, not " + QuoteVisible(missing, kShownBytes)};
+  reading.missing = *policy;
   if (format != "csv" && format != "json") throw UsageError{"--format takes csv or json, not " + QuoteVisible(format, kShownBytes)};
   request.json = format == "json";
   if (request.threads < 0) throw UsageError{"--threads takes a number of threads, 1 or more"};
+  // Refused before anything is read or computed, so that the data set is never touched.
+  if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
+    throw UsageError{"-o " + QuoteVisible(*request.output, kShownBytes) + " names the data set itself; the report "
+                     "would replace it. Give the report another name"};
+  }
   return request;
 }
 
 // Counts given on the command line must be the file's.
-std::optional<std::string> CountMismatch(const Request& request, const CompoundTable& table) {
+std::optional<std::string> CountMismatch(const Request& request, const CompoundsView& compounds) {
   const auto mismatch = [&](const char* option, int64_t given, int64_t found, const char* what) {
     return "zeli: " + QuoteVisible(request.file, kShownBytes) + " holds " + std::to_string(found) + " " + what +
            ", not the " + std::to_string(given) + " that " + option + " gives";
   };
-  if (request.compounds && *request.compounds != table.CompoundCount()) {
-    return mismatch("--compounds", *request.compounds, table.CompoundCount(), "compounds");
+  if (request.compounds && *request.compounds != compounds.compoundCount) {
+    return mismatch("--compounds", *request.compounds, compounds.compoundCount, "compounds");
   }
-  if (request.descriptors && *request.descriptors != table.DescriptorCount()) {
-    return mismatch("--descriptors", *request.descriptors, table.DescriptorCount(), "descriptors");
+  if (request.descriptors && *request.descriptors != compounds.descriptorCount) {
+    return mismatch("--descriptors", *request.descriptors, compounds.descriptorCount, "descriptors");
   }
   return std::nullopt;
 }
 
-// The warnings of the thresholds given: each class empty or of one compound. A sweep's lowest
-// threshold always puts every compound in H, so a sweep is not warned about its own ends.
-std::vector<std::string> ThresholdWarnings(const Request& request, std::span<const float> activities) {
-  std::vector<std::string> warnings = ActivityWarnings(activities);
-  if (request.sweep) return warnings;
-  for (const float threshold : request.thresholds) {
-    for (std::string& warning : ClassWarnings(activities, ClassifyCompounds(activities, threshold), threshold)) {
-      warnings.push_back(std::move(warning));
-    }
+std::string ReasonWords(ColumnReason reason) {
+  switch (reason) {
+    case ColumnReason::kGiven: return "as given";
+    case ColumnReason::kPosition: return "by position";
+    case ColumnReason::kActivityName: return "by its name";
+    case ColumnReason::kFirstTextColumn: return "the first column of text";
+    case ColumnReason::kTextColumn: return "text";
+    case ColumnReason::kRowIndex: return "a row index";
   }
-  return warnings;
+  return "";
+}
+
+std::string ColumnWords(const ColumnUse& use) {
+  std::string text = "column " + std::to_string(use.column + 1);
+  if (!use.name.empty()) text += " " + QuoteVisible(use.name, 40);
+  return text;
+}
+
+// What the run read, in two lines: which columns, and how the file was written.
+std::vector<std::string> LayoutNotes(const DataSetLayout& layout) {
+  std::string columns = "read " + std::to_string(layout.compoundCount) + " compounds with " +
+                        std::to_string(layout.descriptorCount) + " descriptors; id: " + ColumnWords(layout.id) +
+                        " (" + ReasonWords(layout.id.reason) + "), activity: " + ColumnWords(layout.activity) + " (" +
+                        ReasonWords(layout.activity.reason) + ")";
+  std::string file;
+  if (!layout.leftOut.empty()) {
+    file = "left out: ";
+    for (size_t k = 0; k < layout.leftOut.size() && k < 20; ++k) {
+      if (k > 0) file += ", ";
+      file += ColumnWords(layout.leftOut[k]) + " (" + ReasonWords(layout.leftOut[k].reason) + ")";
+    }
+    if (layout.leftOut.size() > 20) file += ", and " + std::to_string(layout.leftOut.size() - 20) + " more";
+    file += "; ";
+  }
+  file += "delimiter " + (layout.delimiter == '\t' ? std::string("tab") : QuoteVisible(std::string(1, layout.delimiter), 4));
+  if (layout.delimiterDetected) file += " (found in line 1)";
+  if (layout.decimalComma) file += layout.decimalCommaDetected ? ", decimal commas (found)" : ", decimal commas";
+  if (!layout.header) file += ", no header line";
+  if (layout.encoding != TextEncoding::kUtf8) file += ", " + std::string(TextEncodingName(layout.encoding));
+  return {columns, file};
+}
+
+std::string FindingWords(const Finding& finding) {
+  std::string text = finding.text;
+  if (const std::string ways = RemediesSentence(finding.remedies, OptionWords); !ways.empty()) text += " (" + ways + ")";
+  return text;
+}
+
+// The notes of the thresholds given: each class empty or of one compound. A sweep's lowest
+// threshold always puts every compound in H, so a sweep is not warned about its own ends.
+std::vector<std::string> RunNotes(const Request& request, const Analysis& analysis) {
+  std::vector<std::string> notes;
+  for (const Finding& finding : analysis.Findings()) notes.push_back(FindingWords(finding));
+  for (const Finding& finding : analysis.PlacementFindings()) notes.push_back(FindingWords(finding));
+  if (request.sweep) return notes;
+  for (const float threshold : request.thresholds) {
+    for (const Finding& finding : analysis.ThresholdFindings(threshold)) notes.push_back(FindingWords(finding));
+  }
+  return notes;
 }
 
 // Writes `text` to standard output. False when it could not be written.
@@ -180,34 +307,43 @@ bool WriteOut(const std::string& text) {
   return static_cast<bool>(std::cout);
 }
 
-int Run(const Request& request) {
-  std::ifstream input;
-  if (const std::string failure = OpenDataSetFile(request.file, input); !failure.empty()) {
-    return ReportFailure("zeli: can't open " + QuoteVisible(request.file, kShownBytes) + ": " + failure);
+int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
+  if (load.openFailure) {
+    std::string message = "zeli: can't open " + QuoteVisible(request.file, kShownBytes) + ": " + *load.openFailure;
+    if (load.likelyName) message += "; did you mean " + QuoteVisible(*load.likelyName, kShownBytes) + "?";
+    return ReportFailure(message);
   }
-  DelimitedReadOutcome read = ReadDelimited(input, request.file, request.reading);
-  if (read.usageError) return ReportUsageError(*read.usageError);
-  if (!read.errors.empty() || !read.dataSet) return ReportFailure(FormatDataSetErrors(read.errors, read.errorSummary));
-  const DelimitedDataSet& dataSet = *read.dataSet;
-  const CompoundTable& table = dataSet.table;
-  if (const std::optional<std::string> mismatch = CountMismatch(request, table)) return ReportFailure(*mismatch);
   if (!request.quiet) {
-    std::vector<std::string> notes = read.warnings;
-    for (std::string& note : DroppedDataNotes(dataSet.dropped)) notes.push_back(std::move(note));
-    for (std::string& warning : ThresholdWarnings(request, table.Activities())) notes.push_back(std::move(warning));
+    std::vector<std::string> notes;
+    for (const Finding& finding : load.findings) notes.push_back(FindingWords(finding));
     WriteWarnings(notes);
   }
+  if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
+  return ReportFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
+}
 
+int Run(const Request& request) {
+  auto [load, loaded] = Analysis::ReadFile(request.file, request.reading);
+  if (!loaded) return ReportLoadFailure(request, load);
+  Analysis& analysis = *loaded;
+  if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
+    return ReportFailure(*mismatch);
+  }
   RunOptions options{.threads = request.threads};
-  if (!request.quiet) options.progress = TerminalProgressBar();
-  Placement placement = ComputePlacement(table.View(), options);
-  const std::vector<float> thresholds = request.sweep ? DistinctActivities(table.Activities()) : request.thresholds;
-  const std::vector<SweepRow> rows = SweepThresholds(table.Activities(), placement.pairing, thresholds);
+  if (!request.quiet) {
+    for (const std::string& line : LayoutNotes(analysis.Data().layout)) std::cerr << "zeli: " << line << "\n";
+    std::cerr << std::flush;
+    options.progress = TerminalProgressBar();
+  }
+  analysis.Place(options);
+  if (!request.quiet) WriteWarnings(RunNotes(request, analysis));
+  const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
+  const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
 
   std::optional<Result> single;
-  if (thresholds.size() == 1 && !request.sweep) single = ResultAt(std::move(placement), table.Activities(), thresholds[0]);
+  if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
   if (request.output) {
-    const std::string report = FormatReportWithIds(dataSet.ids, table.Activities(), *single);
+    const std::string report = analysis.Report(*single);
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
     }
@@ -217,7 +353,7 @@ int Run(const Request& request) {
     }
   }
   const std::string summary =
-      request.json ? FormatJson(request.file, dataSet, rows, single) : FormatSweepTable(rows);
+      request.json ? FormatJson(request.file, analysis, rows, single) : FormatSweepTable(rows);
   if (!WriteOut(summary)) return ReportFailure("zeli: can't write to standard output");
   return 0;
 }
@@ -226,7 +362,9 @@ int Run(const Request& request) {
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{"zeli: the ZELventicity Index (ZELI) of a QSAR data set, for scripts and pipelines.\n"
-               "Without arguments zeli asks for its answers at the console instead.",
+               "Without arguments zeli asks for its answers at the console instead.\n"
+               "Columns: a number is a 1-based position, any other text a header name; name:1 is the column named "
+               "\"1\".",
                "zeli"};
   Request request;
   try {

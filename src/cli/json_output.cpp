@@ -25,6 +25,10 @@ class JsonWriter {
     Separate();
     text += std::isfinite(value) ? ShortestText(value) : "null";
   }
+  void Bool(bool value) {
+    Separate();
+    text += value ? "true" : "false";
+  }
   void Whole(int64_t value) {
     Separate();
     text += std::to_string(value);
@@ -87,6 +91,52 @@ void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Close(']');
 }
 
+void WriteColumn(JsonWriter& json, const char* key, const ColumnUse& use) {
+  json.Key(key);
+  json.Open('{');
+  json.Key("position");
+  json.Whole(use.column + 1);
+  json.Key("name");
+  json.String(use.name);
+  json.Key("reason");
+  json.String(ColumnReasonName(use.reason));
+  json.Close('}');
+}
+
+// Which columns the run used and why, and how the file was written.
+void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
+  json.Key("layout");
+  json.Open('{');
+  WriteColumn(json, "id", layout.id);
+  WriteColumn(json, "activity", layout.activity);
+  json.Key("left_out");
+  json.Open('[');
+  for (const ColumnUse& use : layout.leftOut) {
+    json.Open('{');
+    json.Key("position");
+    json.Whole(use.column + 1);
+    json.Key("name");
+    json.String(use.name);
+    json.Key("reason");
+    json.String(ColumnReasonName(use.reason));
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Key("header");
+  json.Bool(layout.header);
+  json.Key("delimiter");
+  json.String(std::string(1, layout.delimiter));
+  json.Key("delimiter_detected");
+  json.Bool(layout.delimiterDetected);
+  json.Key("decimal_comma");
+  json.Bool(layout.decimalComma);
+  json.Key("decimal_comma_detected");
+  json.Bool(layout.decimalCommaDetected);
+  json.Key("encoding");
+  json.String(TextEncodingName(layout.encoding));
+  json.Close('}');
+}
+
 void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Result& result) {
   json.Key("rows");
   json.Open('[');
@@ -113,8 +163,9 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
 
 }  // namespace
 
-std::string FormatJson(const std::string& fileName, const DelimitedDataSet& dataSet, std::span<const SweepRow> rows,
+std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
                        const std::optional<Result>& compounds) {
+  const DelimitedDataSet& dataSet = analysis.Data();
   JsonWriter json;
   json.Open('{');
   json.Key("file");
@@ -124,9 +175,10 @@ std::string FormatJson(const std::string& fileName, const DelimitedDataSet& data
   json.Key("descriptors");
   json.Whole(dataSet.table.DescriptorCount());
   json.Key("id_column");
-  json.String(dataSet.idColumnName);
+  json.String(dataSet.layout.id.name);
   json.Key("activity_column");
-  json.String(dataSet.activityColumnName);
+  json.String(dataSet.layout.activity.name);
+  WriteLayout(json, dataSet.layout);
   json.Strings("descriptor_columns", dataSet.descriptorNames);
   json.Key("dropped");
   json.Open('{');

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/analysis/analysis.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 
@@ -14,7 +14,8 @@ namespace zeli {
 
 // Numbers are the single-precision values in shortest round-trip form, NaN and infinities null.
 // `compounds` is given with a single threshold: the result at that threshold.
-std::string FormatJson(const std::string& fileName, const DelimitedDataSet& dataSet, std::span<const SweepRow> rows,
+// The layout says which columns were used and why, and how the file was written.
+std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
                        const std::optional<Result>& compounds);
 
 }  // namespace zeli

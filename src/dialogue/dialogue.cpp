@@ -17,8 +17,8 @@
 #include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
+#include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
-#include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/warnings.h"
@@ -30,18 +30,12 @@ namespace {
 
 // What the run's numbers may hide: what the file looked like, compound numbers that single
 // precision can't tell apart, an empty or tiny class, activities that look like ids.
-std::vector<std::string> RunWarnings(const ReadOutcome& read, const Result& result, float activityThreshold) {
-  std::vector<std::string> warnings = read.warnings;
-  const int64_t shared = CountSharedReportIds(read.table.CompoundNumbers());
-  if (shared > 0) {
-    warnings.push_back(std::to_string(shared) +
-                       " compounds have a compound number that another compound also has in the report: numbers "
-                       "are held in single precision, about 7 digits (the command line keeps ids as text)");
+std::vector<std::string> RunWarnings(const Analysis& analysis, float activityThreshold) {
+  std::vector<std::string> warnings;
+  for (const std::vector<Finding>& findings :
+       {analysis.Findings(), analysis.PlacementFindings(), analysis.ThresholdFindings(activityThreshold)}) {
+    for (const Finding& finding : findings) warnings.push_back(finding.text);
   }
-  for (std::string& warning : ClassWarnings(read.table.Activities(), result.classes, activityThreshold)) {
-    warnings.push_back(std::move(warning));
-  }
-  for (std::string& warning : ActivityWarnings(read.table.Activities())) warnings.push_back(std::move(warning));
   return warnings;
 }
 
@@ -91,6 +85,13 @@ int EndOfInput(const std::string& what) {
                  " was given; nothing was computed and no report was written.");
 }
 
+// A data set named Output_ZELI would be lost to its own report: keep the data and say so.
+int ReportOverDataSet(const std::string& dataSetName) {
+  return Failure("zeli: the report " + zeli::QuoteVisible(kReportFileName, 256) + " would replace the data set " +
+                 zeli::QuoteVisible(dataSetName, 256) +
+                 "; the data set is kept and nothing was computed. Rename the data set and run zeli again.");
+}
+
 // Everything after the data set opened: the counts, reading, the threshold, the stages and the
 // report. Returns the exit status: 0 once the report is complete on disk, 1 after a failure that
 // has been reported. Throws std::bad_alloc when memory runs out.
@@ -112,9 +113,10 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   }
   std::cout << "\n";
 
-  const ReadOutcome read = ReadCompoundTable(input, dataSetName, {compoundCount, descriptorCount});
-  if (read.Failed()) return Failure(read.ErrorMessage());
+  auto [load, loaded] = Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
+  if (!loaded) return Failure(FormatDataSetErrors(load.errors, load.errorSummary));
   input.close();
+  Analysis& analysis = *loaded;
 
   float activityThreshold = 0.0f;
   if (!AskUntilAccepted(" Enter the activity threshold value (p[Activity] & should be greater than zero):",
@@ -122,18 +124,16 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
     return EndOfInput("the activity threshold");
   }
 
-  const Result result = ComputeIndex(read.table.View(), activityThreshold, {.progress = TerminalProgressBar()});
+  analysis.Place({.progress = TerminalProgressBar()});
+  const Result result = analysis.At(activityThreshold);
   std::cout << "\n\n" << std::flush;
-  WriteWarnings(RunWarnings(read, result, activityThreshold));
+  WriteWarnings(RunWarnings(analysis, activityThreshold));
   std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
 
-  // A data set named Output_ZELI would be lost to its own report: keep the data and say so.
-  if (zeli::IsSameFile(dataSetName, kReportFileName)) {
-    return Failure("zeli: the report " + zeli::QuoteVisible(kReportFileName, 256) + " would replace the data set " +
-                   zeli::QuoteVisible(dataSetName, 256) +
-                   "; the data set is kept and no report was written. Rename the data set and run zeli again.");
-  }
-  const std::string reportFailure = zeli::WriteReport(read.table, result);
+  // Checked again where the report is written: the file may have been replaced meanwhile.
+  if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);
+  const std::string reportFailure =
+      SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
   if (!reportFailure.empty()) return Failure(reportFailure);
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   return 0;
@@ -172,6 +172,11 @@ int RunDialogue() {
     return 0;
   }
 
+  if (IsSameFile(dataSetName, kReportFileName)) {
+    const int status = ReportOverDataSet(dataSetName);
+    PauseForKey();
+    return status;
+  }
   int status = 0;
   try {
     status = AskComputeAndReport(input, dataSetName);

@@ -59,10 +59,11 @@ void Analysis::Examine() {
   AddSentences(findings_, DroppedDataNotes(data_.dropped));
   AddFindings(findings_, DuplicateColumnNameFindings(data_.layout.columnNames));
   AddFindings(findings_, DuplicateIdFindings(data_.ids));
-  if (data_.descriptorColumns.size() == data_.descriptorNames.size()) {
-    AddFindings(findings_, ActivityAmongDescriptorsFindings(view, data_.descriptorNames, data_.descriptorColumns));
-  }
+  // Both name the descriptors, so they need the names (arrays and the fixed layout may have none).
   if (data_.descriptorNames.size() == static_cast<size_t>(view.descriptorCount)) {
+    if (data_.descriptorColumns.size() == data_.descriptorNames.size()) {
+      AddFindings(findings_, ActivityAmongDescriptorsFindings(view, data_.descriptorNames, data_.descriptorColumns));
+    }
     AddFindings(findings_, ConstantDescriptorFindings(view, data_.descriptorNames));
   }
   AddSentences(findings_, ActivityWarnings(view.activities));

@@ -19,6 +19,20 @@ enum class ColumnReason : uint8_t {
   kRowIndex,         // an unnamed first column counting the records (0 … n−1 or 1 … n): left out
 };
 
+// "given", "position", "activity name", "first text column", "text", "row index": the one
+// spelling of a reason in every front's data (JSON, Python), which each words for people.
+inline const char* ColumnReasonName(ColumnReason reason) {
+  switch (reason) {
+    case ColumnReason::kGiven: return "given";
+    case ColumnReason::kPosition: return "position";
+    case ColumnReason::kActivityName: return "activity name";
+    case ColumnReason::kFirstTextColumn: return "first text column";
+    case ColumnReason::kTextColumn: return "text";
+    case ColumnReason::kRowIndex: return "row index";
+  }
+  return "given";
+}
+
 struct ColumnUse {
   int64_t column = 0;  // 0-based
   std::string name;    // the header's name, as read; empty without a header
@@ -26,6 +40,16 @@ struct ColumnUse {
 };
 
 enum class TextEncoding : uint8_t { kUtf8, kUtf8WithBom, kUtf16LittleEndian, kUtf16BigEndian };
+
+inline const char* TextEncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8: return "UTF-8";
+    case TextEncoding::kUtf8WithBom: return "UTF-8 with BOM";
+    case TextEncoding::kUtf16LittleEndian: return "UTF-16 LE";
+    case TextEncoding::kUtf16BigEndian: return "UTF-16 BE";
+  }
+  return "UTF-8";
+}
 
 struct DataSetLayout {
   std::string file;  // as the front named it
