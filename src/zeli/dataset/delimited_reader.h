@@ -11,6 +11,7 @@
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reader.h"
 
 namespace zeli {
@@ -50,6 +51,7 @@ struct DelimitedDataSet {
   std::string activityColumnName;
   std::vector<std::string> descriptorNames;
   DroppedData dropped;
+  TextEncoding encoding = TextEncoding::kUtf8;  // how the file was saved; the text is read as UTF-8
 };
 
 // Exactly one of a usage error, errors or a data set. Messages name the command line's options
