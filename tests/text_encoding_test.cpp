@@ -154,6 +154,18 @@ TEST(DecodingInBlocks, EveryBlockSizeServesTheSameText) {
   }
 }
 
+// Line 1 is judged on its first kLineOneLookBytes whatever the block size, so that reading in
+// other blocks never changes the verdict.
+TEST(DecodingInBlocks, LineOneIsJudgedOnTheSameBytesInAnyBlocks) {
+  const std::string inside = std::string(zeli::kLineOneLookBytes - 2, 'a') + "\xE9,\n1\n";
+  const std::string beyond = std::string(zeli::kLineOneLookBytes, 'a') + "\xE9,\n1\n";
+  for (const size_t blockBytes : {zeli::kDecodedBlockBytes, size_t{3}, size_t{4096}}) {
+    std::istringstream insideRaw(inside), beyondRaw(beyond);
+    EXPECT_TRUE(DecodedInput(insideRaw, "f.csv", HeaderUse::kNamesRead, blockBytes).Error().has_value()) << blockBytes;
+    EXPECT_FALSE(DecodedInput(beyondRaw, "f.csv", HeaderUse::kNamesRead, blockBytes).Error().has_value()) << blockBytes;
+  }
+}
+
 // The reader that takes its counts from the file reads it twice: the text must seek back.
 TEST(DecodingInBlocks, SeeksBackToAPositionItTold) {
   for (const std::string& bytes : {Utf16Le(u"ab😀cd\néf\n"), "\xEF\xBB\xBF" "ab\xF0\x9F\x98\x80" "cd\n\xC3\xA9" "f\n"s}) {

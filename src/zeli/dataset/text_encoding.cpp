@@ -12,9 +12,6 @@ namespace zeli {
 
 namespace {
 
-// How much of line 1 is looked at before the reading starts: more than any header's names need
-// to show their encoding, little enough to hold whatever the file is.
-constexpr size_t kLineOneLookBytes = size_t{1} << 20;
 // Of a word in line 1, in a message.
 constexpr size_t kShownWordBytes = 40;
 constexpr char32_t kReplacement = 0xFFFD;
@@ -224,23 +221,31 @@ class DecodingBuffer final : public std::streambuf {
     return false;
   }
 
-  // Line 1 of a UTF-8 file, or as much of it as is looked at; `goesOn` when it is cut there.
+  // Line 1 of a UTF-8 file, or its first kLineOneLookBytes, whatever the block size, so that
+  // the verdict never depends on it; `goesOn` when the line is cut there.
   std::string_view LookAtLineOne(bool& goesOn) {
     size_t searched = 0;
     for (;;) {
-      const size_t lineFeed = pending_.find('\n', searched);
-      if (lineFeed != std::string::npos) {
+      const std::string_view look = std::string_view(pending_).substr(0, kLineOneLookBytes);
+      const size_t lineFeed = look.find('\n', searched);
+      if (lineFeed != std::string_view::npos) {
         goesOn = false;
-        return std::string_view(pending_).substr(0, lineFeed);
+        return look.substr(0, lineFeed);
       }
-      searched = pending_.size();
-      if (pending_.size() >= kLineOneLookBytes || ReadRaw(pending_, blockBytes_) == 0) break;
+      if (look.size() == kLineOneLookBytes) {
+        goesOn = true;
+        return look;
+      }
+      searched = look.size();
+      if (ReadRaw(pending_, blockBytes_) == 0) {
+        goesOn = false;
+        return pending_;
+      }
     }
-    goesOn = !rawEnded_;
-    return pending_;
   }
 
   TextEncoding Encoding() const { return encoding_; }
+  bool ReadFailed() const { return rawFailed_; }
 
  protected:
   int_type underflow() override {
@@ -348,13 +353,17 @@ class DecodingBuffer final : public std::streambuf {
 
 DecodedInput::DecodedInput(std::istream& raw, const std::string& fileName, HeaderUse headerUse, size_t blockBytes)
     : buffer_(std::make_unique<DecodingBuffer>(raw, blockBytes)), stream_(buffer_.get()) {
-  if (buffer_->ReadByteOrderMark()) {
+  const bool utf32 = buffer_->ReadByteOrderMark();
+  // Bytes cut short by a read error tell nothing of the encoding: the reader reports the error.
+  if (buffer_->ReadFailed()) return;
+  if (utf32) {
     error_ = Utf32Error(fileName, true);
     return;
   }
   if (Encoding() == TextEncoding::kUtf16LittleEndian || Encoding() == TextEncoding::kUtf16BigEndian) return;
   bool goesOn = false;
   const std::string_view line = buffer_->LookAtLineOne(goesOn);
+  if (buffer_->ReadFailed()) return;
   switch (NulPatternOf(line)) {
     case NulPattern::kUtf32: error_ = Utf32Error(fileName, false); return;
     case NulPattern::kUtf16: error_ = Utf16WithoutMarkError(fileName); return;

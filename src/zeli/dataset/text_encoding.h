@@ -18,6 +18,9 @@ namespace zeli {
 
 // Raw bytes requested from the file per read.
 inline constexpr size_t kDecodedBlockBytes = size_t{1} << 20;
+// How much of line 1 is looked at before the reading starts: more than any header's names need
+// to show their encoding, little enough to hold whatever the file is.
+inline constexpr size_t kLineOneLookBytes = size_t{1} << 20;
 
 // Whether the reader takes line 1's names. A line 1 in a Windows code page only spoils names, so
 // it is refused only where names are read; the dialogue's reader discards line 1.
