@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_variants.h"
 #include "message_checks.h"
 #include "support/delimited_outcome.h"
 #include "support/reference_stages.h"
@@ -249,17 +250,20 @@ std::string Check(const uint8_t* data, size_t size) {
     return "in blocks of " + std::to_string(blockBytes) + " bytes: " + Shown(small) + " instead of " + Shown(whole);
   }
 
-  std::string crlf;
-  for (const char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  if (auto problem = VariantProblem(plain, ReadText(crlf, options, blockBytes), "CR LF line ends", true); !problem.empty()) {
-    return problem;
-  }
-  if (auto problem = VariantProblem(plain, ReadText(text + "\n", options, blockBytes), "a final line break", false);
-      !problem.empty()) {
-    return problem;
+  if (ByteVariantsKeepTheText(text)) {
+    std::string crlf;
+    for (const char c : text) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    if (auto problem = VariantProblem(plain, ReadText(crlf, options, blockBytes), "CR LF line ends", true);
+        !problem.empty()) {
+      return problem;
+    }
+    if (auto problem = VariantProblem(plain, ReadText(text + "\n", options, blockBytes), "a final line break", false);
+        !problem.empty()) {
+      return problem;
+    }
   }
 
   // A read error before the end of the file never passes for its end.

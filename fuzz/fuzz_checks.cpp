@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogue/answers.h"
+#include "byte_variants.h"
 #include "message_checks.h"
 #include "support/every_target.h"
 #include "support/reference_stages.h"
@@ -296,6 +297,7 @@ std::string CheckReader(const uint8_t* data, size_t size) {
   }
   const std::pair<std::string, const char*> variants[] = {{crlf, "CR LF line ends"}, {text + "\n", "a final line break"}};
   for (const auto& [variant, change] : variants) {
+    if (!ByteVariantsKeepTheText(text)) break;
     const ReadResult other = ReadText(variant, compoundCount, descriptorCount, blockBytes);
     if (other.message.empty() != accepted) {
       return std::string("with ") + change + inBlocks + " the file is " +

@@ -12,6 +12,7 @@
 #include "zeli/dataset/delimited_messages.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/read_messages.h"
+#include "zeli/dataset/text_encoding.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli {
@@ -683,8 +684,16 @@ class Reader {
 DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::string& fileName,
                                            const DelimitedOptions& options, size_t blockBytes,
                                            int64_t mostCompounds) {
-  Reader reader(input, fileName, options, blockBytes, mostCompounds);
-  return reader.Read();
+  DecodedInput decoded(input, fileName, HeaderUse::kNamesRead, blockBytes);
+  if (decoded.Error()) {
+    DelimitedReadOutcome outcome;
+    outcome.errors.push_back(*decoded.Error());
+    return outcome;
+  }
+  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds);
+  DelimitedReadOutcome outcome = reader.Read();
+  if (outcome.dataSet) outcome.dataSet->layout.encoding = decoded.Encoding();
+  return outcome;
 }
 
 DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileName, const DelimitedOptions& options) {
@@ -693,7 +702,9 @@ DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileN
 
 std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options) {
   const std::string noName;
-  Reader reader(input, noName, options, kDelimitedBlockBytes, kMaxCompoundCount);
+  DecodedInput decoded(input, noName);
+  if (decoded.Error()) return {};
+  Reader reader(decoded.Stream(), noName, options, kDelimitedBlockBytes, kMaxCompoundCount);
   return reader.HeaderNames();
 }
 

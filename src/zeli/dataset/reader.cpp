@@ -6,6 +6,7 @@
 #include "zeli/dataset/read_messages.h"
 #include "zeli/dataset/reader_internal.h"
 #include "zeli/dataset/reading_state.h"
+#include "zeli/dataset/text_encoding.h"
 
 namespace zeli {
 
@@ -271,10 +272,16 @@ FileShape MeasureFile(std::istream& input, size_t blockBytes) {
 
 using reading::Reading;
 
-ReadOutcome ReadCompoundTableInBlocks(std::istream& input, const std::string& fileName,
+ReadOutcome ReadCompoundTableInBlocks(std::istream& file, const std::string& fileName,
                                       std::optional<DataSetCounts> counts, size_t blockBytes, float unfilled) {
   blockBytes = std::max<size_t>(blockBytes, 1);
   ReadOutcome outcome;
+  DecodedInput decoded(file, fileName, HeaderUse::kDiscarded, blockBytes);
+  if (decoded.Error()) {
+    outcome.errors.push_back(*decoded.Error());
+    return outcome;
+  }
+  std::istream& input = decoded.Stream();
   reading::FileShape shape;
   if (counts) {
     if (counts->compoundCount < 1 || counts->descriptorCount < 0) {
