@@ -8,13 +8,16 @@ namespace zeli::testing {
 
 std::string Describe(const DelimitedReadOutcome& outcome) {
   std::ostringstream text;
-  if (outcome.usageError) text << "usage: " << *outcome.usageError << "\n";
+  if (outcome.settingError) {
+    text << "setting " << static_cast<int>(outcome.settingError->setting) << " [" << outcome.settingError->given
+         << "]: " << outcome.settingError->problem << "\n";
+  }
   for (const DataSetError& error : outcome.errors) text << error.Message() << "\n";
   for (const std::string& line : outcome.errorSummary) text << "summary: " << line << "\n";
   for (const std::string& warning : outcome.warnings) text << "warning: " << warning << "\n";
   if (outcome.dataSet) {
     const DelimitedDataSet& data = *outcome.dataSet;
-    text << "columns: " << data.idColumnName << " | " << data.activityColumnName;
+    text << "columns: " << data.layout.id.name << " | " << data.layout.activity.name;
     for (const std::string& name : data.descriptorNames) text << " | " << name;
     text << "\n";
     for (size_t i = 0; i < data.ids.size(); ++i) text << "[" << data.ids[i] << "]";
