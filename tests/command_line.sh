@@ -32,12 +32,15 @@ printf 'id;pIC50;D1\n101;7,2;0\n102;6,8;7\n103;6,1;5\n104;5,4;1\n105;4,9;3\n' >d
 printf 'id,pIC50,D1,Ipc\n101,7.2,0,NA\n102,6.8,7,\n103,6.1,5,nan\n104,5.4,1,2\n105,4.9,3,1\n' >missing_column.csv
 printf 'id,pIC50,D1,D2\n101,7.2,0,1\n102,6.8,7,1\n103,6.1,5,NA\n104,5.4,1,1\n105,4.9,3,1\n106,5,8,\n' >missing_rows.csv
 printf '1,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >no_header.csv
+printf 'CompNo,pIC50,D1\n101,7.2,0\n101,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >duplicate_ids.csv
 { printf 'id,pIC50,Ipc\n'; for i in $(seq 1 30); do printf '%d,%d.5,\n' "$i" $((i % 5 + 4)); done; } >empty_column.csv
 
 # ---- The summary table, and the report of one threshold. ----
 run five.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] && [ ! -s err.txt ]
-check "five.csv -t 6: summary" $? "rc=$rc; $(cat out.txt err.txt)"
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] &&
+  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (by position), activity: column 2 "pIC50" (by its name)
+zeli: delimiter "," (found in line 1)' ]
+check "five.csv -t 6: summary, and the columns read on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
 for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
   options=()
   case $file in
@@ -56,9 +59,47 @@ run pandas.csv -t 6 --id id --activity pIC50 --exclude 1 -o report.csv
 [ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "CHEMBL25,16.0000,4.0000,0.6250,7.2000,H,CHEMBL31" ] &&
   [ "$(sed -n 4p report.csv)" = '"CHEMBL,9",13.0000,3.2500,0.2500,6.1000,H,CHEMBL5' ]
 check "pandas export: columns by name and number, text ids quoted where needed" $? "rc=$rc; $(cat err.txt; head -4 report.csv)"
-run pandas.csv -t 6
-[ "$rc" -eq 1 ] && grep -q 'field 2 (id).*found "CHEMBL25", expected a number' err.txt
-check "pandas export with the default columns: the text ids are not taken for activities" $? "rc=$rc; $(cat err.txt)"
+cp report.csv named_report.csv
+run pandas.csv -t 6 -o report.csv
+[ "$rc" -eq 0 ] && cmp -s report.csv named_report.csv &&
+  grep -q '^zeli: read 5 compounds with 1 descriptors; id: column 2 "id" (the first column of text), activity: column 4 "pIC50" (by its name)$' err.txt &&
+  grep -q '^zeli: left out: column 1 (a row index);' err.txt
+check "pandas export without options: the row index left out, the text ids and the named activity found" $? "rc=$rc; $(cat err.txt)"
+
+# ---- Columns: a number is a position, a name a name; what is inferred can be overridden. ----
+printf '1,2,3\nA,7.2,0\nB,6.8,7\nC,6.1,5\nD,5.4,1\nE,4.9,3\n' >numbered.csv
+run numbered.csv -t 6 --id 1 --activity 2 -o report.csv -q
+[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "A,16.0000,4.0000,0.6250,7.2000,H,B" ]
+check "header names that are numbers: a number is a position" $? "rc=$rc; $(cat err.txt)"
+run numbered.csv -t 6 --id name:1 --activity name:2 -o report2.csv -q
+[ "$rc" -eq 0 ] && cmp -s report.csv report2.csv
+check "header names that are numbers: name:N chooses by name" $? "rc=$rc; $(cat err.txt)"
+run no_header.csv -t 6
+[ "$rc" -eq 1 ] && grep -q -- '--no-header reads line 1 as a record' err.txt && [ ! -s out.txt ]
+check "a line 1 of numbers alone is refused, naming --no-header" $? "rc=$rc; $(cat err.txt)"
+run no_header.csv -t 6 --no-header
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ]
+check "--no-header reads line 1 as a compound" $? "rc=$rc; $(cat out.txt err.txt)"
+run decimal_comma.csv -t 6
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ] && grep -q "decimal commas (found)" err.txt
+check "';' and decimal commas found without options" $? "rc=$rc; $(cat out.txt err.txt)"
+printf 'id,pIC50,pKi,D1\n1,7.2,7,0\n2,6.8,7,7\n3,6.1,7,5\n' >two_activities.csv
+run two_activities.csv -t 6
+[ "$rc" -eq 2 ] && grep -q -- '--activity is not given, and 2 columns are named as activities' err.txt &&
+  grep -q -- '--activity pIC50 chooses column 2' err.txt
+check "two columns named as activities: refused, both offered" $? "rc=$rc; $(cat err.txt)"
+cp five.csv precious.csv
+for output in precious.csv ./precious.csv "$PWD/precious.csv"; do
+  run precious.csv -t 6 -o "$output"
+  [ "$rc" -eq 2 ] && grep -q 'names the data set itself' err.txt && cmp -s precious.csv five.csv
+  check "-o $output onto the data set: refused, the data set kept" $? "rc=$rc; $(cat err.txt)"
+done
+run five -t 6
+[ "$rc" -eq 1 ] && grep -q 'did you mean "five.csv"' err.txt
+check "a name without its .csv: the file meant is named" $? "rc=$rc; $(cat err.txt)"
+run five.csv -t '6  '
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ]
+check "a threshold with trailing blanks is taken" $? "rc=$rc; $(cat err.txt)"
 
 # ---- Several thresholds and the sweep: each row as a run of its own threshold. ----
 run five.csv -t 7 -t 5.4 -t 6
@@ -85,8 +126,12 @@ import json, struct, sys
 document = json.load(open(sys.argv[1]))
 report = [line.split(",") for line in open(sys.argv[2]).read().split("\n")[1:164]]
 single = lambda x: struct.unpack("f", struct.pack("f", x))[0]
-assert list(document)[:8] == ["file", "compounds", "descriptors", "id_column", "activity_column",
+assert list(document)[:9] == ["file", "compounds", "descriptors", "id_column", "activity_column", "layout",
                               "descriptor_columns", "dropped", "thresholds"], list(document)
+layout = document["layout"]
+assert (layout["id"], layout["activity"]) == ({"position": 1, "name": "CompNo", "reason": "position"},
+                                              {"position": 2, "name": "pActivity", "reason": "activity name"}), layout
+assert (layout["left_out"], layout["delimiter"], layout["delimiter_detected"]) == ([], ",", True), layout
 assert (document["compounds"], document["descriptors"], document["id_column"]) == (163, 167, "CompNo")
 assert len(document["descriptor_columns"]) == 167 and document["dropped"] == {"columns": [], "rows": []}
 [row] = document["thresholds"]
@@ -120,7 +165,7 @@ run empty_column.csv -t 6
 check "many errors: the first 20 listed, then a summary by column" $? "rc=$rc; $(tail -4 err.txt)"
 
 # ---- Warnings go to standard error only; -q silences them. ----
-for case in "five.csv -t 100" "five.csv -t 4.9" "no_header.csv -t 6"; do
+for case in "five.csv -t 100" "five.csv -t 4.9" "duplicate_ids.csv -t 6"; do
   read -r -a arguments <<<"$case"
   run "${arguments[@]}" -o warned_report.csv
   cp out.txt warned_out.txt
@@ -134,6 +179,7 @@ done
 usage_cases=(
   "five.csv"
   "five.csv -t 6 --sweep"
+  "five.csv -t 6 --id 1 --activity name:CompNo"
   "five.csv -t 6 --no-such-option"
   "five.csv -t 6,5"
   "five.csv -t 6 -t 7 -o report.csv"
