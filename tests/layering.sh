@@ -44,8 +44,27 @@ check() {
         }' "$file")$'\n'
     done < <(find "$src/zeli/$layer" -type f | sort)
   done
+  out+=$(check_fronts "$src")
   out=$(printf '%s' "$out" | grep -v '^$')
   [ -z "$out" ] || { echo "$out"; return 1; }
+}
+
+# check_fronts SRC: a front (any folder of SRC but zeli/) includes only the core's public headers,
+# never one that SRC/zeli/private_headers.txt lists.
+check_fronts() {
+  local src=$1 private
+  [ -f "$src/zeli/private_headers.txt" ] || return 0
+  private=$(grep -v '^#' "$src/zeli/private_headers.txt" | tr '\n' ' ')
+  find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$src/zeli/*" | sort |
+    while IFS= read -r file; do
+      awk -v private=" $private " '
+        /^[ \t]*#[ \t]*include[ \t]*["<]zeli\// {
+          path = $0; sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", path); sub(/[">].*/, "", path)
+          name = path; sub(/.*\//, "", name)
+          if (index(private, " " name " ") > 0)
+            printf "zeli layering: %s:%d includes %s: a front may include only the public headers\n", FILENAME, FNR, path
+        }' "$file"
+    done
 }
 
 [ "${1:-}" != --self-test ] && { check "${1:?usage: layering.sh SRC_DIR | --self-test}"; exit; }
@@ -59,21 +78,25 @@ add zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/align
 add zeli/dataset/table_detail.h '#pragma once'
 add zeli/index/pairing.h '#include "zeli/dataset/table.h"' '#include <hwy/highway.h>' '  #  include "zeli/index/pairing.h"'
 add zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "dialogue/answers.h"' '#include <sys/stat.h>'
+add zeli/analysis/analysis.h '#include "zeli/report/report.h"' '#include "zeli/dataset/table_detail.h"'
 add zeli/zeli.h '#include "zeli/report/report.h"'
 add dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"'
+add zeli/private_headers.txt '# private' 'table_detail.h'
 fail() { echo "layering self-test: $*"; exit 1; }
 got=$(check "$tree") || fail "a clean tree fails: $got"
 
 add zeli/dataset/table.h '#include "zeli/index/pairing.h"' '#include <zeli/report/report.h>'
 add zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
 add zeli/report/report.cpp '#include "dialogue/answers.h"' '# include <dialogue/answers.h>'
+add dialogue/answers.h '#include "zeli/dataset/table_detail.h"'
 expected="zeli/dataset/table.h:5 includes zeli/index/pairing.h: dataset may not include index
 zeli/dataset/table.h:6 includes zeli/report/report.h: dataset may not include report
 zeli/index/pairing.h:4 includes zeli/report/report.h: index may not include report
 zeli/index/pairing.h:5 includes zeli/zeli.h: index may not include zeli/zeli.h
 zeli/index/pairing.h:6 includes missing.h: index may not include missing.h
 zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include dialogue
-zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue"
+zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue
+dialogue/answers.h:3 includes zeli/dataset/table_detail.h: a front may include only the public headers"
 got=$(check "$tree") && fail "planted includes pass"
 [ "$(sed "s|^zeli layering: $tree/||" <<<"$got")" = "$expected" ] ||
   fail "caught other than the planted includes:"$'\n'"$got"
