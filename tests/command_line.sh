@@ -180,6 +180,7 @@ usage_cases=(
   "five.csv"
   "five.csv -t 6 --sweep"
   "five.csv -t 6 --id 1 --activity name:CompNo"
+  "five.csv -t 6 --exclude 3 --exclude Descriptor1"
   "five.csv -t 6 --no-such-option"
   "five.csv -t 6,5"
   "five.csv -t 6 -t 7 -o report.csv"

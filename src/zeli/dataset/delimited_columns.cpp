@@ -272,6 +272,11 @@ std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names
                      "names the " + std::string(column == chosen.id ? "id" : "activity") + " column, " +
                          ColumnShown(names, column) + "; only descriptor columns can be left out");
     }
+    if (std::find(chosen.excluded.begin(), chosen.excluded.end(), column) != chosen.excluded.end()) {
+      return Refusal(Setting::kExclude, excluded,
+                     "names " + ColumnShown(names, column) + ", which another choice to leave out names too; "
+                     "name each column once");
+    }
     chosen.excluded.push_back(column);
   }
   return std::nullopt;
