@@ -154,6 +154,7 @@ REFUSED = [
     ('index-from-5.csv', write_text(',id,pIC50,d1\n5,A,7.5,1\n6,B,6,2\n7,C,5,3\n'),
      ['Leave out is needed for column 1', 'choose column 1 in Leave out'], 'exclude-columns'),
     ('missing.csv', write_with_missing_value, ["choose 'drop their columns' in Missing values"], 'missing'),
+    ('no-header.csv', write_text('1,7.5,1,4\n2,6,2,5\n3,5,3,7\n'), ['untick Line 1 is a header'], 'header'),
 ]
 
 
@@ -461,6 +462,19 @@ def run_checks(page, work):
         check(f'{name}: refused in the words of the page\'s controls', state == 'error' and '--' not in shown
               and all(words in shown for words in error_words), shown)
         check(f'{name}: the control to change is outlined', outlined, control)
+
+    # Unticking the header, as the error above asked, reads line 1 as a compound.
+    page.element('header').click()
+    state = page.type_threshold('6')
+    command = shlex.split(page.text('command'))
+    status, _, _ = zeli(work, *command[1:])
+    with open(os.path.join(work, 'report.csv'), 'rb') as report:
+        expected_report = report.read()
+    saved = page.download('download-report')
+    check('no-header.csv: read with line 1 as a compound, as the command shown reads it', state == 'ready'
+          and page.text('read-line').endswith('; no header') and '--no-header' in command and status == 0
+          and saved == expected_report and page.text('status').startswith('3 compounds'),
+          f'{state} {page.text("error")} {page.text("read-line")} {command}')
 
     # Nothing leaves the page: its policy refuses a request before any connection is tried.
     violation = page.driver.execute_async_script(
