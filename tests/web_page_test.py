@@ -1,8 +1,10 @@
 """zeli.html in headless Chromium, opened from disk, against the command line.
 
-The page must give what `zeli` gives for the same data set and options: the index, the report
-and the sweep table to the byte, and the same messages for a malformed file and a refused
-threshold. It must also refuse to send anything anywhere, and it leaves a screenshot.
+The page must give what `zeli` gives for the same data set and the command it shows: the index,
+the report and the sweep table to the byte, and the same refusal of a threshold. Files written
+the usual ways open with every choice left on automatic, and the page says which columns it
+used; what it can't read is said in terms of its own controls, never the command line's options.
+It must also refuse to send anything anywhere, and it leaves a screenshot.
 
 Usage: /usr/bin/python3 web_page_test.py PAGE ZELI EXAMPLES [SCREENSHOT]
 Runs under Debian's Python, whose selenium drives /usr/bin/chromium through /usr/bin/chromedriver.
@@ -82,6 +84,78 @@ def write_options_file(path):
                 values[3] = 'NA'
             compound = f'BZR-{record[0]}' if k != 7 else f'BZR;{record[0]}'
             writer.writerow([k, 'C' * (k % 5 + 1)] + values + [compound, record[1].replace('.', ',')])
+
+
+def bzr_rows():
+    """bzr.csv's header and records."""
+    with open(os.path.join(EXAMPLES, 'bzr.csv'), newline='') as source:
+        rows = list(csv.reader(source))
+    return rows[0], rows[1:]
+
+
+def write_pandas_export(path):
+    """bzr.csv as `DataFrame.to_csv` writes it with its index: an unnamed first column counting
+    from 0, text ids, a SMILES column, the descriptors and pIC50 last."""
+    header, records = bzr_rows()
+    with open(path, 'w', newline='') as out:
+        writer = csv.writer(out)
+        writer.writerow(['', 'name', 'smiles'] + header[2:] + ['pIC50'])
+        for k, record in enumerate(records):
+            writer.writerow([k, f'BZR-{record[0]}', 'c1ccccc1' + 'C' * (k % 4)] + record[2:] + [record[1]])
+
+
+def write_delimited(delimiter, decimal_comma):
+    """A writer of bzr.csv with another delimiter, its numbers with decimal commas if asked."""
+    def write(path):
+        header, records = bzr_rows()
+        with open(path, 'w', newline='') as out:
+            writer = csv.writer(out, delimiter=delimiter)
+            writer.writerow(header)
+            for record in records:
+                writer.writerow([value.replace('.', ',') if decimal_comma else value for value in record])
+    return write
+
+
+def write_text(text):
+    def write(path):
+        with open(path, 'w', newline='') as out:
+            out.write(text)
+    return write
+
+
+def write_with_missing_value(path):
+    """bzr.csv with NA in one descriptor."""
+    header, records = bzr_rows()
+    records[10][5] = 'NA'
+    with open(path, 'w', newline='') as out:
+        csv.writer(out).writerows([header] + records)
+
+
+# pIC50's position in the pandas export: after the index, name, smiles and bzr.csv's descriptors.
+PANDAS_ACTIVITY = str(len(bzr_rows()[0]) + 2)
+
+# Files that open with every choice on automatic: (name, writer, what the read line must say,
+# the id and activity selects' positions after the reading).
+OPENED_AS_WRITTEN = [
+    ('pandas.csv', write_pandas_export,
+     ['id column 2 "name" (first text column)', f'activity column {PANDAS_ACTIVITY} "pIC50" (by its name)',
+      'left out: column 1 (row index), column 3 "smiles" (text)', "delimiter ',' detected"], ('2', PANDAS_ACTIVITY)),
+    ('semicolons.csv', write_delimited(';', True),
+     ['id column 1 "CompNo"', 'activity column 2 "pActivity" (by its name)', "delimiter ';' detected",
+      'decimal comma detected'], ('1', '2')),
+    ('tabs.tsv', write_delimited('\t', False), ['delimiter tab detected'], ('1', '2')),
+]
+
+# Files the page can't read as they stand: (name, writer, the words the error must hold, the
+# control it outlines).
+REFUSED = [
+    ('two-activities.csv', write_text('id,pIC50,pKi,d1\nA,7.5,6.1,1\nB,6,5.5,2\nC,5,4.4,3\n'),
+     ['The activity column', "in Activity column"], 'activity-column'),
+    ('index-from-5.csv', write_text(',id,pIC50,d1\n5,A,7.5,1\n6,B,6,2\n7,C,5,3\n'),
+     ['Leave out is needed for column 1', 'choose column 1 in Leave out'], 'exclude-columns'),
+    ('missing.csv', write_with_missing_value, ["choose 'drop their columns' in Missing values"], 'missing'),
+    ('no-header.csv', write_text('1,7.5,1,4\n2,6,2,5\n3,5,3,7\n'), ['untick Line 1 is a header'], 'header'),
+]
 
 
 def write_malformed_file(path):
@@ -190,6 +264,8 @@ def main():
     shutil.copy(os.path.join(EXAMPLES, 'bzr.csv'), work)
     write_options_file(os.path.join(work, 'exported.csv'))
     write_malformed_file(os.path.join(work, 'malformed.csv'))
+    for name, write, *_ in OPENED_AS_WRITTEN + REFUSED:
+        write(os.path.join(work, name))
     page = Page(downloads)
     try:
         run_checks(page, work)
@@ -275,25 +351,30 @@ def run_checks(page, work):
           state == 'error' and page.text('error') == refusal.decode().split('\n')[0]
           and page.text('zeli-index') == '–', page.text('error'))
 
-    # Columns by name, excluded columns, decimal commas with ';' and dropped records: the command
-    # that the page shows gives the same report.
+    # Columns chosen by hand where the file can't tell them, excluded columns, decimal commas with
+    # ';' and dropped records: the command that the page shows gives the same report.
     page.type_threshold('7')
     state = page.choose_file(os.path.join(work, 'exported.csv'))
-    page.element('decimal-comma').click()
-    page.settle()
-    names = [option.text for option in Select(page.element('id-column')).options]
-    column = {name.split(': ', 1)[1]: str(k) for k, name in enumerate(names)}
-    Select(page.element('id-column')).select_by_value(column.get('id', '0'))
-    Select(page.element('activity-column')).select_by_value(column.get('pAct', '1'))
-    Select(page.element('exclude-columns')).select_by_value(column.get('row', '0'))
-    Select(page.element('exclude-columns')).select_by_value(column.get('Smiles', '1'))
+    names = [option.text for option in Select(page.element('exclude-columns')).options]
+    column = {name.split(': ', 1)[1]: str(k + 1) for k, name in enumerate(names)}
     Select(page.element('missing')).select_by_value('drop-rows')
+    page.settle()
+    Select(page.element('id-column')).select_by_value(column['id'])
+    page.settle()
+    Select(page.element('activity-column')).select_by_value(column['pAct'])
+    page.settle()
+    Select(page.element('exclude-columns')).select_by_value(column['row'])
     state = page.settle()
     state = page.type_threshold('7')
     command = shlex.split(page.text('command'))
-    check('exported.csv: the page reads it with the options chosen', state == 'ready' and command[:2] == ['zeli', 'exported.csv']
-          and '--decimal-comma' in command and '--missing' in command,
+    check('exported.csv: the page reads it with the columns chosen', state == 'ready'
+          and command[:8] == ['zeli', 'exported.csv', '--id', column['id'], '--activity', column['pAct'],
+                              '--exclude', column['row']]
+          and '--decimal-comma' in command and command[command.index('--missing') + 1] == 'drop-rows',
           f'{state}: {page.text("error")} {command}')
+    check('exported.csv: the selects keep the columns chosen, Smiles left out as text',
+          [page.element(id).get_attribute('value') for id in ('id-column', 'activity-column')]
+          == [column['id'], column['pAct']] and '"Smiles" (text)' in page.text('read-line'), page.text('read-line'))
     status, table, _ = zeli(work, *command[1:])
     with open(os.path.join(work, 'report.csv'), 'rb') as report:
         expected_report = report.read()
@@ -335,15 +416,65 @@ def run_checks(page, work):
           and page.text('zeli-index') == summary_row(zeli(work, 'bzr.csv', '-t', '7')[1])['ZELI']
           and page.text('status').startswith('163 compounds'), f'{busy} {state} {page.text("status")}')
 
-    # A malformed file: the command line's message, every error of it, in #error.
+    # A malformed file: the summary first, then the errors, each placed as the command line places it.
     page.open()
     state = page.choose_file(os.path.join(work, 'malformed.csv'))
     _, _, message = zeli(work, 'malformed.csv', '-t', '7')
-    check('malformed.csv: #error holds the command line\'s message', state == 'error'
-          and page.text('error') == message.decode().rstrip('\n') and 'line 7, field 3' in page.text('error'),
-          f'{page.text("error")!r} vs {message.decode()!r}')
+    places = [line for line in message.decode().split('\n') if line.startswith('zeli: error in data set file')]
+    shown = page.text('error')
+    check('malformed.csv: the summary, then both errors where the command line finds them', state == 'error'
+          and shown.startswith('zeli: by column:') and len(places) == 2 and all(place in shown for place in places)
+          and 'line 7, field 3' in shown and '--' not in shown, f'{shown!r} vs {message.decode()!r}')
     check('malformed.csv: no index, no report', page.text('zeli-index') == '–'
           and not page.element('download-report').is_enabled())
+
+    # Files written the usual ways open with every choice on automatic, say which columns they
+    # used, set the selects to them and give bzr.csv's index; the command shown gives the same.
+    _, table, _ = zeli(work, 'bzr.csv', '-t', '7')
+    bzr_index = summary_row(table)['ZELI']
+    for name, _, read_words, (id_column, activity_column) in OPENED_AS_WRITTEN:
+        page.open()
+        page.choose_file(os.path.join(work, name))
+        state = page.type_threshold('7')
+        read_line = page.text('read-line')
+        check(f'{name}: opens without choices, at bzr.csv\'s index', state == 'ready'
+              and page.text('zeli-index') == bzr_index == '0.4511', f'{state}: {page.text("error")} '
+              f'{page.text("zeli-index")} vs {bzr_index}')
+        check(f'{name}: the read line names the columns and the delimiter',
+              read_line.startswith('Read: ') and all(words in read_line for words in read_words), read_line)
+        selects = [page.element(id).get_attribute('value') for id in ('id-column', 'activity-column')]
+        check(f'{name}: the selects show the columns used', selects == [id_column, activity_column], str(selects))
+        command = shlex.split(page.text('command'))
+        status, _, _ = zeli(work, *command[1:])
+        with open(os.path.join(work, 'report.csv'), 'rb') as report:
+            expected_report = report.read()
+        saved = page.download('download-report')
+        check(f'{name}: the report is byte for byte the command shown', status == 0 and saved == expected_report,
+              f'{command}: {len(saved or b"")} vs {len(expected_report)} bytes')
+
+    # What the page can't read is said as its controls, and the control to change is outlined.
+    for name, _, error_words, control in REFUSED:
+        page.open()
+        state = page.choose_file(os.path.join(work, name))
+        shown = page.text('error')
+        outlined = page.driver.execute_script(
+            'return document.getElementById(arguments[0]).closest("label").classList.contains("suggested")', control)
+        check(f'{name}: refused in the words of the page\'s controls', state == 'error' and '--' not in shown
+              and all(words in shown for words in error_words), shown)
+        check(f'{name}: the control to change is outlined', outlined, control)
+
+    # Unticking the header, as the error above asked, reads line 1 as a compound.
+    page.element('header').click()
+    state = page.type_threshold('6')
+    command = shlex.split(page.text('command'))
+    status, _, _ = zeli(work, *command[1:])
+    with open(os.path.join(work, 'report.csv'), 'rb') as report:
+        expected_report = report.read()
+    saved = page.download('download-report')
+    check('no-header.csv: read with line 1 as a compound, as the command shown reads it', state == 'ready'
+          and page.text('read-line').endswith('; no header') and '--no-header' in command and status == 0
+          and saved == expected_report and page.text('status').startswith('3 compounds'),
+          f'{state} {page.text("error")} {page.text("read-line")} {command}')
 
     # Nothing leaves the page: its policy refuses a request before any connection is tried.
     violation = page.driver.execute_async_script(

@@ -1,27 +1,30 @@
 // The page's calls into the core, made from its Web Worker. A data set's bytes come in through
 // the heap, as the file holds them; answers go out through the heap: JSON for the page, or the
-// exact bytes of a download. The data set read and placed last stays loaded, so that a new
+// exact bytes of a download. The analysis read and placed last stays loaded, so that a new
 // threshold costs only the sweep step, never a new reading or placement.
+//
+// The core gives facts and remedies as data; this file words them as the page's controls (the
+// column selects, Delimiter, Decimal comma, Missing values, "Line 1 is a header"), never as the
+// command line's options, except in the one line that tells the equivalent command.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <exception>
+#include <istream>
 #include <new>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "web/json_writer.h"
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/analysis/analysis.h"
 #include "zeli/dataset/number_syntax.h"
+#include "zeli/index/activity_classes.h"
 #include "zeli/dataset/visible_text.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
-#include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
@@ -32,15 +35,16 @@ namespace zeli::web {
 
 namespace {
 
-constexpr size_t kShownBytes = 256;  // of a name or value, in a message
+constexpr size_t kShownBytes = 256;   // of a name or value, in a message
+constexpr size_t kErrorsShown = 3;    // of a file's errors: the summary says the rest
+constexpr size_t kLeftOutNamed = 12;  // columns named in the read line; the rest counted
 
-struct LoadedDataSet {
-  DelimitedDataSet dataSet;
-  Placement placement;
+struct Loaded {
+  Analysis analysis;
   std::vector<SweepRow> sweep;  // at every distinct activity, ascending
 };
 
-std::optional<LoadedDataSet> loaded;
+std::optional<Loaded> loaded;
 std::string answer;  // the last call's answer, until the next call
 
 // The file's bytes where the page put them, read as a stream without a copy.
@@ -52,33 +56,222 @@ class HeapBytes : public std::streambuf {
   }
 };
 
-// The column that an option's text names, as the reader resolves it: a header name that names one
-// column alone, else a column number; -1 for none.
-int64_t ResolvedColumn(const std::vector<std::string>& names, const std::string& text) {
-  int64_t found = -1;
-  int64_t count = 0;
-  for (size_t k = 0; k < names.size(); ++k) {
-    if (names[k] == text) {
-      found = static_cast<int64_t>(k);
-      ++count;
-    }
-  }
-  if (count > 0) return count == 1 ? found : -1;
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return -1;
-  const int64_t number = std::stoll(text);
-  return number >= 1 && number <= static_cast<int64_t>(names.size()) ? number - 1 : -1;
+// ---- The page's words for the core's settings ---------------------------------------------
+
+// The controls' labels as page.html writes them.
+constexpr const char* kIdControl = "Id column";
+constexpr const char* kActivityControl = "Activity column";
+constexpr const char* kLeaveOutControl = "Leave out";
+constexpr const char* kDelimiterControl = "Delimiter";
+constexpr const char* kDecimalCommaControl = "Decimal comma";
+constexpr const char* kMissingControl = "Missing values";
+constexpr const char* kHeaderControl = "Line 1 is a header";
+
+// A column as the selects list it: "'smiles' (column 3)", or "column 1" when it has no name.
+std::string ColumnWords(int64_t column, const std::string& name) {
+  const std::string position = "column " + std::to_string(column + 1);
+  if (name.empty()) return position;
+  return QuoteVisible(name, kShownBytes) + " (" + position + ")";
 }
 
-// The text that --id, --activity or --exclude needs to choose `column` (0-based): the option's
-// default where that already chooses it, else the column's name, else its number; none when none
-// of them would (the command line can't choose it either).
-std::optional<std::string> ColumnOption(const std::vector<std::string>& names, size_t column,
-                                        const std::string& defaultText) {
-  for (const std::string& text : {defaultText, names[column], std::to_string(column + 1)}) {
-    if (!text.empty() && ResolvedColumn(names, text) == static_cast<int64_t>(column)) return text;
+// A delimiter as the Delimiter select names it.
+std::string DelimiterWords(char delimiter) {
+  switch (delimiter) {
+    case ',': return "', comma'";
+    case ';': return "'; semicolon'";
+    case '\t': return "'tab'";
+    case '|': return "'| bar'";
+    default: return "'other…' with " + QuoteVisible(std::string_view(&delimiter, 1), kShownBytes);
   }
-  return std::nullopt;
 }
+
+// The options of the Missing values select.
+std::string MissingWords(MissingValues missing) {
+  switch (missing) {
+    case MissingValues::DropColumns: return "'drop their columns'";
+    case MissingValues::DropRows: return "'drop their compounds'";
+    case MissingValues::Error: return "'are errors'";
+  }
+  return {};
+}
+
+std::string ColumnControl(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return kIdControl;
+    case Setting::kActivity: return kActivityControl;
+    default: return kLeaveOutControl;
+  }
+}
+
+// A remedy as the control to change: "choose 'smiles' (column 3) in Leave out".
+std::string PageWording(const Remedy& remedy) {
+  switch (remedy.setting) {
+    case Setting::kId:
+    case Setting::kActivity:
+    case Setting::kExclude:
+      if (remedy.column < 0) return "choose another column in " + ColumnControl(remedy.setting);
+      return "choose " + ColumnWords(remedy.column, remedy.columnName) + " in " + ColumnControl(remedy.setting);
+    case Setting::kDelimiter: return "choose " + DelimiterWords(remedy.delimiter) + " in " + kDelimiterControl;
+    case Setting::kDecimalComma:
+      return std::string("choose '") + (remedy.decimalComma ? "yes (6,5)" : "no (6.5)") + "' in " +
+             kDecimalCommaControl;
+    case Setting::kMissing: return "choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
+    case Setting::kNoHeader: return std::string("untick ") + kHeaderControl;
+  }
+  return {};
+}
+
+// What a setting error is about, as the page's control: "The activity column".
+std::string SettingSubject(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return "The id column";
+    case Setting::kActivity: return "The activity column";
+    case Setting::kExclude: return std::string(kLeaveOutControl);
+    case Setting::kDelimiter: return "The delimiter";
+    case Setting::kDecimalComma: return "A decimal comma";
+    case Setting::kMissing: return std::string(kMissingControl);
+    case Setting::kNoHeader: return std::string("Unticking ") + kHeaderControl;
+  }
+  return {};
+}
+
+// "the problem: the ways out." with the ways out in the page's words.
+std::string WithRemedies(std::string text, const std::vector<Remedy>& remedies) {
+  const std::string ways = RemediesSentence(remedies, PageWording);
+  if (!ways.empty()) text += ": " + ways;
+  return text;
+}
+
+// "zeli: The activity column is not given, and 2 columns are named as activities: ...; choose
+// one (the others can be left out): choose 'pIC50' (column 8) in Activity column chooses ...."
+// The page chooses columns by position only, so a given column reads "column 3".
+std::string SettingMessage(const SettingError& error) {
+  std::string text = "zeli: " + SettingSubject(error.setting);
+  if (!error.given.empty()) text += " (column " + error.given + ")";
+  text += " " + error.problem;
+  return WithRemedies(std::move(text), error.remedies) + ".";
+}
+
+// A file's errors, the summary first (how many and where), then the first few, the first with
+// its hint and the controls that would read the file as meant.
+std::string ErrorsMessage(const LoadOutcome& outcome) {
+  std::string text;
+  for (size_t k = 0; k < outcome.errorSummary.size(); ++k) {
+    text += (k == 0 ? "zeli: " : "\n  ") + outcome.errorSummary[k];
+  }
+  const size_t shown = std::min(outcome.errors.size(), kErrorsShown);
+  for (size_t k = 0; k < shown; ++k) {
+    if (!text.empty()) text += "\n";
+    text += k == 0 ? outcome.errors[k].Message(PageWording) : outcome.errors[k].Place();
+  }
+  if (outcome.errors.size() > shown && outcome.errorSummary.empty()) {
+    text += "\nzeli: and " + std::to_string(outcome.errors.size() - shown) + " more";
+  }
+  return text;
+}
+
+// A finding as a warning line: the fact, then the controls that would change it.
+std::string FindingWords(const Finding& finding) {
+  const std::string ways = RemediesSentence(finding.remedies, PageWording);
+  return ways.empty() ? finding.text : finding.text + "; " + ways;
+}
+
+// ---- The layout that was read ---------------------------------------------------------------
+
+std::string ReasonWords(ColumnReason reason) {
+  switch (reason) {
+    case ColumnReason::kGiven: return "chosen";
+    case ColumnReason::kPosition: return "by its place";
+    case ColumnReason::kActivityName: return "by its name";
+    case ColumnReason::kFirstTextColumn: return "first text column";
+    case ColumnReason::kTextColumn: return "text";
+    case ColumnReason::kRowIndex: return "row index";
+  }
+  return {};
+}
+
+const char* ReasonKey(ColumnReason reason) {
+  switch (reason) {
+    case ColumnReason::kGiven: return "chosen";
+    case ColumnReason::kPosition: return "place";
+    case ColumnReason::kActivityName: return "name";
+    case ColumnReason::kFirstTextColumn: return "first-text";
+    case ColumnReason::kTextColumn: return "text";
+    case ColumnReason::kRowIndex: return "row-index";
+  }
+  return "";
+}
+
+// "column 2 "name" (first text column)"
+std::string ColumnUseWords(const ColumnUse& use) {
+  std::string text = "column " + std::to_string(use.column + 1);
+  if (!use.name.empty()) text += " " + QuoteVisible(use.name, kShownBytes);
+  return text + " (" + ReasonWords(use.reason) + ")";
+}
+
+// "';'", or "tab"; a delimiter can't be a quote or a line break, so one in quotes reads plainly.
+std::string DelimiterShown(char delimiter) {
+  if (delimiter == '\t') return "tab";
+  std::string shown = "'";
+  AppendVisible(shown, &delimiter, &delimiter + 1, 1);
+  return shown + "'";
+}
+
+const char* EncodingWords(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8: return "";
+    case TextEncoding::kUtf8WithBom: return "";
+    case TextEncoding::kUtf16LittleEndian: return "UTF-16 (little-endian)";
+    case TextEncoding::kUtf16BigEndian: return "UTF-16 (big-endian)";
+  }
+  return "";
+}
+
+// One line that says which columns were used and how the file was read: "Read: id column 2
+// "name" (first text column), activity column 9 "pIC50" (by its name); left out: column 1 (row
+// index), column 3 "smiles" (text); delimiter ';' detected".
+std::string ReadLine(const DataSetLayout& layout) {
+  std::string text = "Read: id " + ColumnUseWords(layout.id) + ", activity " + ColumnUseWords(layout.activity);
+  if (!layout.leftOut.empty()) {
+    text += "; left out: ";
+    const size_t named = std::min(layout.leftOut.size(), kLeftOutNamed);
+    for (size_t k = 0; k < named; ++k) text += (k == 0 ? "" : ", ") + ColumnUseWords(layout.leftOut[k]);
+    if (layout.leftOut.size() > named) text += " and " + std::to_string(layout.leftOut.size() - named) + " more";
+  }
+  text += "; delimiter " + DelimiterShown(layout.delimiter) + (layout.delimiterDetected ? " detected" : "");
+  if (layout.decimalComma) text += layout.decimalCommaDetected ? "; decimal comma detected" : "; decimal comma";
+  if (!layout.header) text += "; no header";
+  if (const std::string encoding = EncodingWords(layout.encoding); !encoding.empty()) text += "; " + encoding;
+  return text;
+}
+
+void WriteColumnUse(JsonWriter& json, const ColumnUse& use) {
+  json.Open('{');
+  json.Key("column").Whole(use.column);
+  json.Key("name").String(use.name);
+  json.Key("reason").String(ReasonKey(use.reason));
+  json.Close('}');
+}
+
+void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
+  json.Key("layout").Open('{');
+  json.Key("id");
+  WriteColumnUse(json, layout.id);
+  json.Key("activity");
+  WriteColumnUse(json, layout.activity);
+  json.Key("leftOut").Open('[');
+  for (const ColumnUse& use : layout.leftOut) WriteColumnUse(json, use);
+  json.Close(']');
+  json.Key("delimiter").String(std::string(1, layout.delimiter));
+  json.Key("delimiterDetected").Bool(layout.delimiterDetected);
+  json.Key("decimalComma").Bool(layout.decimalComma);
+  json.Key("decimalCommaDetected").Bool(layout.decimalCommaDetected);
+  json.Key("header").Bool(layout.header);
+  json.Key("columnCount").Whole(layout.columnCount);
+  json.Close('}');
+}
+
+// ---- The command line of the same reading ----------------------------------------------------
 
 // One word for a POSIX shell: as it is when it needs no quotes, else in single quotes.
 std::string ShellWord(const std::string& word) {
@@ -90,26 +283,26 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-// The command line's options for the same reading, as a modeller would type them.
-std::string CommandLineOptions(const DelimitedOptions& options) {
-  std::string text;
-  const auto add = [&](const std::string& option, const std::string& value) {
-    text += " " + option + " " + ShellWord(value);
-  };
-  if (options.idColumn != "1") add("--id", options.idColumn);
-  if (options.activityColumn != "2") add("--activity", options.activityColumn);
-  for (const std::string& excluded : options.excludedColumns) add("--exclude", excluded);
-  if (options.decimalComma) text += " --decimal-comma";
-  if (options.delimiter != (options.decimalComma ? ';' : ',')) {
-    add("--delimiter", options.delimiter == '\t' ? std::string("tab") : std::string(1, options.delimiter));
+// The command line's options for the reading the layout describes, every column by its position
+// (a number is always a position there), so that a script reads the file as the page did
+// whatever the command line would infer.
+std::string CommandLineOptions(const DataSetLayout& layout, MissingValues missing) {
+  std::string text = " --id " + std::to_string(layout.id.column + 1) + " --activity " +
+                     std::to_string(layout.activity.column + 1);
+  for (const ColumnUse& use : layout.leftOut) text += " --exclude " + std::to_string(use.column + 1);
+  if (layout.delimiter != ',') {
+    text += " --delimiter " + ShellWord(layout.delimiter == '\t' ? std::string("tab") : std::string(1, layout.delimiter));
   }
-  if (options.missing == MissingValues::DropColumns) text += " --missing drop-columns";
-  if (options.missing == MissingValues::DropRows) text += " --missing drop-rows";
+  if (layout.decimalComma) text += " --decimal-comma";
+  if (!layout.header) text += " --no-header";
+  if (missing != MissingValues::Error) text += std::string(" --missing ") + MissingValuesName(missing);
   return text;
 }
 
+// ---- Answers ---------------------------------------------------------------------------------
+
 // A threshold as the command line takes it: the whole text a number, '.' as the decimal mark.
-// The usage error otherwise, worded as the command line words it.
+// The refusal otherwise.
 std::optional<std::string> ParseThreshold(const std::string& text, float& threshold) {
   float value = 0.0f;
   const char* stop = nullptr;
@@ -125,13 +318,59 @@ std::optional<std::string> ParseThreshold(const std::string& text, float& thresh
   return message;
 }
 
-// Status of every call: 0 with its answer, 1 with {"error": "..."} as its answer.
+// Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
 constexpr int kAnswered = 0;
 constexpr int kRefused = 1;
+
+int Answer(std::string text) {
+  answer = std::move(text);
+  return kAnswered;
+}
 
 int AnswerError(const std::string& message) {
   JsonWriter json;
   json.Open('{').Key("error").String(message).Close('}');
+  answer = json.Text();
+  return kRefused;
+}
+
+const char* ControlKey(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return "id-column";
+    case Setting::kActivity: return "activity-column";
+    case Setting::kExclude: return "exclude-columns";
+    case Setting::kDelimiter: return "delimiter";
+    case Setting::kDecimalComma: return "decimal-comma";
+    case Setting::kMissing: return "missing";
+    case Setting::kNoHeader: return "header";
+  }
+  return "";
+}
+
+// A reading that failed: the message, and the page's controls that its remedies name (so that
+// the page can point at them).
+int AnswerFailedLoad(const LoadOutcome& outcome) {
+  std::string message;
+  std::vector<std::string> controls;
+  const auto point = [&](const std::vector<Remedy>& remedies) {
+    for (const Remedy& remedy : remedies) controls.push_back(ControlKey(remedy.setting));
+  };
+  if (outcome.settingError) {
+    message = SettingMessage(*outcome.settingError);
+    controls.push_back(ControlKey(outcome.settingError->setting));
+    point(outcome.settingError->remedies);
+  } else {
+    message = ErrorsMessage(outcome);
+    if (!outcome.errors.empty()) point(outcome.errors.front().remedies);
+  }
+  std::vector<std::string> findings;
+  for (const Finding& finding : outcome.findings) findings.push_back(FindingWords(finding));
+  JsonWriter json;
+  json.Open('{');
+  json.Key("error").String(message);
+  json.Strings("controls", controls);
+  json.Strings("warnings", findings);
+  json.Close('}');
   answer = json.Text();
   return kRefused;
 }
@@ -147,26 +386,34 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("indexText").String(Fixed4(row.index));  // as the console writes it
 }
 
-int AnswerLoaded(const LoadedDataSet& data, const DelimitedOptions& options, const std::vector<std::string>& notes) {
-  const DelimitedDataSet& dataSet = data.dataSet;
-  const CompoundTable& table = dataSet.table;
+std::vector<std::string> LoadWarnings(const Analysis& analysis) {
+  std::vector<std::string> warnings;
+  for (const Finding& finding : analysis.Findings()) warnings.push_back(FindingWords(finding));
+  for (const Finding& finding : analysis.PlacementFindings()) warnings.push_back(FindingWords(finding));
+  return warnings;
+}
+
+int AnswerLoaded(const Loaded& data, MissingValues missing) {
+  const Analysis& analysis = data.analysis;
+  const DataSetLayout& layout = analysis.Data().layout;
+  const Placement& placement = analysis.GetPlacement();
   JsonWriter json;
   json.Open('{');
-  json.Key("compounds").Whole(table.CompoundCount());
-  json.Key("descriptors").Whole(table.DescriptorCount());
-  json.Key("idColumn").String(dataSet.idColumnName);
-  json.Key("activityColumn").String(dataSet.activityColumnName);
-  json.Key("options").String(CommandLineOptions(options));
-  json.Strings("warnings", notes);
-  json.Strings("ids", dataSet.ids);
+  json.Key("compounds").Whole(analysis.Compounds().compoundCount);
+  json.Key("descriptors").Whole(analysis.Compounds().descriptorCount);
+  WriteLayout(json, layout);
+  json.Key("readLine").String(ReadLine(layout));
+  json.Key("options").String(CommandLineOptions(layout, missing));
+  json.Strings("warnings", LoadWarnings(analysis));
+  json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
-  for (const float activity : table.Activities()) json.Number(activity);
+  for (const float activity : analysis.Activities()) json.Number(activity);
   json.Close(']');
   json.Key("normMeanDistances").Open('[');
-  for (const float norm : data.placement.profile.normMeanDistance) json.Number(norm);
+  for (const float norm : placement.profile.normMeanDistance) json.Number(norm);
   json.Close(']');
   json.Key("neighbours").Open('[');
-  for (const int32_t neighbour : data.placement.pairing.neighbour) json.Whole(neighbour);
+  for (const int32_t neighbour : placement.pairing.neighbour) json.Whole(neighbour);
   json.Close(']');
   json.Key("sweep").Open('[');
   for (const SweepRow& row : data.sweep) {
@@ -176,11 +423,10 @@ int AnswerLoaded(const LoadedDataSet& data, const DelimitedOptions& options, con
   }
   json.Close(']');
   json.Close('}');
-  answer = json.Text();
-  return kAnswered;
+  return Answer(json.Text());
 }
 
-// Runs `call`, turning what it throws into an error answer worded as the command line words it.
+// Runs `call`, turning what it throws into an error answer.
 template <typename Call>
 int Answering(Call call) {
   try {
@@ -190,11 +436,6 @@ int Answering(Call call) {
   } catch (const std::exception& failure) {
     return AnswerError(std::string("zeli: ") + failure.what());
   }
-}
-
-int Answer(std::string text) {
-  answer = std::move(text);
-  return kAnswered;
 }
 
 // Runs `call` on the loaded data set at the threshold typed as `thresholdText`, refused as the
@@ -211,6 +452,21 @@ int AnsweringAt(const char* thresholdText, Call call) {
   });
 }
 
+// The page's choices as the core takes them: positions are 1-based, 0 leaves a column to the
+// file; a delimiter of 0 and a decimal comma of -1 are told from the file.
+DelimitedOptions PageOptions(int idColumn, int activityColumn, std::span<const int32_t> excluded, int delimiter,
+                             int decimalComma, int missing, int header) {
+  DelimitedOptions options;
+  if (idColumn > 0) options.id = ColumnChoice::At(idColumn);
+  if (activityColumn > 0) options.activity = ColumnChoice::At(activityColumn);
+  for (const int32_t column : excluded) options.excluded.push_back(ColumnChoice::At(column));
+  if (delimiter != 0) options.delimiter = static_cast<char>(delimiter);
+  if (decimalComma >= 0) options.decimalComma = decimalComma != 0;
+  options.missing = static_cast<MissingValues>(missing);
+  options.header = header != 0;
+  return options;
+}
+
 }  // namespace
 
 }  // namespace zeli::web
@@ -224,64 +480,41 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* zeli_answer() { return answer.data(); }
 EMSCRIPTEN_KEEPALIVE size_t zeli_answer_size() { return answer.size(); }
 
-// Every call below returns 0 with its answer, or 1 with {"error": "..."} as its answer, worded
-// as the command line words it.
+// Every call below returns 0 with its answer, or 1 with {"error": "..."} as its answer.
 
-// Line 1's names for the column selectors: {"names": [...]}, empty when line 1 is no header.
+// Line 1's fields for the column selects: {"names": [...]}, empty when line 1 can't be read.
+// `delimiter` 0 takes it from line 1, as a reading does.
 EMSCRIPTEN_KEEPALIVE int zeli_header(const char* bytes, size_t size, int delimiter) {
   return Answering([&] {
+    DelimitedOptions options;
+    if (delimiter != 0) options.delimiter = static_cast<char>(delimiter);
     HeapBytes heap(bytes, size);
     std::istream input(&heap);
-    const std::vector<std::string> names = ReadDelimitedHeader(input, {.delimiter = static_cast<char>(delimiter)});
+    const std::vector<std::string> names = ReadDelimitedHeader(input, options);
     JsonWriter json;
     json.Open('{').Strings("names", names).Close('}');
     return Answer(json.Text());
   });
 }
 
-// Reads the data set with the columns chosen by their place in line 1 (0-based; `excluded` holds
-// `excludedCount` of them), places its compounds and sweeps every distinct activity, reporting
-// progress to Module.onProgress. Answers the compounds, their places and pairs and the sweep.
+// Reads the data set with the page's choices (see PageOptions; `excluded` holds `excludedCount`
+// 1-based positions), places its compounds and sweeps every distinct activity, reporting
+// progress to Module.onProgress. Answers the layout that was read, the compounds, their places
+// and pairs, and the sweep.
 EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* fileName, int idColumn,
                                     int activityColumn, const int32_t* excluded, int excludedCount, int delimiter,
-                                    int decimalComma, int missing) {
+                                    int decimalComma, int missing, int header) {
   loaded.reset();
   return Answering([&] {
-    DelimitedOptions options{.delimiter = static_cast<char>(delimiter),
-                             .decimalComma = decimalComma != 0,
-                             .missing = static_cast<MissingValues>(missing)};
-    HeapBytes headerBytes(bytes, size);
-    std::istream header(&headerBytes);
-    const std::vector<std::string> names = ReadDelimitedHeader(header, options);
-    const std::span<const int32_t> excludedColumns(excluded, static_cast<size_t>(excludedCount));
-    if (!names.empty()) {
-      const auto option = [&](int32_t column, const std::string& defaultText) -> std::string {
-        if (column < 0 || static_cast<size_t>(column) >= names.size()) return std::to_string(column + 1);
-        std::optional<std::string> chosen = ColumnOption(names, static_cast<size_t>(column), defaultText);
-        if (!chosen) throw std::invalid_argument("column " + std::to_string(column + 1) + " can't be chosen by its name " +
-                                                 QuoteVisible(names[column], kShownBytes) + " nor by its number");
-        return *chosen;
-      };
-      options.idColumn = option(idColumn, options.idColumn);
-      options.activityColumn = option(activityColumn, options.activityColumn);
-      for (const int32_t column : excludedColumns) options.excludedColumns.push_back(option(column, ""));
-    }
-    HeapBytes heap(bytes, size);
-    std::istream input(&heap);
-    DelimitedReadOutcome read = ReadDelimited(input, fileName, options);
-    if (read.usageError) return AnswerError("zeli: " + *read.usageError);
-    if (!read.errors.empty() || !read.dataSet) return AnswerError(FormatDataSetErrors(read.errors, read.errorSummary));
-
-    std::vector<std::string> notes = read.warnings;
-    for (std::string& note : DroppedDataNotes(read.dataSet->dropped)) notes.push_back(std::move(note));
-    for (std::string& warning : ActivityWarnings(read.dataSet->table.Activities())) notes.push_back(std::move(warning));
-
-    LoadedDataSet data{.dataSet = std::move(*read.dataSet)};
-    const CompoundTable& table = data.dataSet.table;
-    data.placement = ComputePlacement(table.View(), {.progress = [](double fraction) { ReportProgress(fraction); }});
-    data.sweep = SweepThresholds(table.Activities(), data.placement.pairing, DistinctActivities(table.Activities()));
-    loaded = std::move(data);
-    return AnswerLoaded(*loaded, options, notes);
+    const DelimitedOptions options =
+        PageOptions(idColumn, activityColumn, std::span<const int32_t>(excluded, static_cast<size_t>(excludedCount)),
+                    delimiter, decimalComma, missing, header);
+    auto [outcome, analysis] = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
+    if (outcome.Failed() || !analysis) return AnswerFailedLoad(outcome);
+    analysis->Place({.progress = [](double fraction) { ReportProgress(fraction); }});
+    std::vector<SweepRow> sweep = analysis->Sweep(analysis->EveryActivity());
+    loaded.emplace(Loaded{std::move(*analysis), std::move(sweep)});
+    return AnswerLoaded(*loaded, options.missing);
   });
 }
 
@@ -290,26 +523,27 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
 // threshold.
 EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
   return AnsweringAt(thresholdText, [](float threshold) {
-    const std::span<const float> activities = loaded->dataSet.table.Activities();
-    const SweepRow row = SweepThresholds(activities, loaded->placement.pairing, std::vector<float>{threshold})[0];
-    const ActivityClasses classes = ClassifyCompounds(activities, threshold);
+    const Analysis& analysis = loaded->analysis;
+    const SweepRow row = analysis.Sweep(std::vector<float>{threshold})[0];
+    const ActivityClasses classes = ClassifyCompounds(analysis.Activities(), threshold);
+    std::vector<std::string> warnings;
+    for (const Finding& finding : analysis.ThresholdFindings(threshold)) warnings.push_back(FindingWords(finding));
     JsonWriter json;
     json.Open('{');
     WriteRow(json, row);
     json.Key("labels").String(std::string_view(classes.labels.data(), classes.labels.size()));
-    json.Strings("warnings", ClassWarnings(activities, classes, threshold));
+    json.Strings("warnings", warnings);
     json.Close('}');
     return Answer(json.Text());
   });
 }
 
 // The per-compound report at a threshold, byte for byte as `zeli FILE -t T -o report.csv` writes
-// it with the same options.
+// it with the same reading.
 EMSCRIPTEN_KEEPALIVE int zeli_report(const char* thresholdText) {
   return AnsweringAt(thresholdText, [](float threshold) {
-    const std::span<const float> activities = loaded->dataSet.table.Activities();
-    const Result result = ResultAt(loaded->placement, activities, threshold);
-    return Answer(WithLineEnds(FormatReportWithIds(loaded->dataSet.ids, activities, result)));
+    const Analysis& analysis = loaded->analysis;
+    return Answer(WithLineEnds(analysis.Report(analysis.At(threshold))));
   });
 }
 

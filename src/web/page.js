@@ -1,5 +1,6 @@
 // The page: the choices of a data set and its options, the threshold, the index, two plots and
-// the downloads. Every number and text shown comes from the core in the worker (zeliWorkerSource,
+// the downloads. Choices left on automatic are told from the file by the core; after a reading the
+// selects show the columns it used, and the read line says why. Every number and text shown comes from the core in the worker (zeliWorkerSource,
 // put before this script); this script only shows them. document.body.dataset.state tells where
 // the page is: empty, busy, ready or error.
 'use strict';
@@ -9,7 +10,8 @@ const ui = {
   file: byId('data-file'), dropZone: byId('drop-zone'), fileName: byId('file-name'),
   idColumn: byId('id-column'), activityColumn: byId('activity-column'), exclude: byId('exclude-columns'),
   delimiter: byId('delimiter'), delimiterOther: byId('delimiter-other'), decimalComma: byId('decimal-comma'),
-  missing: byId('missing'), progress: byId('progress'), status: byId('status'), error: byId('error'),
+  missing: byId('missing'), header: byId('header'), progress: byId('progress'), status: byId('status'),
+  readLine: byId('read-line'), error: byId('error'),
   warnings: byId('warnings'), threshold: byId('threshold'), slider: byId('threshold-slider'),
   index: byId('zeli-index'), actives: byId('actives'), lessActives: byId('less-actives'),
   truePositives: byId('true-positives'), trueNegatives: byId('true-negatives'),
@@ -18,6 +20,7 @@ const ui = {
 };
 const colours = { H: '#c2410c', L: '#2563eb', index: '#2f6fb3', reference: '#8a94a6', threshold: '#1d2433' };
 const missingPolicies = { 'error': 0, 'drop-columns': 1, 'drop-rows': 2 };
+const decimalCommaChoices = { auto: -1, no: 0, yes: 1 };
 
 // ---- The worker ------------------------------------------------------------------------------
 
@@ -75,9 +78,15 @@ let axisPlot = null;
 
 function setState(state) { document.body.dataset.state = state; }
 
-function showError(text) {
+// An error, with the controls its remedies name outlined (their ids are the core's keys).
+function showError(text, controls = []) {
   ui.error.textContent = text;
   ui.error.hidden = !text;
+  document.querySelectorAll('.options label.suggested').forEach((label) => label.classList.remove('suggested'));
+  controls.forEach((id) => {
+    const label = byId(id) && byId(id).closest('label');
+    if (label) label.classList.add('suggested');
+  });
 }
 
 function showWarnings(texts) {
@@ -99,23 +108,90 @@ function showProgress(fraction) {
   }
 }
 
+// The delimiter chosen; empty for automatic (told from line 1).
 function delimiter() {
+  if (ui.delimiter.value === 'auto') return '';
   if (ui.delimiter.value === 'tab') return '\t';
   if (ui.delimiter.value === 'other') return ui.delimiterOther.value || ',';
   return ui.delimiter.value;
 }
 
+function makeOption(value, text) {
+  const option = document.createElement('option');
+  option.value = value;
+  option.textContent = text;
+  return option;
+}
+
+// The selects' columns, by position (values 1, 2, ...), each set to automatic: line 1's fields
+// name them when it is a header.
 function fillColumns(names) {
-  const options = (select) => select.replaceChildren(...names.map((name, k) => {
-    const option = document.createElement('option');
-    option.value = String(k);
-    option.textContent = (k + 1) + ': ' + (name === '' ? '(no name)' : name);
-    return option;
-  }));
-  [ui.idColumn, ui.activityColumn, ui.exclude].forEach(options);
-  ui.idColumn.value = '0';
-  ui.activityColumn.value = names.length > 1 ? '1' : '0';
+  const header = ui.header.checked;
+  const columns = () => names.map((name, k) =>
+    makeOption(String(k + 1), header ? (k + 1) + ': ' + (name === '' ? '(no name)' : name) : 'column ' + (k + 1)));
+  [ui.idColumn, ui.activityColumn].forEach((select) => {
+    select.replaceChildren(makeOption('', 'automatic'), ...columns());
+    select.value = '';
+    delete select.dataset.inferred;
+  });
+  ui.exclude.replaceChildren(...columns());
   [ui.idColumn, ui.activityColumn, ui.exclude].forEach((select) => { select.disabled = names.length === 0; });
+}
+
+// A column select's choice for the core: its position, or 0 to leave it to the file. A column
+// the select shows only because the file's layout chose it stays the file's to choose.
+function columnChoice(select) {
+  if (select.value === '' || select.value === select.dataset.inferred) return 0;
+  return Number(select.value);
+}
+
+// The columns chosen in Leave out: those the file's layout did not leave out by itself.
+function excludedChoices() {
+  return Array.from(ui.exclude.selectedOptions).filter((option) => !option.dataset.inferred)
+    .map((option) => Number(option.value));
+}
+
+// The selects show the columns the reading used; those it chose itself are marked as inferred.
+function showLayout(layout) {
+  const show = (select, use) => {
+    if (use.reason === 'chosen') return;
+    select.value = String(use.column + 1);
+    select.dataset.inferred = select.value;
+  };
+  show(ui.idColumn, layout.id);
+  show(ui.activityColumn, layout.activity);
+  Array.from(ui.exclude.options).forEach((option) => {
+    if (option.dataset.inferred) option.selected = false;
+    delete option.dataset.inferred;
+  });
+  layout.leftOut.forEach((use) => {
+    const option = ui.exclude.options[use.column];
+    if (!option) return;
+    option.selected = true;
+    if (use.reason !== 'chosen') option.dataset.inferred = '1';
+  });
+  const automatic = (select, text) => { select.options[0].textContent = 'automatic' + text; };
+  automatic(ui.delimiter, layout.delimiterDetected ? ': ' + delimiterName(layout.delimiter) : '');
+  automatic(ui.decimalComma, ui.decimalComma.value === 'auto' ? (layout.decimalComma ? ': yes' : ': no') : '');
+}
+
+// After a failed reading the columns the file had chosen are no longer known: automatic again.
+function forgetLayout() {
+  [ui.idColumn, ui.activityColumn].forEach((select) => {
+    if (select.dataset.inferred && select.value === select.dataset.inferred) select.value = '';
+    delete select.dataset.inferred;
+  });
+  Array.from(ui.exclude.options).forEach((option) => {
+    if (option.dataset.inferred) option.selected = false;
+    delete option.dataset.inferred;
+  });
+  ui.delimiter.options[0].textContent = 'automatic';
+  ui.decimalComma.options[0].textContent = 'automatic';
+}
+
+function delimiterName(character) {
+  const names = { ',': ', comma', ';': '; semicolon', '\t': 'tab', '|': '| bar' };
+  return names[character] || character;
 }
 
 function clearResult() {
@@ -126,6 +202,7 @@ function clearResult() {
   [ui.actives, ui.lessActives, ui.truePositives, ui.trueNegatives].forEach((cell) => { cell.textContent = '–'; });
   [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = true; });
   ui.command.textContent = '';
+  ui.readLine.textContent = '';
   drawPlots();
 }
 
@@ -181,29 +258,33 @@ async function load() {
   loadsRunning++;
   const reply = await ask('load', {
     fileName,
-    idColumn: Number(ui.idColumn.value || 0),
-    activityColumn: Number(ui.activityColumn.value || 1),
-    excluded: Array.from(ui.exclude.selectedOptions, (option) => Number(option.value)),
+    idColumn: columnChoice(ui.idColumn),
+    activityColumn: columnChoice(ui.activityColumn),
+    excluded: excludedChoices(),
     delimiter: delimiter(),
-    decimalComma: ui.decimalComma.checked,
+    decimalComma: decimalCommaChoices[ui.decimalComma.value],
     missing: missingPolicies[ui.missing.value],
+    header: ui.header.checked,
   });
   loadsRunning--;
   if (reply.stale || generation !== loadGeneration) return;
   ui.progress.hidden = true;
   if (reply.error) {
     clearResult();
-    showError(reply.error);
+    forgetLayout();
+    showError(reply.error, reply.controls || []);
+    showWarnings(reply.warnings || []);
     ui.status.textContent = '';
     setState('error');
     return;
   }
   loaded = reply;
   atThreshold = null;
+  showLayout(reply.layout);
+  ui.readLine.textContent = reply.readLine;
   const seconds = (performance.now() - started) / 1000;
   ui.status.textContent = reply.compounds.toLocaleString() + ' compounds, ' + reply.descriptors.toLocaleString() +
-    ' descriptors; id column "' + reply.idColumn + '", activity column "' + reply.activityColumn + '". Read and ' +
-    'computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
+    ' descriptors. Read and computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
   ui.slider.max = String(Math.max(reply.sweep.length - 1, 0));
   [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = false; });
   hovered = -1;
@@ -518,17 +599,19 @@ ui.downloadSweep.addEventListener('click', async () => {
 // ---- Options and files -----------------------------------------------------------------------
 
 ui.file.addEventListener('change', () => chooseFile(ui.file.files[0]));
-[ui.idColumn, ui.activityColumn, ui.exclude, ui.missing].forEach((select) => select.addEventListener('change', load));
+// A column picked by hand is the person's choice from now on, no longer the file's.
+[ui.idColumn, ui.activityColumn].forEach((select) => select.addEventListener('change', () => {
+  delete select.dataset.inferred;
+  load();
+}));
+[ui.exclude, ui.missing, ui.decimalComma].forEach((select) => select.addEventListener('change', load));
+// Another delimiter or header makes other columns: the selects start again from automatic.
 ui.delimiter.addEventListener('change', () => {
   ui.delimiterOther.hidden = ui.delimiter.value !== 'other';
   rereadHeader();
 });
 ui.delimiterOther.addEventListener('change', rereadHeader);
-// As on the command line: with decimal commas the delimiter becomes ';'.
-ui.decimalComma.addEventListener('change', () => {
-  if (ui.decimalComma.checked && delimiter() === ',') ui.delimiter.value = ';';
-  rereadHeader();
-});
+ui.header.addEventListener('change', rereadHeader);
 
 ['dragenter', 'dragover'].forEach((type) => document.addEventListener(type, (event) => {
   event.preventDefault();
@@ -541,4 +624,4 @@ ui.decimalComma.addEventListener('change', () => {
 document.addEventListener('drop', (event) => chooseFile(event.dataTransfer.files[0]));
 
 setState('empty');
-ui.status.textContent = 'Choose a data set: a CSV file with a header line, an id, an activity and descriptors.';
+ui.status.textContent = 'Choose a data set: a CSV file with an id, an activity and descriptors.';

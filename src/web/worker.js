@@ -40,6 +40,11 @@ function withStrings(core, texts, call) {
   }
 }
 
+// A delimiter for the core: its character code, or 0 for one told from line 1.
+function delimiterCode(delimiter) {
+  return delimiter ? delimiter.charCodeAt(0) : 0;
+}
+
 const handlers = {
   // A new file: its bytes stay in the heap for the readings that follow.
   file(core, request) {
@@ -50,7 +55,7 @@ const handlers = {
     return handlers.header(core, request);
   },
   header(core, request) {
-    core._zeli_header(file.pointer, file.size, request.delimiter.charCodeAt(0));
+    core._zeli_header(file.pointer, file.size, delimiterCode(request.delimiter));
     return answerJson(core);
   },
   load(core, request) {
@@ -59,7 +64,8 @@ const handlers = {
       core.HEAP32.set(request.excluded, excluded >> 2);
       withStrings(core, [request.fileName], (fileName) => core._zeli_load(
         file.pointer, file.size, fileName, request.idColumn, request.activityColumn, excluded,
-        request.excluded.length, request.delimiter.charCodeAt(0), request.decimalComma ? 1 : 0, request.missing));
+        request.excluded.length, delimiterCode(request.delimiter), request.decimalComma, request.missing,
+        request.header ? 1 : 0));
     } finally {
       core._free(excluded);
     }

@@ -1,9 +1,9 @@
 #include "zeli/index/warnings.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -108,8 +108,9 @@ std::vector<std::pair<std::string_view, std::vector<int64_t>>> RepeatedNames(std
   return all;
 }
 
-// Bit for bit, as the file's text was read; a NaN is never the same as anything.
-bool SameBits(float a, float b) { return !std::isnan(a) && std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// Bit for bit, as the file's text was read; a NaN is never the same as anything. Compared with
+// memcmp rather than std::bit_cast, which the WebAssembly build's standard library lacks.
+bool SameBits(float a, float b) { return !std::isnan(a) && std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The descriptor columns for which `matches(row, column, value)` holds in every compound. The
 // rows are read in their order in memory, and the search stops once no column is left, which
