@@ -59,12 +59,13 @@ void Analysis::Examine() {
   AddSentences(findings_, DroppedDataNotes(data_.dropped));
   AddFindings(findings_, DuplicateColumnNameFindings(data_.layout.columnNames));
   AddFindings(findings_, DuplicateIdFindings(data_.ids));
-  if (data_.descriptorColumns.size() == data_.descriptorNames.size()) {
+  // Findings that name descriptors need a name for each; compounds handed over without names
+  // (arrays in Python) are spared them rather than refused.
+  const bool named = data_.descriptorNames.size() == static_cast<size_t>(view.descriptorCount);
+  if (named && data_.descriptorColumns.size() == data_.descriptorNames.size()) {
     AddFindings(findings_, ActivityAmongDescriptorsFindings(view, data_.descriptorNames, data_.descriptorColumns));
   }
-  if (data_.descriptorNames.size() == static_cast<size_t>(view.descriptorCount)) {
-    AddFindings(findings_, ConstantDescriptorFindings(view, data_.descriptorNames));
-  }
+  if (named) AddFindings(findings_, ConstantDescriptorFindings(view, data_.descriptorNames));
   AddSentences(findings_, ActivityWarnings(view.activities));
 }
 
