@@ -323,8 +323,8 @@ class Column(NamedTuple):
     reason: str
 
     def __str__(self) -> str:
-        named = f" ({self.name!r})" if self.name else ""
-        return f"column {self.position}{named}, {self.reason}"
+        named = f" {self.name!r}" if self.name else ""
+        return f"column {self.position}{named} ({self.reason})"
 
 
 @dataclass(frozen=True)
@@ -363,7 +363,7 @@ class Layout:
                    compounds=fields["compounds"], descriptors=fields["descriptors"])
 
     def describe(self) -> str:
-        """"id: column 2 ('name', first text column); activity: ...; left out: ..."."""
+        """"id: column 2 'name' (first text column); activity: ...; left out: ..."."""
         text = f"id: {self.id}; activity: {self.activity}"
         if self.left_out:
             text += "; left out: " + ", ".join(str(column) for column in self.left_out)
