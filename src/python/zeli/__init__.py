@@ -623,7 +623,8 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     TypeError for values that are not numbers. The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
-    like ids and numeric ids that single precision can't tell apart.
+    like ids, string ids that repeat, every compound at one mean distance, and numeric ids that
+    single precision can't tell apart.
     """
     matrix = _descriptor_matrix(descriptors)
     n = matrix.shape[0]
