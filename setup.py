@@ -17,9 +17,9 @@ def relative(pattern):
 
 
 # Every source of the core's layers, found rather than listed, so that CMakeLists.txt stays the
-# one list; the binding; and the one helper it shares with the console fronts (opening a file).
-sources = relative("src/zeli/*/*.cpp") + relative("src/python/*.cpp") + ["src/console/data_set_file.cpp"]
-headers = relative("src/zeli/*/*.h") + relative("src/python/*.h") + ["src/console/data_set_file.h"]
+# one list; and the binding.
+sources = relative("src/zeli/*/*.cpp") + relative("src/python/*.cpp")
+headers = relative("src/zeli/*/*.h") + relative("src/python/*.h")
 
 core = Pybind11Extension(
     "zeli._core",

@@ -1,7 +1,9 @@
-// zeli._core: the core's computation, sweep, report and reader for the Python package `zeli`.
-// The package checks and converts the caller's arguments (shapes, finite values, float32) before
-// they get here; this file only hands them to the core and its results back, without copying the
-// descriptor matrix either way.
+// zeli._core: the core's Analysis for the Python package `zeli`. The package checks and converts
+// the caller's arguments (shapes, finite values, float32) before they get here, and words what
+// comes back (findings, remedies, refusals) as Python's keyword arguments; this file only hands
+// the arguments to the Analysis and its results back, without copying the descriptor matrix
+// either way.
+#include <pybind11/functional.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,13 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "zeli/dataset/data_set_file.h"
 #include "python/interruptible_run.h"
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/analysis/analysis.h"
+#include "zeli/dataset/data_set_file.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
-#include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
 namespace py = pybind11;
@@ -81,23 +81,143 @@ py::str FileName(const std::string& name) {
   return py::reinterpret_steal<py::str>(PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<py::ssize_t>(name.size())));
 }
 
+// ---- Remedies and findings, as data for the package to word ----
+
+// The keyword argument a setting is given by.
+const char* KeywordOf(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return "id";
+    case Setting::kActivity: return "activity";
+    case Setting::kExclude: return "exclude";
+    case Setting::kDelimiter: return "delimiter";
+    case Setting::kDecimalComma: return "decimal_comma";
+    case Setting::kMissing: return "missing";
+    case Setting::kNoHeader: return "header";
+  }
+  return "";
+}
+
+// (keyword, value, effect): the value is what the keyword would be given: a column as
+// (1-based position, name) or None when the caller is to choose one, the delimiter, True or
+// False, or the name of a missing-values policy.
+py::tuple RemedyData(const Remedy& remedy) {
+  py::object value = py::none();
+  switch (remedy.setting) {
+    case Setting::kId:
+    case Setting::kActivity:
+    case Setting::kExclude:
+      if (remedy.column >= 0) value = py::make_tuple(remedy.column + 1, Text(remedy.columnName));
+      break;
+    case Setting::kDelimiter: value = py::str(std::string(1, remedy.delimiter)); break;
+    case Setting::kDecimalComma: value = py::bool_(remedy.decimalComma); break;
+    case Setting::kMissing: value = py::str(MissingValuesName(remedy.missing)); break;
+    case Setting::kNoHeader: value = py::bool_(false); break;
+  }
+  return py::make_tuple(KeywordOf(remedy.setting), value, Text(remedy.effect));
+}
+
+py::list RemediesData(const std::vector<Remedy>& remedies) {
+  py::list list;
+  for (const Remedy& remedy : remedies) list.append(RemedyData(remedy));
+  return list;
+}
+
+// (text, remedies) for each finding.
+py::list FindingsData(const std::vector<Finding>& findings) {
+  py::list list;
+  for (const Finding& finding : findings) list.append(py::make_tuple(Text(finding.text), RemediesData(finding.remedies)));
+  return list;
+}
+
+// The package's spelling of a remedy, given its data, as the core's messages take it. A remedy
+// is spelled among those it comes with (`alongside`), so that the package can tell two columns
+// of one name apart.
+using PythonWords = std::function<std::string(py::tuple, py::list)>;
+
+RemedyWording Wording(const PythonWords& words, const std::vector<Remedy>& alongside) {
+  return [words, alongside](const Remedy& remedy) {
+    const py::gil_scoped_acquire held;
+    return words(RemedyData(remedy), RemediesData(alongside));
+  };
+}
+
+// ---- Runs over arrays ----
+
 // One run at one threshold, with what a report needs besides: the activities it was given.
 struct NativeResult {
   Result result;
   std::vector<float> activities;
-  std::vector<std::string> warnings;
+  std::vector<Finding> findings;
 };
 
-std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const FloatArray& activities, float threshold,
-                                      int threads, const py::object& progress) {
+// The analysis of the caller's compounds, without a copy; string ids (else none) let it find ids
+// that repeat. Arrays carry no descriptor names, so the findings that name descriptors are left to
+// read_csv, which has them.
+Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids) {
   const CompoundsView compounds = ViewOf(descriptors, activities);
-  auto run = [&](const RunOptions& options) { return ComputeIndex(compounds, threshold, options); };
+  const py::gil_scoped_release release;
+  return Analysis::OverCompounds(compounds, std::move(ids), {});
+}
+
+// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop.
+void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
+  auto place = [&analysis](const RunOptions& options) {
+    analysis.Place(options);
+    return true;
+  };
+  RunInterruptibly(place, threads, progress);
+}
+
+void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
+  for (Finding& finding : more) findings.push_back(std::move(finding));
+}
+
+std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const FloatArray& activities, float threshold,
+                                      std::vector<std::string> ids, int threads, const py::object& progress) {
+  Analysis analysis = AnalysisOver(descriptors, activities, std::move(ids));
+  PlaceInterruptibly(analysis, threads, progress);
   auto native = std::make_unique<NativeResult>();
-  native->result = RunInterruptibly(run, threads, progress);
-  native->activities.assign(compounds.activities.begin(), compounds.activities.end());
-  native->warnings = ClassWarnings(native->activities, native->result.classes, threshold);
-  for (std::string& warning : ActivityWarnings(native->activities)) native->warnings.push_back(std::move(warning));
+  native->result = analysis.At(threshold);
+  native->activities.assign(analysis.Activities().begin(), analysis.Activities().end());
+  native->findings = analysis.Findings();
+  Append(native->findings, analysis.PlacementFindings());
+  Append(native->findings, analysis.ThresholdFindings(threshold));
   return native;
+}
+
+py::dict SweepArrays(const Analysis& analysis, const std::optional<FloatArray>& thresholds) {
+  const std::vector<float> chosen =
+      thresholds ? std::vector<float>(thresholds->data(), thresholds->data() + thresholds->size())
+                 : analysis.EveryActivity();
+  const std::vector<SweepRow> rows = analysis.Sweep(chosen);
+  std::vector<float> threshold, index;
+  std::vector<int64_t> actives, lessActives, truePositives, trueNegatives;
+  for (const SweepRow& row : rows) {
+    threshold.push_back(row.threshold);
+    actives.push_back(static_cast<int64_t>(row.activeCount));  // whole numbers, exact below 2^24
+    lessActives.push_back(static_cast<int64_t>(row.lessActiveCount));
+    truePositives.push_back(static_cast<int64_t>(row.truePositives));
+    trueNegatives.push_back(static_cast<int64_t>(row.trueNegatives));
+    index.push_back(row.index);
+  }
+  py::dict arrays;
+  arrays["threshold"] = ArrayOf(threshold);
+  arrays["actives"] = ArrayOf(actives);
+  arrays["less_actives"] = ArrayOf(lessActives);
+  arrays["true_positives"] = ArrayOf(truePositives);
+  arrays["true_negatives"] = ArrayOf(trueNegatives);
+  arrays["index"] = ArrayOf(index);
+  std::vector<Finding> findings = analysis.Findings();
+  Append(findings, analysis.PlacementFindings());
+  arrays["findings"] = FindingsData(findings);
+  return arrays;
+}
+
+py::dict Sweep(const FloatArray& descriptors, const FloatArray& activities, const std::optional<FloatArray>& thresholds,
+               int threads, const py::object& progress) {
+  Analysis analysis = AnalysisOver(descriptors, activities, {});
+  PlaceInterruptibly(analysis, threads, progress);
+  return SweepArrays(analysis, thresholds);
 }
 
 // The dialogue's report: compound numbers in single precision, four decimals.
@@ -124,35 +244,6 @@ void SaveReport(const std::string& path, const std::string& content) {
   }
 }
 
-py::dict Sweep(const FloatArray& descriptors, const FloatArray& activities, const std::optional<FloatArray>& thresholds,
-               int threads, const py::object& progress) {
-  const CompoundsView compounds = ViewOf(descriptors, activities);
-  auto run = [&](const RunOptions& options) { return ComputePlacement(compounds, options); };
-  const Placement placement = RunInterruptibly(run, threads, progress);
-  const std::vector<float> chosen = thresholds ? std::vector<float>(thresholds->data(), thresholds->data() + thresholds->size())
-                                               : DistinctActivities(compounds.activities);
-  const std::vector<SweepRow> rows = SweepThresholds(compounds.activities, placement.pairing, chosen);
-  std::vector<float> threshold, index;
-  std::vector<int64_t> actives, lessActives, truePositives, trueNegatives;
-  for (const SweepRow& row : rows) {
-    threshold.push_back(row.threshold);
-    actives.push_back(static_cast<int64_t>(row.activeCount));  // whole numbers, exact below 2^24
-    lessActives.push_back(static_cast<int64_t>(row.lessActiveCount));
-    truePositives.push_back(static_cast<int64_t>(row.truePositives));
-    trueNegatives.push_back(static_cast<int64_t>(row.trueNegatives));
-    index.push_back(row.index);
-  }
-  py::dict arrays;
-  arrays["threshold"] = ArrayOf(threshold);
-  arrays["actives"] = ArrayOf(actives);
-  arrays["less_actives"] = ArrayOf(lessActives);
-  arrays["true_positives"] = ArrayOf(truePositives);
-  arrays["true_negatives"] = ArrayOf(trueNegatives);
-  arrays["index"] = ArrayOf(index);
-  arrays["warnings"] = Texts(ActivityWarnings(compounds.activities));
-  return arrays;
-}
-
 // The flat index of the first NaN or infinite value, or -1.
 int64_t FirstNonFinite(const FloatArray& values) {
   const std::span<const float> floats = Floats(values);
@@ -163,7 +254,86 @@ int64_t FirstNonFinite(const FloatArray& values) {
   return -1;
 }
 
-py::dict ErrorFields(const DataSetError& error) {
+// ---- Reading a file ----
+
+// A data set read by read_csv: the analysis owns the compounds, and the arrays the package
+// shows are views of them that keep this object alive.
+struct NativeDataSet {
+  std::unique_ptr<Analysis> analysis;
+};
+
+const char* ReasonName(ColumnReason reason) {
+  switch (reason) {
+    case ColumnReason::kGiven: return "given";
+    case ColumnReason::kPosition: return "position";
+    case ColumnReason::kActivityName: return "activity name";
+    case ColumnReason::kFirstTextColumn: return "first text column";
+    case ColumnReason::kTextColumn: return "text";
+    case ColumnReason::kRowIndex: return "row index";
+  }
+  return "";
+}
+
+const char* EncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8: return "utf-8";
+    case TextEncoding::kUtf8WithBom: return "utf-8-sig";
+    case TextEncoding::kUtf16LittleEndian: return "utf-16-le";
+    case TextEncoding::kUtf16BigEndian: return "utf-16-be";
+  }
+  return "";
+}
+
+// (1-based position, name, reason).
+py::tuple ColumnData(const ColumnUse& use) {
+  return py::make_tuple(use.column + 1, Text(use.name), ReasonName(use.reason));
+}
+
+py::dict LayoutData(const DataSetLayout& layout) {
+  py::dict fields;
+  fields["id"] = ColumnData(layout.id);
+  fields["activity"] = ColumnData(layout.activity);
+  py::list leftOut;
+  for (const ColumnUse& use : layout.leftOut) leftOut.append(ColumnData(use));
+  fields["left_out"] = leftOut;
+  fields["delimiter"] = py::str(std::string(1, layout.delimiter));
+  fields["delimiter_detected"] = layout.delimiterDetected;
+  fields["decimal_comma"] = layout.decimalComma;
+  fields["decimal_comma_detected"] = layout.decimalCommaDetected;
+  fields["encoding"] = EncodingName(layout.encoding);
+  fields["header"] = layout.header;
+  fields["columns"] = layout.columnCount;
+  fields["compounds"] = layout.compoundCount;
+  fields["descriptors"] = layout.descriptorCount;
+  return fields;
+}
+
+// The data set's fields, its arrays over the analysis's own table.
+py::dict DataSetFields(py::object self) {
+  const Analysis& analysis = *self.cast<const NativeDataSet&>().analysis;
+  const DelimitedDataSet& data = analysis.Data();
+  const CompoundTable& table = data.table;
+  const py::ssize_t n = table.CompoundCount();
+  const py::ssize_t d = table.DescriptorCount();
+  py::dict fields;
+  fields["descriptors"] = py::array_t<float>({n, d}, {d * static_cast<py::ssize_t>(sizeof(float)), py::ssize_t{sizeof(float)}},
+                                             table.Descriptors().data(), self);
+  fields["activity"] = py::array_t<float>({n}, {py::ssize_t{sizeof(float)}}, table.Activities().data(), self);
+  fields["ids"] = Texts(data.ids);
+  fields["id_column"] = Text(data.idColumnName);
+  fields["activity_column"] = Text(data.activityColumnName);
+  fields["descriptor_names"] = Texts(data.descriptorNames);
+  fields["dropped_columns"] = Texts(data.dropped.columns);
+  py::list rows;
+  for (const DroppedRow& row : data.dropped.rows) rows.append(py::make_tuple(row.line, Text(row.id)));
+  fields["dropped_rows"] = rows;
+  fields["layout"] = LayoutData(data.layout);
+  fields["column_names"] = Texts(data.layout.columnNames);
+  fields["findings"] = FindingsData(analysis.Findings());
+  return fields;
+}
+
+py::dict ErrorFields(const DataSetError& error, const PythonWords& words) {
   py::dict fields;
   fields["file"] = FileName(error.file);
   fields["line"] = error.line;
@@ -173,71 +343,78 @@ py::dict ErrorFields(const DataSetError& error) {
   fields["expected"] = Text(error.expected);
   fields["hint"] = Text(error.hint);
   fields["statement"] = Text(error.statement);
-  fields["message"] = Text(error.Message());
+  fields["remedies"] = RemediesData(error.remedies);
+  fields["message"] = Text(error.Message(Wording(words, error.remedies)));
   return fields;
 }
 
-// The data set, its arrays over the table's own memory.
-py::dict DataSetFields(DelimitedDataSet dataSet) {
-  auto table = std::make_unique<CompoundTable>(std::move(dataSet.table));
-  const CompoundTable& kept = *table;
-  const py::capsule owner(table.release(), [](void* held) { delete static_cast<CompoundTable*>(held); });
-  const py::ssize_t n = kept.CompoundCount();
-  const py::ssize_t d = kept.DescriptorCount();
-  py::dict fields;
-  fields["descriptors"] = py::array_t<float>({n, d}, {d * static_cast<py::ssize_t>(sizeof(float)), py::ssize_t{sizeof(float)}},
-                                             kept.Descriptors().data(), owner);
-  fields["activity"] = py::array_t<float>({n}, {py::ssize_t{sizeof(float)}}, kept.Activities().data(), owner);
-  fields["ids"] = Texts(dataSet.ids);
-  fields["id_column"] = Text(dataSet.idColumnName);
-  fields["activity_column"] = Text(dataSet.activityColumnName);
-  fields["descriptor_names"] = Texts(dataSet.descriptorNames);
-  fields["dropped_columns"] = Texts(dataSet.dropped.columns);
-  py::list rows;
-  for (const DroppedRow& row : dataSet.dropped.rows) rows.append(py::make_tuple(row.line, Text(row.id)));
-  fields["dropped_rows"] = rows;
-  return fields;
+// A column as the package gives it: (1-based position, name), the position 0 for a name.
+ColumnChoice ChoiceOf(const std::pair<int64_t, std::string>& given) {
+  return given.first > 0 ? ColumnChoice::At(given.first) : ColumnChoice::Named(given.second);
 }
 
-// The flexible reader, as the command line reads. One of: {"kind": "open", "reason"},
-// {"kind": "usage", "message"}, {"kind": "errors", "errors", "message"} or {"kind": "data", ...}.
-py::dict ReadCsv(const std::string& path, const std::string& idColumn, const std::string& activityColumn,
-                 const std::vector<std::string>& excluded, char delimiter, bool decimalComma, const std::string& missing) {
-  const DelimitedOptions options{.idColumn = idColumn,
-                                 .activityColumn = activityColumn,
-                                 .excludedColumns = excluded,
-                                 .delimiter = delimiter,
-                                 .decimalComma = decimalComma,
-                                 .missing = missing == "drop-columns" ? MissingValues::DropColumns
-                                            : missing == "drop-rows"  ? MissingValues::DropRows
-                                                                      : MissingValues::Error};
-  py::dict outcome;
-  std::ifstream input;
-  std::string failure;
-  DelimitedReadOutcome read;
+using GivenColumn = std::optional<std::pair<int64_t, std::string>>;
+
+DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
+                           const std::vector<std::pair<int64_t, std::string>>& excluded,
+                           const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
+                           const std::string& missing, bool header) {
+  DelimitedOptions options;
+  if (id) options.id = ChoiceOf(*id);
+  if (activity) options.activity = ChoiceOf(*activity);
+  for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
+  if (delimiter) {
+    const std::optional<char> parsed = ParseDelimiter(*delimiter);
+    if (!parsed) throw py::value_error("not a delimiter: " + *delimiter);
+    options.delimiter = parsed;
+  }
+  options.decimalComma = decimalComma;
+  const std::optional<MissingValues> policy = ParseMissingValues(missing);
+  if (!policy) throw py::value_error("not a missing-values policy: " + missing);
+  options.missing = *policy;
+  options.header = header;
+  return options;
+}
+
+// One of: {"kind": "open", "reason", "likely_name"}, {"kind": "setting", "setting", "given",
+// "problem", "remedies"}, {"kind": "errors", "errors", "message"} or {"kind": "data",
+// "data_set"}; besides, "findings": what reading found, though it failed.
+py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColumn& activity,
+                 const std::vector<std::pair<int64_t, std::string>>& excluded,
+                 const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
+                 const std::string& missing, bool header, const PythonWords& words) {
+  const DelimitedOptions options = OptionsOf(id, activity, excluded, delimiter, decimalComma, missing, header);
+  std::pair<LoadOutcome, std::optional<Analysis>> loaded;
   {
     const py::gil_scoped_release release;
-    failure = OpenDataSetFile(path, input);
-    if (failure.empty()) read = ReadDelimited(input, path, options);
+    loaded = Analysis::ReadFile(path, options);
   }
-  if (!failure.empty()) {
-    outcome["kind"] = "open";
-    outcome["reason"] = Text(failure);
-  } else if (read.usageError) {
-    outcome["kind"] = "usage";
-    outcome["message"] = Text(*read.usageError);
-  } else if (!read.errors.empty() || !read.dataSet) {
-    outcome["kind"] = "errors";
+  LoadOutcome& outcome = loaded.first;
+  py::dict answer;
+  answer["findings"] = FindingsData(outcome.findings);
+  if (outcome.openFailure) {
+    answer["kind"] = "open";
+    answer["reason"] = Text(*outcome.openFailure);
+    answer["likely_name"] = outcome.likelyName ? py::object(FileName(*outcome.likelyName)) : py::none();
+  } else if (outcome.settingError) {
+    const SettingError& refusal = *outcome.settingError;
+    answer["kind"] = "setting";
+    answer["setting"] = KeywordOf(refusal.setting);
+    answer["given"] = Text(refusal.given);
+    answer["problem"] = Text(refusal.problem);
+    answer["remedies"] = RemediesData(refusal.remedies);
+  } else if (!outcome.errors.empty() || !loaded.second) {
+    answer["kind"] = "errors";
     py::list errors;
-    for (const DataSetError& error : read.errors) errors.append(ErrorFields(error));
-    outcome["errors"] = errors;
-    outcome["message"] = Text(FormatDataSetErrors(read.errors, read.errorSummary));
+    for (const DataSetError& error : outcome.errors) errors.append(ErrorFields(error, words));
+    answer["errors"] = errors;
+    const std::vector<Remedy> firstRemedies = outcome.errors.empty() ? std::vector<Remedy>{} : outcome.errors[0].remedies;
+    answer["message"] = Text(FormatDataSetErrors(outcome.errors, outcome.errorSummary, Wording(words, firstRemedies)));
   } else {
-    outcome = DataSetFields(std::move(*read.dataSet));
-    outcome["kind"] = "data";
-    outcome["warnings"] = Texts(read.warnings);
+    answer["kind"] = "data";
+    answer["data_set"] = py::cast(NativeDataSet{std::make_unique<Analysis>(std::move(*loaded.second))});
   }
-  return outcome;
+  return answer;
 }
 
 }  // namespace
@@ -269,19 +446,26 @@ PYBIND11_MODULE(_core, module) {
           [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.classes.labels, self, py::dtype("S1")); })
       .def_property_readonly("neighbour",
                              [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.pairing.neighbour, self); })
-      .def_property_readonly("warnings", [](const NativeResult& r) { return Texts(r.warnings); })
+      .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
       .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())
       .def("report_with_ids", &ReportWithIds, py::arg("ids"));
 
+  py::class_<NativeDataSet>(module, "NativeDataSet")
+      .def("fields", &DataSetFields)
+      .def(
+          "would_replace",
+          [](const NativeDataSet& data, const std::string& path) { return data.analysis->WouldReplaceDataSet(path); },
+          py::arg("path"), "True when writing to `path` would replace the data set's own file.");
+
   module.def("compute", &Compute, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
-             py::arg("threshold"), py::arg("threads"), py::arg("progress"),
+             py::arg("threshold"), py::arg("ids"), py::arg("threads"), py::arg("progress"),
              "One run at one threshold over the caller's float32 arrays.");
   module.def("sweep", &Sweep, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
              py::arg("thresholds").noconvert(), py::arg("threads"), py::arg("progress"),
              "One placement, then the classes and agreement at each threshold.");
   module.def("save_report", &SaveReport, py::arg("path"), py::arg("content"));
   module.def("read_csv", &ReadCsv, py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"),
-             py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"));
+             py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("words"));
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
   module.def("count_shared_report_ids", [](const FloatArray& numbers) { return CountSharedReportIds(Floats(numbers)); },
              py::arg("numbers").noconvert());

@@ -1,6 +1,6 @@
 """What compute, sweep and read_csv refuse, and what they say; the edge cases they accept."""
 
-import subprocess
+import contextlib
 import warnings
 
 import numpy as np
@@ -124,30 +124,32 @@ def test_results_arrays_are_read_only():
 FIVE = "CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n"
 
 # The reader's options, each beside the same command line: the data set and its report must agree.
-# name, file text, read_csv keywords, the command line's options
+# name, file text, read_csv keywords, the command line's options, the warning read_csv gives
 READER_OPTIONS = [
-    ("defaults", FIVE, {}, []),
+    ("defaults", FIVE, {}, [], None),
     ("pandas export", ',id,d1,pIC50\n0,CHEMBL25,0,7.2\n1,CHEMBL31,7,6.8\n2,"CHEMBL,9",5,6.1\n3,CHEMBL4,1,5.4\n'
      '4,CHEMBL5,3,4.9\n', {"id": "id", "activity": "pIC50", "exclude": 1},
-     ["--id", "id", "--activity", "pIC50", "--exclude", "1"]),
-    ("tabs", FIVE.replace(",", "\t"), {"delimiter": "\t"}, ["--delimiter", "tab"]),
-    ("decimal commas", FIVE.replace(",", ";").replace(".", ","), {"decimal_comma": True}, ["--decimal-comma"]),
+     ["--id", "id", "--activity", "pIC50", "--exclude", "1"], None),
+    ("tabs", FIVE.replace(",", "\t"), {"delimiter": "\t"}, ["--delimiter", "tab"], None),
+    ("decimal commas", FIVE.replace(",", ";").replace(".", ","), {"decimal_comma": True}, ["--decimal-comma"], None),
     ("drop columns", "id,pIC50,D1,Ipc\n101,7.2,0,NA\n102,6.8,7,\n103,6.1,5,nan\n104,5.4,1,2\n105,4.9,3,1\n",
-     {"missing": "drop-columns"}, ["--missing", "drop-columns"]),
+     {"missing": "drop-columns"}, ["--missing", "drop-columns"], r'1 descriptor column with missing values dropped: "Ipc"'),
     ("drop rows", "id,pIC50,D1,D2\n101,7.2,0,1\n102,6.8,7,1\n103,6.1,5,NA\n104,5.4,1,1\n105,4.9,3,1\n106,5,8,\n",
-     {"missing": "drop-rows"}, ["--missing", "drop-rows"]),
+     {"missing": "drop-rows"}, ["--missing", "drop-rows"],
+     r'2 records with missing values dropped: line 4 \("103"\), line 7 \("106"\)'),
     ("columns by number", "a,b,c,d\n1,0,7.2,x\n2,7,6.8,y\n3,5,6.1,z\n4,1,5.4,w\n5,2,4.9,v\n",
      {"activity": 3, "exclude": [4]},
-     ["--activity", "3", "--exclude", "4"]),
+     ["--activity", "3", "--exclude", "4"], None),
 ]
 
 
-@pytest.mark.parametrize("text, keywords, options", [case[1:] for case in READER_OPTIONS],
+@pytest.mark.parametrize("text, keywords, options, warning", [case[1:] for case in READER_OPTIONS],
                          ids=[case[0] for case in READER_OPTIONS])
-def test_read_csv_reads_as_the_command_line(text, keywords, options, program, tmp_path):
+def test_read_csv_reads_as_the_command_line(text, keywords, options, warning, program, tmp_path):
     path = tmp_path / "set.csv"
     path.write_text(text)
-    data = zeli.read_csv(path, **keywords)
+    with pytest.warns(zeli.ZeliWarning, match=warning) if warning else contextlib.nullcontext():
+        data = zeli.read_csv(path, **keywords)
     expected = program.json(path, "-t", "6", *options)
     assert list(data.ids) == [row["id"] for row in expected["rows"]]
     assert data.descriptor_names == expected["descriptor_columns"]
@@ -160,21 +162,32 @@ def test_read_csv_reads_as_the_command_line(text, keywords, options, program, tm
     assert result.report_bytes() == program.command_line(path, "-t", "6", "-o", "-", "-q", *options)
 
 
-# name, file text, the first error's attributes, how many errors are listed
+# name, file text, the first error's attributes, how many errors are listed. Text in the first
+# record would make a column of text (left out), so the faults stand in later records.
 MALFORMED = [
-    ("not a number", "id,p,D1,D2\n1,7,abc,1\n2,6,1,1\n",
-     {"line": 2, "field": 3, "column": "D1", "found": '"abc"', "expected": "a number"}, 1),
+    ("not a number", "id,p,D1,D2\n1,7,1,1\n2,6,abc,1\n",
+     {"line": 3, "field": 3, "column": "D1", "found": '"abc"', "expected": "a number"}, 1),
     ("a record too short", "id,p,D1\n1,7,1\n2,6\n",
      {"line": 3, "field": 0, "column": "", "found": "2 fields", "expected": "3 as in the header"}, 1),
     ("a missing value", "id,p,D1\n1,7,NA\n2,6,1\n",
      {"line": 2, "field": 3, "column": "D1", "found": '"NA"', "expected": "a number"}, 1),
     ("an empty file", "", {"line": 1, "field": 0, "found": "the end of the file"}, 1),
-    ("three fields", "id,p,D1,D2\n1,7,abc,x\n2,6,1,y\n", {"line": 2, "field": 3, "found": '"abc"'}, 3),
+    ("three fields", "id,p,D1,D2\n1,7,1,1\n2,6,abc,x\n3,5,1,y\n", {"line": 3, "field": 3, "found": '"abc"'}, 3),
 ]
 
 
+def place_of(error):
+    """The message's first line, as the attributes give it."""
+    place = f'zeli: error in data set file "{error.file}"'
+    if error.line:
+        place += f", line {error.line}"
+    if error.field:
+        place += f", field {error.field}" + (f" ({error.column})" if error.column else "")
+    return place + f": found {error.found}, expected {error.expected}."
+
+
 @pytest.mark.parametrize("text, attributes, count", [case[1:] for case in MALFORMED], ids=[case[0] for case in MALFORMED])
-def test_data_set_error_says_where_and_what(text, attributes, count, program, tmp_path):
+def test_data_set_error_says_where_and_what(text, attributes, count, tmp_path):
     path = tmp_path / "bad.csv"
     path.write_text(text)
     with pytest.raises(zeli.DataSetError) as raised:
@@ -188,22 +201,23 @@ def test_data_set_error_says_where_and_what(text, attributes, count, program, tm
     message = str(error)
     assert message.startswith(f'zeli: error in data set file "{path}", line {error.line}')
     assert "--" not in message, "the command line's options, where keyword arguments are meant"
-    # The command line's message, options spelled as keyword arguments aside.
-    failed = subprocess.run([program.path, path, "-t", "6"], capture_output=True, text=True)
-    assert failed.returncode == 1
-    assert zeli._in_python_terms(failed.stderr.rstrip("\n")) == message
+    assert message.splitlines()[0] == place_of(error)
 
 
-def test_hints_name_keyword_arguments(tmp_path):
+def test_remedies_are_keyword_arguments(tmp_path):
     path = tmp_path / "bad.csv"
     path.write_text("id,p,D1\n1,7,NA\n2,6,1\n")
     with pytest.raises(zeli.DataSetError) as raised:
         zeli.read_csv(path)
-    assert "missing='drop-columns'" in raised.value.hint and "missing='drop-rows'" in raised.value.hint
+    assert raised.value.remedies == ("missing='drop-columns'", "missing='drop-rows'")
+    assert raised.value.hint == "Missing values are refused unless told otherwise."
+    assert str(raised.value).splitlines()[1] == (
+        "Missing values are refused unless told otherwise: missing='drop-columns' leaves out each descriptor column "
+        "with one; missing='drop-rows' leaves out each compound with one.")
 
 
 @pytest.mark.parametrize("keywords, error, message", [
-    ({"id": "nope"}, ValueError, r"^id=\"nope\" names no column"),
+    ({"id": "nope"}, zeli.SettingError, r"^id='nope' names no column"),
     ({"delimiter": "ab"}, ValueError, r"delimiter takes"),
     ({"missing": "skip"}, ValueError, r"missing takes"),
     ({"id": 0}, ValueError, r"1-based"),

@@ -24,8 +24,15 @@ INPUTS = {
                                            data.activity.astype(np.float32)),
     "pandas frame": lambda data: (pandas.DataFrame(data.descriptors), pandas.Series(data.activity)),
     "lists": lambda data: (data.descriptors.tolist(), data.activity.tolist()),
-    "read_csv": lambda data: (lambda read: (read.descriptors, read.activity))(zeli.read_csv(data.path)),
+    "read_csv": lambda data: (lambda read: (read.descriptors, read.activity))(read_quietly(data.path)),
 }
+
+
+def read_quietly(path):
+    # The ties' constant descriptor is worth a warning, but not to these tests.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zeli.ZeliWarning)
+        return zeli.read_csv(path)
 
 
 def bits(values):

@@ -11,17 +11,19 @@ their class. The numbers are exactly those of the zeli program, bit for bit.
     >>> result.index
     >>> zeli.sweep(descriptors, activity).to_frame()
 
-Functions: compute, sweep, read_csv. Classes: Result, Sweep, DataSet, DataSetError, ZeliWarning.
+Functions: compute, sweep, read_csv. Classes: Result, Sweep, DataSet, Layout, Column, DataSetError,
+SettingError, ZeliWarning.
 """
 
 from __future__ import annotations
 
+import errno
 import numbers
 import os
-import re
 import sys
 import time
 import warnings
+from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
@@ -38,7 +40,10 @@ __all__ = [
     "Result",
     "Sweep",
     "DataSet",
+    "Layout",
+    "Column",
     "DataSetError",
+    "SettingError",
     "DroppedRow",
     "Dropped",
     "ZeliWarning",
@@ -56,7 +61,58 @@ _FLOAT32_MAX = float(np.finfo(np.float32).max)
 class ZeliWarning(UserWarning):
     """What a result may hide though it was computed exactly: an empty class (the index is then
     NaN), a class of one compound, activities that look like ids, ids that single precision can't
-    tell apart, and what the reader noticed in a file."""
+    tell apart or that repeat, every compound at one mean distance, and what the reader noticed in
+    a file (a descriptor equal to the activity, constant descriptors, ...). Where a keyword
+    argument of read_csv would change it, the warning says which."""
+
+
+# ---- Remedies: the core's ways out, as keyword arguments ----
+
+def _column_words(keyword: str, column: tuple[int, str], by_name: bool) -> str:
+    position, name = column
+    value: Union[str, int] = name if by_name else position
+    return f"{keyword}=[{value!r}]" if keyword == "exclude" else f"{keyword}={value!r}"
+
+
+def _spell(remedy: tuple, alongside: Sequence[tuple] = (), header_names: Sequence[str] = ()) -> str:
+    """A remedy (keyword, value, effect) as the keyword argument to pass: exclude=['smiles'],
+    id=3, delimiter=';', missing='drop-rows', header=False. A column goes by its name unless the
+    name is empty or also names another column (of the header, or among the remedies beside it),
+    where only its position is sure."""
+    keyword, value, _ = remedy
+    if keyword in ("id", "activity", "exclude"):
+        if value is None:
+            return f"{keyword}=..."  # the caller is to choose the column
+        position, name = value
+        others = [other[1][0] for other in alongside
+                  if other[0] in ("id", "activity", "exclude") and other[1] is not None and other[1][1] == name]
+        shared = any(other != position for other in others) or list(header_names).count(name) > 1
+        return _column_words(keyword, value, by_name=bool(name) and not shared)
+    return f"{keyword}={value!r}"
+
+
+def _spell_among(remedy: tuple, alongside: Sequence[tuple]) -> str:
+    return _spell(remedy, alongside)
+
+
+def _remedies_sentence(remedies: Sequence[tuple], header_names: Sequence[str] = ()) -> str:
+    """"exclude=['smiles'] leaves it out; id='smiles' takes it as the ids", as the core joins them."""
+    return "; ".join(f"{_spell(remedy, remedies, header_names)} {remedy[2]}".rstrip() for remedy in remedies)
+
+
+def _remedy_list(remedies: Sequence[tuple], header_names: Sequence[str] = ()) -> tuple[str, ...]:
+    return tuple(_spell(remedy, remedies, header_names) for remedy in remedies)
+
+
+def _finding_text(finding: tuple, header_names: Sequence[str] = ()) -> str:
+    text, remedies = finding
+    sentence = _remedies_sentence(remedies, header_names)
+    return f"{text}; {sentence}" if sentence else text
+
+
+def _warn_findings(findings: Sequence[tuple], header_names: Sequence[str] = ()) -> None:
+    for finding in findings:
+        warnings.warn(_finding_text(finding, header_names), ZeliWarning, stacklevel=3)
 
 
 class DataSetError(ValueError):
@@ -70,12 +126,14 @@ class DataSetError(ValueError):
       found     what stands there, as the message shows it ('"abc"', 'the end of the file')
       expected  what should stand there ('a number')
       hint      a sentence on the likely cause ('' when there is none)
-    str() is the whole message: the first error with its hint, then the others, then a count of
-    every error by column.
+      remedies  the keyword arguments of read_csv that would read the file as meant, each as
+                it is passed ("missing='drop-rows'"); the message says what each does
+    str() is the whole message: the first error with its hint and remedies, then the others,
+    then a count of every error by column.
     """
 
     def __init__(self, message: str, file: str = "", line: int = 0, field: int = 0, column: str = "",
-                 found: str = "", expected: str = "", hint: str = "",
+                 found: str = "", expected: str = "", hint: str = "", remedies: Sequence[str] = (),
                  errors: Sequence["DataSetError"] = ()) -> None:
         super().__init__(message)
         self.file = file
@@ -85,10 +143,29 @@ class DataSetError(ValueError):
         self.found = found
         self.expected = expected
         self.hint = hint
+        self.remedies = tuple(remedies)
         self.errors: tuple[DataSetError, ...] = tuple(errors) if errors else (self,)
 
     def __str__(self) -> str:
         return str(self.args[0])
+
+
+class SettingError(ValueError):
+    """read_csv's keyword arguments don't fit the file, or the file leaves a choice open that
+    only they can settle (two columns named as activities): nothing was read.
+
+    Attributes: setting (the keyword: 'id', 'activity', 'exclude', 'delimiter', 'decimal_comma',
+    'header'), given (the setting as passed, "id='nope'", or the keyword when it was not passed),
+    problem (the rest of the sentence) and remedies (keyword arguments that settle it, each as
+    passed: "activity='pIC50'"). str() says all of it, with what each remedy does.
+    """
+
+    def __init__(self, message: str, setting: str, given: str, problem: str, remedies: Sequence[str]) -> None:
+        super().__init__(message)
+        self.setting = setting
+        self.given = given
+        self.problem = problem
+        self.remedies = tuple(remedies)
 
 
 class DroppedRow(NamedTuple):
@@ -134,8 +211,9 @@ class Result:
     report (Output_ZELI.csv).
     """
 
-    def __init__(self, native: Any, ids: np.ndarray, threshold: float) -> None:
+    def __init__(self, native: Any, ids: np.ndarray, threshold: float, data_set: Any = None) -> None:
         self._native = native
+        self._data_set = data_set  # the file's analysis when the arrays are a DataSet's: never written over
         self.index = float(native.index)
         self.true_positives = float(native.true_positives)
         self.true_negatives = float(native.true_negatives)
@@ -187,7 +265,12 @@ class Result:
         dialogue's Output_ZELI.csv; ids that are strings are written as text, as the command
         line's report (-o) writes them, quoted where they hold a comma or a quote. The file is
         replaced only once the new one is complete; OSError says why it could not be written.
+        A path that is the data set file read_csv read these arrays from, however spelled, is
+        refused (ValueError) before anything is written.
         """
+        if self._data_set is not None and self._data_set.would_replace(os.fsencode(path)):
+            raise ValueError(f"zeli: the report would replace the data set file {os.fsdecode(path)!r}, which "
+                             f"these compounds were read from; write it to another path")
         _core.save_report(os.fsencode(path), self.report_bytes())
 
 
@@ -228,6 +311,65 @@ class Sweep:
         })
 
 
+class Column(NamedTuple):
+    """A column of the file and why it plays its part: position (1-based), name (the header's; ''
+    without one) and reason: 'given' (a keyword argument chose it), 'position' (the id first, the
+    activity after it), 'activity name' (its name says it holds activities), 'first text column'
+    (the id: text in every record), 'text' (left out: text is no descriptor) or 'row index' (left
+    out: an unnamed first column counting the records, as pandas writes its index)."""
+
+    position: int
+    name: str
+    reason: str
+
+    def __str__(self) -> str:
+        named = f" {self.name!r}" if self.name else ""
+        return f"column {self.position}{named} ({self.reason})"
+
+
+@dataclass(frozen=True)
+class Layout:
+    """How read_csv read a file: the columns it used and why, and how the file is written.
+
+      id, activity      Column
+      left_out          the columns that are neither descriptors nor chosen (tuple of Column)
+      delimiter         the delimiter; delimiter_detected: told from line 1 (not given)
+      decimal_comma     numbers written 6,5; decimal_comma_detected: told from the file
+      encoding          'utf-8', 'utf-8-sig', 'utf-16-le' or 'utf-16-be'
+      header            line 1 is the header
+      columns, compounds, descriptors   counts (descriptors: after missing='drop-columns')
+    """
+
+    id: Column
+    activity: Column
+    left_out: tuple[Column, ...]
+    delimiter: str
+    delimiter_detected: bool
+    decimal_comma: bool
+    decimal_comma_detected: bool
+    encoding: str
+    header: bool
+    columns: int
+    compounds: int
+    descriptors: int
+
+    @classmethod
+    def _from_core(cls, fields: dict) -> "Layout":
+        return cls(id=Column(*fields["id"]), activity=Column(*fields["activity"]),
+                   left_out=tuple(Column(*column) for column in fields["left_out"]),
+                   delimiter=fields["delimiter"], delimiter_detected=fields["delimiter_detected"],
+                   decimal_comma=fields["decimal_comma"], decimal_comma_detected=fields["decimal_comma_detected"],
+                   encoding=fields["encoding"], header=fields["header"], columns=fields["columns"],
+                   compounds=fields["compounds"], descriptors=fields["descriptors"])
+
+    def describe(self) -> str:
+        """"id: column 2 'name' (first text column); activity: ...; left out: ..."."""
+        text = f"id: {self.id}; activity: {self.activity}"
+        if self.left_out:
+            text += "; left out: " + ", ".join(str(column) for column in self.left_out)
+        return text
+
+
 class DataSet:
     """A data set file as read_csv reads it.
 
@@ -236,18 +378,29 @@ class DataSet:
       descriptors       float32 numpy array (n × d), C-contiguous: compute uses it without a copy
       descriptor_names  the descriptors' header names (list of str)
       id_column, activity_column   the header names of those columns
+      layout            which columns were used and why, the delimiter, decimal mark and encoding
+      findings          what the file may hide, as the warnings said it (tuple of str)
       dropped           what missing='drop-columns' or 'drop-rows' left out (a Dropped)
       file              the file's name as given
+
+    A Result computed from these arrays refuses to write its report over this file.
     """
 
-    def __init__(self, file: str, fields: dict) -> None:
+    def __init__(self, file: str, native: Any) -> None:
+        fields = native.fields()
         self.file = file
+        self._native = native
         self.ids: np.ndarray = np.array(fields["ids"], dtype=object)
         self.activity: np.ndarray = fields["activity"]
         self.descriptors: np.ndarray = fields["descriptors"]
         self.descriptor_names: list[str] = list(fields["descriptor_names"])
         self.id_column: str = fields["id_column"]
         self.activity_column: str = fields["activity_column"]
+        self.layout = Layout._from_core(fields["layout"])
+        self._column_names: tuple[str, ...] = tuple(fields["column_names"])
+        self._findings: list[tuple] = fields["findings"]
+        self.findings: tuple[str, ...] = tuple(_finding_text(finding, self._column_names)
+                                               for finding in self._findings)
         self.dropped = Dropped(tuple(fields["dropped_columns"]),
                                tuple(DroppedRow(line, id) for line, id in fields["dropped_rows"]))
 
@@ -255,7 +408,21 @@ class DataSet:
         return len(self.ids)
 
     def __repr__(self) -> str:
-        return f"zeli.DataSet({self.file!r}: {len(self)} compounds, {len(self.descriptor_names)} descriptors)"
+        count = len(self.descriptor_names)
+        return (f"zeli.DataSet({self.file!r}: {len(self)} compounds, {count} "
+                f"descriptor{'' if count == 1 else 's'}; {self.layout.describe()})")
+
+
+def _source_data_set(*arrays: np.ndarray) -> Any:
+    """The analysis of the file that read_csv read, when one of `arrays` is (a view of) a
+    DataSet's array; else None."""
+    for array in arrays:
+        base: Any = array
+        while isinstance(base, np.ndarray):
+            base = base.base
+        if isinstance(base, _core.NativeDataSet):
+            return base
+    return None
 
 
 # ---- Arguments ----
@@ -427,6 +594,11 @@ def _warn(messages: Sequence[str]) -> None:
         warnings.warn(message, ZeliWarning, stacklevel=3)
 
 
+def _text_ids(id_array: np.ndarray) -> list[str]:
+    """String ids for the core, which finds those that repeat; numbers stay with the package."""
+    return [] if id_array.dtype == np.float32 else [str(id) for id in id_array]
+
+
 # ---- The functions ----
 
 def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[Sequence[Any]] = None,
@@ -451,7 +623,8 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     TypeError for values that are not numbers. The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
-    like ids and numeric ids that single precision can't tell apart.
+    like ids, string ids that repeat, every compound at one mean distance, and numeric ids that
+    single precision can't tell apart.
     """
     matrix = _descriptor_matrix(descriptors)
     n = matrix.shape[0]
@@ -459,8 +632,10 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     cut = _threshold_value(threshold)
     id_array = _id_array(ids, n)
     thread_count = _thread_count(threads)
-    native = _run_with_progress(progress, lambda bar: _core.compute(matrix, activities, cut, thread_count, bar))
-    messages = list(native.warnings)
+    text_ids = _text_ids(id_array)
+    native = _run_with_progress(progress,
+                                lambda bar: _core.compute(matrix, activities, cut, text_ids, thread_count, bar))
+    messages = [_finding_text(finding) for finding in native.findings]
     if id_array.dtype == np.float32:
         shared = _core.count_shared_report_ids(id_array)
         if shared > 0:
@@ -468,7 +643,7 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
                             "report: numbers are held in single precision, about 7 digits (pass the ids as strings "
                             "to keep them as they are)")
     _warn(messages)
-    return Result(native, id_array, cut)
+    return Result(native, id_array, cut, _source_data_set(matrix, activities))
 
 
 def sweep(descriptors: Any, activity: Any, thresholds: Optional[Sequence[float]] = None, *,
@@ -489,86 +664,139 @@ def sweep(descriptors: Any, activity: Any, thresholds: Optional[Sequence[float]]
         chosen = np.array([_threshold_value(value, "thresholds' values") for value in thresholds], dtype=np.float32)
     thread_count = _thread_count(threads)
     arrays = _run_with_progress(progress, lambda bar: _core.sweep(matrix, activities, chosen, thread_count, bar))
-    _warn(arrays["warnings"])
+    _warn([_finding_text(finding) for finding in arrays["findings"]])
     return Sweep(arrays)
 
 
-def _column_text(column: Union[str, int], what: str) -> str:
-    if isinstance(column, bool) or not isinstance(column, (str, int, np.integer)):
-        raise TypeError(f"{what} must be a header name (str) or a 1-based column number (int), not {column!r}")
+def _column_choice(column: Union[str, int], what: str) -> tuple[int, str]:
+    """(1-based position, '') for an int, (0, name) for a str: the core's choice by position or
+    by name. A str is always a name, even '1': a number in quotes names the column so headed."""
     if isinstance(column, str):
-        return column
+        return (0, column)
+    if isinstance(column, bool) or not isinstance(column, (int, np.integer)):
+        raise TypeError(f"{what} must be a header name (str) or a 1-based column position (int), not {column!r}")
     if column < 1:
-        raise ValueError(f"{what} takes 1-based column numbers, as the file's fields are counted, not {column}")
-    return str(int(column))
+        raise ValueError(f"{what} takes 1-based column positions, as the file's fields are counted, not {column}")
+    return (int(column), "")
 
 
-# The reader's messages name the command line's options; here they are keyword arguments.
-_OPTION_SPELLINGS = [
-    (re.compile(r"--missing (drop-columns|drop-rows|error)"), r"missing='\1'"),
-    (re.compile(r"--decimal-comma"), "decimal_comma=True"),
-    (re.compile(r"--(id|activity|exclude|delimiter) (?=[\"'0-9])"), r"\1="),
-    (re.compile(r"--(id|activity|exclude|delimiter|missing)\b"), r"\1="),
-]
+# The delimiters a keyword may name; 'tab' as the command line and the page write it.
+_TAB_NAMES = ("tab", "\\t")
 
 
-def _in_python_terms(text: str) -> str:
-    for pattern, replacement in _OPTION_SPELLINGS:
-        text = pattern.sub(replacement, text)
-    return text
+def _delimiter_text(delimiter: Optional[str]) -> Optional[str]:
+    if delimiter is None:
+        return None
+    if delimiter in _TAB_NAMES:
+        return "\t"
+    if not isinstance(delimiter, str) or len(delimiter) != 1 or ord(delimiter) > 127 or delimiter in "\"\r\n":
+        raise ValueError(f"delimiter takes ',', ';', '\\t' or another single ASCII character other than a quote "
+                         f"or a line break (or None to tell it from the file), not {delimiter!r}")
+    return delimiter
 
 
-def _data_set_error(fields: dict, errors: Sequence[DataSetError] = ()) -> DataSetError:
-    return DataSetError(_in_python_terms(fields["message"]), file=fields["file"], line=fields["line"],
-                        field=fields["field"], column=fields["column"], found=fields["found"],
-                        expected=fields["expected"], hint=_in_python_terms(fields["hint"]),
-                        errors=errors)
+def _read_error(fields: dict, errors: Sequence[DataSetError] = ()) -> DataSetError:
+    return DataSetError(fields["message"], file=fields["file"], line=fields["line"], field=fields["field"],
+                        column=fields["column"], found=fields["found"], expected=fields["expected"],
+                        hint=fields["hint"], remedies=_remedy_list(fields["remedies"]), errors=errors)
+
+
+def _given_text(keyword: str, given: str, argument: Any) -> str:
+    """The refused setting as the caller gave it: id='nope', id=3, or 'smiles' in exclude. The
+    core's text of an excluded column is '3' for a position and 'name:3' for the name '3'."""
+    if keyword in ("id", "activity"):
+        return f"{keyword}={argument!r}"
+    if keyword == "exclude":
+        if given.startswith("name:"):
+            column: Union[str, int] = given[len("name:"):]
+        elif given.strip().isdigit():
+            column = int(given)
+        else:
+            column = given
+        return f"{column!r} in exclude"
+    return f"{keyword}={argument!r}"
+
+
+def _setting_error(outcome: dict, arguments: dict) -> SettingError:
+    keyword = outcome["setting"]
+    given = outcome["given"]
+    if given:
+        subject = _given_text(keyword, given, arguments.get(keyword))
+    elif keyword == "decimal_comma":
+        subject = f"decimal_comma={arguments['decimal_comma']!r}"
+    else:
+        subject = keyword
+    remedies = outcome["remedies"]
+    message = f"{subject} {outcome['problem']}"
+    sentence = _remedies_sentence(remedies)
+    message += f": {sentence}." if sentence else "."
+    return SettingError(message, setting=keyword, given=subject, problem=outcome["problem"],
+                        remedies=_remedy_list(remedies))
+
+
+def _open_error(name: str, outcome: dict) -> OSError:
+    likely = outcome["likely_name"]
+    if not os.path.lexists(name):
+        detail = f"No such file or directory (did you mean {likely!r}?)" if likely else "No such file or directory"
+        return FileNotFoundError(errno.ENOENT, detail, name)
+    return OSError(f"zeli: can't open {name!r}: {outcome['reason']}")
 
 
 def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: Optional[Union[str, int]] = None,
-             exclude: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: str = ",",
-             decimal_comma: bool = False, missing: str = "error") -> DataSet:
-    """Reads a data set file as the zeli command line does: a header line, then a record per
-    compound; fields may stand in double quotes (RFC 4180).
+             exclude: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: Optional[str] = None,
+             decimal_comma: Optional[bool] = None, missing: str = "error", header: bool = True) -> DataSet:
+    """Reads a data set file: a header line, then a record per compound; fields may stand in
+    double quotes (RFC 4180). What is not given is told from the file, and the DataSet's `layout`
+    (and its repr) says which columns were used and why.
 
-    id, activity  the id and activity columns: a header name, or a 1-based column number as the
-                  file's fields are counted. Defaults: columns 1 and 2.
-    exclude       a column (or several) that is not a descriptor; the descriptors are every other column.
-    delimiter     ',' (default), ';', '\\t' (or 'tab') or another single character.
-    decimal_comma numbers are written 6,5; the delimiter then defaults to ';'.
+    id, activity  the id and activity columns. An int is a 1-based position, as the file's fields
+                  are counted; a str is a header name, always, even when it is a number ('1' is
+                  the column headed "1", as fingerprint bits often are). None: inferred. The id
+                  is the first column of text, else the first column; the activity is the one
+                  column whose name says it holds activities (pIC50, pKi, Activity, ...), else
+                  the column after the id. Two such columns are refused: choose one.
+    exclude       a column (or several), by position or name, that is not a descriptor. Columns of
+                  text and an unnamed first column counting the records (a pandas index) are left
+                  out without being named here; every other column is a descriptor.
+    delimiter     ',', ';', '\\t' (or 'tab') or another single character; None: whichever of ',',
+                  ';' and tab line 1 holds most of.
+    decimal_comma numbers are written 6,5; None: told from a file delimited by ';' or tab.
     missing       empty, NA, N/A, nan and inf descriptors: 'error' (default), 'drop-columns' or
                   'drop-rows'.
+    header        False: line 1 is a record too, and columns are chosen by position only.
 
     Returns a DataSet. Raises zeli.DataSetError (a ValueError) for a file that can't be read,
-    naming the line, field and column, what was found and what was expected; ValueError for a
-    column that names no column of the file; FileNotFoundError or OSError when the file can't be
-    opened. The reader's warnings come as zeli.ZeliWarning.
+    naming the line, field and column, what was found and what was expected; zeli.SettingError (a
+    ValueError) for a column that names no column of the file or a choice the file leaves open,
+    with the keyword arguments that settle it; FileNotFoundError or OSError when the file can't be
+    opened. What the file may hide (an id repeated, a descriptor equal to the activity, ...) comes
+    as zeli.ZeliWarning.
     """
     name = os.fsdecode(path)
-    if not os.path.exists(name):
-        raise FileNotFoundError(2, "No such file or directory", name)
-    if delimiter == "tab":
-        delimiter = "\t"
-    if not isinstance(delimiter, str) or len(delimiter) != 1 or ord(delimiter) > 127 or delimiter in "\"\r\n":
-        raise ValueError(f"delimiter takes ',', ';', '\\t' or another single ASCII character other than a quote "
-                         f"or a line break, not {delimiter!r}")
-    if decimal_comma and delimiter == ",":
-        delimiter = ";"
     if missing not in ("error", "drop-columns", "drop-rows"):
         raise ValueError(f"missing takes 'error', 'drop-columns' or 'drop-rows', not {missing!r}")
+    if decimal_comma is not None and not isinstance(decimal_comma, bool):
+        raise TypeError(f"decimal_comma takes True, False or None (told from the file), not {decimal_comma!r}")
+    if not isinstance(header, bool):
+        raise TypeError(f"header takes True or False, not {header!r}")
     excluded = [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
-    outcome = _core.read_csv(os.fsencode(path), _column_text(1 if id is None else id, "id"),
-                             _column_text(2 if activity is None else activity, "activity"),
-                             [_column_text(column, "exclude") for column in excluded], delimiter,
-                             bool(decimal_comma), missing)
+    outcome = _core.read_csv(
+        os.fsencode(path),
+        None if id is None else _column_choice(id, "id"),
+        None if activity is None else _column_choice(activity, "activity"),
+        [_column_choice(column, "exclude") for column in excluded],
+        _delimiter_text(delimiter), decimal_comma, missing, header, _spell_among)
+    _warn_findings(outcome["findings"])
     kind = outcome["kind"]
     if kind == "open":
-        raise OSError(f"zeli: can't open {name!r}: {outcome['reason']}")
-    if kind == "usage":
-        raise ValueError(_in_python_terms(outcome["message"]))
+        raise _open_error(name, outcome)
+    if kind == "setting":
+        raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude,
+                                       "delimiter": delimiter, "decimal_comma": decimal_comma, "header": header})
     if kind == "errors":
-        each = [_data_set_error(error) for error in outcome["errors"]]
+        each = [_read_error(error) for error in outcome["errors"]]
         first = dict(outcome["errors"][0], message=outcome["message"])
-        raise _data_set_error(first, each)
-    _warn([_in_python_terms(warning) for warning in outcome["warnings"]])
-    return DataSet(name, outcome)
+        raise _read_error(first, each)
+    data_set = DataSet(name, outcome["data_set"])
+    _warn_findings(data_set._findings, data_set._column_names)
+    return data_set
