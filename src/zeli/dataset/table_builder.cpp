@@ -26,22 +26,26 @@ void CheckKeptSlots(std::span<const int32_t> keptSlots, size_t width) {
 }  // namespace
 
 TableBuilder::TableBuilder(size_t width, std::optional<size_t> mostRows)
-    : width_(width), direct_(mostRows.has_value()), rowsPerChunk_(std::max<size_t>(1, kChunkValues / std::max<size_t>(width, 1))) {
-  if (!direct_) return;
+    : width_(width),
+      direct_(mostRows.has_value()),
+      rowsPerChunk_(std::max<size_t>(1, kChunkValues / std::max<size_t>(width, 1))) {
+  if (direct_) direct_ = TryReserve(*mostRows);
+}
+
+bool TableBuilder::TryReserve(size_t rows) {
   try {
     // Reserved, not written: only the rows that come take memory.
-    descriptors_.resize(*mostRows * width_);
-    compoundNumbers_.resize(*mostRows);
-    activities_.resize(*mostRows);
-    capacity_ = *mostRows;
+    descriptors_.resize(rows * width_);
+    compoundNumbers_.resize(rows);
+    activities_.resize(rows);
+    capacity_ = rows;
+    return true;
   } catch (const std::bad_alloc&) {
     // More address space than the system lends (a bound far above the records): chunks need none.
-    Clear();
-    direct_ = false;
   } catch (const std::length_error&) {
-    Clear();
-    direct_ = false;
   }
+  Clear();
+  return false;
 }
 
 float* TableBuilder::RowSlot() { return direct_ ? DirectSlot() : ChunkSlot(); }

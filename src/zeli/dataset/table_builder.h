@@ -35,6 +35,7 @@ class TableBuilder {
   CompoundTable Finish(std::span<const int32_t> keptSlots);
 
  private:
+  bool TryReserve(size_t rows);
   float* DirectSlot();
   float* ChunkSlot();
   CompoundTable FinishDirect(std::span<const int32_t> keptSlots);
