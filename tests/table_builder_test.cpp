@@ -79,8 +79,9 @@ TEST(TableBuilder, EveryWayOfGatheringGivesTheSameTable) {
   };
   for (const auto& c : cases) {
     const std::vector<float> expected = ExpectedDescriptors(c.rows, c.kept);
-    // No bound (chunks), bounds too small (the direct rows grow), the exact bound and a loose one.
-    const std::optional<size_t> bounds[] = {std::nullopt, 0, 1, c.rows, c.rows + 1, 10 * c.rows + 3};
+    // No bound (chunks), bounds too small (the direct rows grow), the exact bound, a loose one,
+    // and one beyond any address space (chunks again).
+    const std::optional<size_t> bounds[] = {std::nullopt, 0, 1, c.rows, c.rows + 1, 10 * c.rows + 3, SIZE_MAX / 2};
     for (const std::optional<size_t> bound : bounds) {
       const std::string context = std::string(c.name) + ", bound " + (bound ? std::to_string(*bound) : "none");
       const CompoundTable table = Build(c.width, c.rows, bound, c.kept);

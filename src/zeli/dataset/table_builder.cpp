@@ -33,6 +33,7 @@ TableBuilder::TableBuilder(size_t width, std::optional<size_t> mostRows)
 }
 
 bool TableBuilder::TryReserve(size_t rows) {
+  if (rows > descriptors_.max_size() / std::max<size_t>(width_, 1)) return false;
   try {
     // Reserved, not written: only the rows that come take memory.
     descriptors_.resize(rows * width_);
