@@ -15,6 +15,7 @@
 #include "support/delimited_outcome.h"
 #include "support/reference_stages.h"
 #include "support/same_value.h"
+#include "support/unseekable_buffer.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
@@ -248,6 +249,13 @@ std::string Check(const uint8_t* data, size_t size) {
   const std::string whole = Describe(plain);
   if (const std::string small = Describe(ReadText(text, options, blockBytes)); small != whole) {
     return "in blocks of " + std::to_string(blockBytes) + " bytes: " + Shown(small) + " instead of " + Shown(whole);
+  }
+
+  // A stream that can't be measured first gathers its rows in chunks: the same outcome.
+  testing::UnseekableBuffer unseekable(text);
+  std::istream unseekableInput(&unseekable);
+  if (const std::string chunked = Describe(Read(unseekableInput, options, blockBytes)); chunked != whole) {
+    return "from a stream that can't seek: " + Shown(chunked) + " instead of " + Shown(whole);
   }
 
   if (ByteVariantsKeepTheText(text)) {

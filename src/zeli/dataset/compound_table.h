@@ -2,10 +2,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zeli {
+
+// Allocates like std::allocator but leaves new elements unwritten, so that room reserved for
+// rows that may never come costs address space only: a page takes memory once a value is
+// written to it.
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+  UnwrittenAllocator() = default;
+  template <class U>
+  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A table's columns; resize() leaves the new values unwritten.
+using FloatStorage = std::vector<float, UnwrittenAllocator<float>>;
 
 // What the index stages read of the compounds, held elsewhere: the activities (n) and the
 // descriptor matrix (n × d, row-major). A front that already holds such arrays passes them
@@ -29,6 +58,9 @@ class CompoundTable {
   CompoundTable() = default;
   // Every cell starts as `fill`; the reader then writes each one.
   CompoundTable(int32_t compoundCount, int32_t descriptorCount, float fill = 0.0f);
+  // Takes columns already filled: n compound numbers, n activities and n × d descriptors.
+  CompoundTable(int32_t compoundCount, int32_t descriptorCount, FloatStorage compoundNumbers, FloatStorage activities,
+                FloatStorage descriptors);
 
   int32_t CompoundCount() const { return compoundCount_; }
   int32_t DescriptorCount() const { return descriptorCount_; }
@@ -52,9 +84,9 @@ class CompoundTable {
  private:
   int32_t compoundCount_ = 0;
   int32_t descriptorCount_ = 0;
-  std::vector<float> compoundNumbers_;
-  std::vector<float> activities_;
-  std::vector<float> descriptors_;
+  FloatStorage compoundNumbers_;
+  FloatStorage activities_;
+  FloatStorage descriptors_;
 };
 
 }  // namespace zeli

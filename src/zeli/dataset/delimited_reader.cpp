@@ -13,6 +13,7 @@
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/read_messages.h"
 #include "zeli/dataset/text_encoding.h"
+#include "zeli/dataset/table_builder.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli {
@@ -20,44 +21,6 @@ namespace zeli {
 namespace {
 
 using namespace delimited;
-
-// Descriptors are kept in chunks of about this many values while the file is read: the count
-// of records is known only at its end, and chunks never copy what they hold as they grow.
-constexpr size_t kChunkValues = size_t{1} << 18;
-
-class RowStore {
- public:
-  explicit RowStore(size_t width)
-      : width_(width), rowsPerChunk_(std::max<size_t>(1, kChunkValues / std::max<size_t>(width, 1))) {}
-
-  // Where the next row's values go; they count once Commit is called. Null for rows of no values.
-  float* Slot() {
-    if (width_ == 0) return nullptr;
-    const size_t chunk = rows_ / rowsPerChunk_;
-    if (chunk == chunks_.size()) chunks_.emplace_back(new float[rowsPerChunk_ * width_]);
-    return chunks_[chunk].get() + (rows_ % rowsPerChunk_) * width_;
-  }
-  void Commit() { ++rows_; }
-
-  const float* Row(size_t row) const { return chunks_[row / rowsPerChunk_].get() + (row % rowsPerChunk_) * width_; }
-  // Frees the chunks before the one that holds `row`, once they have been copied.
-  void ReleaseBefore(size_t row) {
-    for (size_t chunk = released_; chunk < row / rowsPerChunk_; ++chunk) chunks_[chunk].reset();
-    released_ = std::max(released_, row / rowsPerChunk_);
-  }
-  void Clear() {
-    chunks_.clear();
-    rows_ = 0;
-    released_ = 0;
-  }
-
- private:
-  size_t width_;
-  size_t rowsPerChunk_;
-  size_t rows_ = 0;
-  size_t released_ = 0;
-  std::vector<std::unique_ptr<float[]>> chunks_;
-};
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -195,10 +158,11 @@ constexpr size_t kDelimiterSniffBytes = size_t{1} << 20;
 class Reader {
  public:
   Reader(std::istream& input, const std::string& fileName, const DelimitedOptions& options, size_t blockBytes,
-         int64_t mostCompounds)
+         int64_t mostCompounds, std::optional<StreamRest> rest = std::nullopt)
       : fileName_(fileName),
         options_(options),
         mostCompounds_(mostCompounds),
+        rest_(rest),
         in_(input, blockBytes, options.delimiter.value_or(',')),
         context_{fileName_, names_, columns_, options_, delimiter_, firstLine_} {}
 
@@ -237,7 +201,7 @@ class Reader {
       outcome.warnings = std::move(warnings_);
       return outcome;
     }
-    store_ = std::make_unique<RowStore>(static_cast<size_t>(columns_.descriptorCount));
+    store_ = std::make_unique<TableBuilder>(static_cast<size_t>(columns_.descriptorCount), MostRows());
     hasMissing_.assign(static_cast<size_t>(columns_.descriptorCount), false);
     if (ReplayFirstRecord()) ReadRecords();
     return Outcome();
@@ -250,6 +214,13 @@ class Reader {
     int64_t line;
     std::optional<DataSetError> error;  // made only while the list has room
   };
+
+  // A bound on the rows the store is asked for, when the file could be measured: every record
+  // while none is refused, up to one past the most compounds.
+  std::optional<size_t> MostRows() const {
+    if (!rest_) return std::nullopt;
+    return std::min(MostRecordsIn(*rest_, names_.size()), static_cast<size_t>(mostCompounds_) + 1);
+  }
 
   // The delimiter given, else the one line 1 holds most of; then the decimal mark: ',' only where
   // it can't be the delimiter, and in ';' and tab files whichever the numbers use.
@@ -405,7 +376,7 @@ class Reader {
     pendingListed_ = 0;
     missingSlots_.clear();
     activity_ = 0.0f;
-    row_ = storing_ ? store_->Slot() : nullptr;
+    row_ = storing_ ? store_->RowSlot() : nullptr;
   }
 
   void ReadField(int64_t column, const Field& field, std::string_view text) {
@@ -494,9 +465,8 @@ class Reader {
       stopped_ = true;
       return;
     }
-    store_->Commit();
+    store_->CommitRow(IdNumber(id_), activity_);
     ids_.push_back(id_);
-    activities_.push_back(activity_);
     for (const int32_t slot : missingSlots_) hasMissing_[static_cast<size_t>(slot)] = true;
     ++compounds_;
   }
@@ -543,7 +513,6 @@ class Reader {
     row_ = nullptr;
     if (store_) store_->Clear();
     std::vector<std::string>().swap(ids_);
-    std::vector<float>().swap(activities_);
   }
 
   DelimitedReadOutcome Outcome() {
@@ -586,25 +555,7 @@ class Reader {
       warnings.push_back("every descriptor column holds a missing value, so dropping those columns left the "
                          "compounds with no descriptors");
     }
-    const size_t width = static_cast<size_t>(columns_.descriptorCount);
-    const size_t n = static_cast<size_t>(compounds_);
-    data.table = CompoundTable(static_cast<int32_t>(compounds_), static_cast<int32_t>(kept.size()));
-    float* out = data.table.Descriptors().data();
-    for (size_t i = 0; i < n; ++i) {
-      if (width > 0) {
-        const float* row = store_->Row(i);
-        if (kept.size() == width) {
-          std::copy_n(row, width, out);
-        } else {
-          for (size_t j = 0; j < kept.size(); ++j) out[j] = row[kept[j]];
-        }
-        out += kept.size();
-        store_->ReleaseBefore(i);
-      }
-      data.table.CompoundNumbers()[i] = IdNumber(ids_[i]);
-      data.table.Activities()[i] = activities_[i];
-    }
-    store_->Clear();
+    data.table = store_->Finish(kept);
     data.ids = std::move(ids_);
     data.dropped.rows = std::move(dropped_.rows);
     data.layout = Layout(static_cast<int64_t>(kept.size()));
@@ -642,6 +593,7 @@ class Reader {
   const std::string& fileName_;
   const DelimitedOptions& options_;
   const int64_t mostCompounds_;
+  const std::optional<StreamRest> rest_;  // what was left of a stream that could be measured
   FieldReader in_;
   CellReader cells_;
   char delimiter_ = ',';
@@ -654,7 +606,7 @@ class Reader {
 
   // What the file gives while no error is found.
   bool storing_ = true;
-  std::unique_ptr<RowStore> store_;
+  std::unique_ptr<TableBuilder> store_;
   std::vector<std::string> ids_;
   std::vector<float> activities_;
   std::vector<bool> hasMissing_;  // per descriptor slot, for dropping the columns with missing values
@@ -690,7 +642,8 @@ DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::strin
     outcome.errors.push_back(*decoded.Error());
     return outcome;
   }
-  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds);
+  // A stream that can be read twice is measured first, so that rows go straight into the table.
+  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds, MeasureRest(decoded.Stream()));
   DelimitedReadOutcome outcome = reader.Read();
   if (outcome.dataSet) outcome.dataSet->layout.encoding = decoded.Encoding();
   return outcome;
