@@ -97,11 +97,27 @@ Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& optio
 
 // The page's bytes, read as a stream without a copy.
 namespace {
+// It can seek, so that the reader measures the bytes first and reads rows straight into the table.
 class BytesBuffer : public std::streambuf {
  public:
   explicit BytesBuffer(std::string_view bytes) {
     char* begin = const_cast<char*>(bytes.data());  // only ever read
     setg(begin, begin, begin + bytes.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    const off_type from = direction == std::ios_base::beg ? 0
+                          : direction == std::ios_base::cur ? gptr() - eback()
+                                                            : egptr() - eback();
+    return seekpos(pos_type(from + offset), which);
+  }
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+    const off_type offset = position;
+    if (!(which & std::ios_base::in) || offset < 0 || offset > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + offset, egptr());
+    return position;
   }
 };
 }  // namespace
