@@ -208,7 +208,9 @@ class Reader {
     in_.SkipByteOrderMark();
     if (in_.AtFileEnd()) return {};
     ChooseDelimiter();
-    if (!ReadHeader()) return {};
+    // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
+    if (!options_.header || CheckDetectedDelimiter()) return {};
+    if (!ReadHeader() || !CheckHeaderIsNames()) return {};
     return std::move(names_);
   }
 
@@ -224,6 +226,10 @@ class Reader {
       return Outcome();
     }
     ChooseDelimiter();
+    if (std::optional<SettingError> refusal = CheckDetectedDelimiter()) {
+      outcome.settingError = std::move(refusal);
+      return outcome;
+    }
     if (options_.header) {
       if (!ReadHeader() || !CheckHeaderIsNames()) return Outcome();
     }
@@ -261,6 +267,15 @@ class Reader {
     } else if (delimiter_ == ';' || delimiter_ == '\t') {
       cells_.SetMark(CellReader::Mark::kEither);
     }
+  }
+
+  // Decimal commas need a delimiter other than ',' whether it is given or found in line 1: the
+  // same file read with the same settings must not be refused or read by how the delimiter came.
+  std::optional<SettingError> CheckDetectedDelimiter() const {
+    if (options_.delimiter) return std::nullopt;
+    DelimitedOptions found = options_;
+    found.delimiter = delimiter_;
+    return CheckDelimiterSettings(found);
   }
 
   // Line 1: the names. False when the reading can't go on.
