@@ -312,7 +312,10 @@ std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, c
     columns.rowIndexBase = start;
   }
   for (size_t k = 0; k < count; ++k) {
-    if (Free(columns, k) && first.kinds[k] == CellKind::kText) {
+    // A column named as the activity stays a candidate for it whatever its first field holds: a
+    // field such as "6,5" there is the activity's error, not a sign of a column of text.
+    const bool activityCandidate = !chosen.activity && NamesAnActivity(names[k]);
+    if (Free(columns, k) && first.kinds[k] == CellKind::kText && !activityCandidate) {
       columns.roles[k] = Role::kText;
       columns.reasons[k] = ColumnReason::kTextColumn;
     }
