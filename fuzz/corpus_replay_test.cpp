@@ -67,6 +67,9 @@ constexpr Regression kRegressions[] = {
     {"delimited", ",e120Name,LogP,200,1\n4,6.5,1e-3,+.5\n",
      "--id 1 chose the last column, whose header name is \"1\", and the check compared it with the strict "
      "reader's column 1 (the check's mistake: a header name is chosen before a position)"},
+    {"delimited", "?E??0\nid,pIC50\na,\"6,5\"\nb,7\n",
+     "decimal commas were refused with ',' given but read with ',' found in line 1, so the same file and "
+     "settings gave a data set or a refusal by how the delimiter came"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

@@ -363,7 +363,7 @@ std::string Check(const uint8_t* data, size_t size) {
 
   const DelimitedReadOutcome plain = ReadText(text, options, kDelimitedBlockBytes);
   const std::string verdict = Verdict(plain);
-  if (verdict != "usage" && verdict != "errors" && verdict != "accepted") return verdict;
+  if (verdict != "setting" && verdict != "errors" && verdict != "accepted") return verdict;
   if (auto problem = MessagesProblem(plain); !problem.empty()) return problem;
   if (plain.dataSet) {
     if (auto problem = DataSetProblem(*plain.dataSet, options); !problem.empty()) return problem;
