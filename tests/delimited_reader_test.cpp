@@ -434,7 +434,7 @@ TEST(ReadDelimited, SettingErrors) {
        ""},
       {"control bytes in a value", file, {.id = Named("a\nb")}, Setting::kId, "a\nb",
        "names no column of the header; " + names, ""},
-      {"a name without a header", file, {.id = Named("id"), .header = false}, Setting::kId, "id",
+      {"a name without a header", "a,5,1\nb,6,2\n", {.id = Named("id"), .header = false}, Setting::kId, "id",
        "names a column, but the file has no header line; give a column number from 1 to 3", ""},
       {"decimal commas with ','", file, {.delimiter = ',', .decimalComma = true}, Setting::kDecimalComma, "",
        "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},

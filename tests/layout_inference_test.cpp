@@ -244,6 +244,13 @@ TEST(LayoutInference, Delimiter) {
        "id 1 (first text column); activity 2 (activity name); descriptors 3; ';' given; point; ids a; activities 5"},
       {"given against line 1", "id;pIC50\na;5\n", {.activity = At(2), .delimiter = ','},
        "setting activity: is beyond the header, which has 1 column;"},
+      {"given, splitting line 1 into one column", "id;pIC50\na;5\n", {.delimiter = ','},
+       "setting delimiter: leaves line 1 one column, and a data set needs an id and an activity column apart | "
+       "[delimiter ';'] splits line 1, which is one column at ',', at ';'"},
+      {"none to be found", "id|pIC50\na|5\n", {},
+       "setting delimiter: is not given, and line 1 holds no ',', ';' or tab to tell one by, so it is one column; a "
+       "data set needs an id and an activity column apart | [delimiter '|'] splits line 1, which is one column at "
+       "',', at '|'"},
   });
 }
 
@@ -294,6 +301,14 @@ TEST(LayoutInference, HeaderOfNumbers) {
       {"no header, text ids", "a,5,7\nb,6,8\n", {.header = false},
        "id 1 (first text column); activity 2 (position); descriptors 3; ',' found; point; no header; ids a b; "
        "activities 5 6"},
+      {"no header, but line 1 holds no number", "id,pIC50,D1\na,5,1\n", {.header = false},
+       "setting no-header: is given, but line 1 holds no number, as a header line does; read the file with line 1 "
+       "as its header | "},
+      {"no header, but line 1 counts the columns", "0,1,2\n1,5,7\n2,6,8\n", {.header = false},
+       "setting no-header: is given, but line 1 counts the columns (0, 1, 2, ...), as a data frame's column labels "
+       "do; read the file with line 1 as its header | "},
+      {"no header, two columns counting are a compound", "0,1\n1,5\n", {.header = false},
+       "id 1 (position); activity 2 (position); descriptors ; ',' found; point; no header; ids 0 1; activities 1 5"},
       {"no header, a first column counting from 0 is the ids", "0,5,7\n1,6,8\n", {.header = false},
        "id 1 (position); activity 2 (position); descriptors 3; ',' found; point; no header; ids 0 1; activities 5 "
        "6"},

@@ -249,6 +249,23 @@ std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& optio
   return std::nullopt;
 }
 
+std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& names, char delimiter, bool given) {
+  if (names.size() != 1) return std::nullopt;
+  std::vector<Remedy> remedies;
+  if (std::optional<Remedy> other = OtherDelimiter(names, delimiter)) remedies.push_back(*other);
+  if (given) {
+    return SettingError{.setting = Setting::kDelimiter,
+                        .given = DelimiterName(delimiter),
+                        .problem = "leaves line 1 one column, and a data set needs an id and an activity column apart",
+                        .remedies = std::move(remedies)};
+  }
+  return SettingError{.setting = Setting::kDelimiter,
+                      .given = {},
+                      .problem = "is not given, and line 1 holds no ',', ';' or tab to tell one by, so it is one "
+                                 "column; a data set needs an id and an activity column apart",
+                      .remedies = std::move(remedies)};
+}
+
 std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
                                            Chosen& chosen) {
   int64_t column = 0;

@@ -236,7 +236,9 @@ class Reader {
     if (!KeepFirstRecord()) return Outcome();
     if (!options_.header) names_.assign(kept_.size(), std::string());
     Chosen chosen;
-    std::optional<SettingError> refusal = ResolveChoices(names_, options_, chosen);
+    std::optional<SettingError> refusal = CheckNoHeader();
+    if (!refusal) refusal = ResolveChoices(names_, options_, chosen);
+    if (!refusal) refusal = CheckColumnCount(names_, delimiter_, options_.delimiter.has_value());
     if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), options_.header, columns_);
     if (refusal) {
       outcome.settingError = std::move(refusal);
@@ -324,6 +326,30 @@ class Reader {
     if (CountsColumns(names_)) return true;
     AddFinal(NumbersForHeaderError(fileName_));
     return false;
+  }
+
+  // Without a header line 1 is a record. One that holds no number at all, or that counts the
+  // columns as a data frame's labels do, is a header after all: read as a compound it would add
+  // one that is not in the data set, and shift no column visibly.
+  std::optional<SettingError> CheckNoHeader() {
+    if (options_.header || kept_.size() < 2) return std::nullopt;
+    std::vector<std::string> fields;
+    bool anyNumber = false;
+    for (const KeptField& field : kept_) {
+      fields.emplace_back(Trim(field.text));
+      float value = 0.0f;
+      anyNumber = anyNumber || (field.afterQuote.empty() && cells_.Kind(fields.back(), value) == CellKind::kNumber);
+    }
+    std::string problem;
+    if (!anyNumber) {
+      problem = "is given, but line 1 holds no number, as a header line does; read the file with line 1 as its header";
+    } else if (kept_.size() >= 3 && CountsColumns(fields)) {
+      problem = "is given, but line 1 counts the columns (" + fields[0] + ", " + fields[1] + ", " + fields[2] +
+                ", ...), as a data frame's column labels do; read the file with line 1 as its header";
+    } else {
+      return std::nullopt;
+    }
+    return SettingError{.setting = Setting::kNoHeader, .given = {}, .problem = std::move(problem), .remedies = {}};
   }
 
   // Reads the first record's fields and keeps them. False when there is none.
