@@ -70,6 +70,9 @@ constexpr Regression kRegressions[] = {
     {"delimited", "?E??0\nid,pIC50\na,\"6,5\"\nb,7\n",
      "decimal commas were refused with ',' given but read with ',' found in line 1, so the same file and "
      "settings gave a data set or a refusal by how the delimiter came"},
+    {"delimited", std::string_view(",c12c,5,1,NA,3\nm2,6,,2,x\nm3,7,1,2,-\xFF\xFF\xFF" "3\nm4,8,N/A,4,\n", 52),
+     "the column \"NA\", left out as given, was dropped for its missing values when inferred: the same columns "
+     "read, but the check compared the dropped columns too (the check's mistake)"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

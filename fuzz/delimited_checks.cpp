@@ -320,15 +320,18 @@ bool SameColumns(const DelimitedDataSet& a, const DelimitedDataSet& b) {
          a.layout.decimalComma == b.layout.decimalComma;
 }
 
-// Two readings of the same columns give the same compounds, bit for bit.
-std::string TableDifference(const DelimitedDataSet& a, const DelimitedDataSet& b) {
+// Two readings of the same columns give the same compounds, bit for bit. With `sameDropped`, the
+// same columns were dropped for missing values too (not so when one reading left out a column
+// that the other dropped).
+std::string TableDifference(const DelimitedDataSet& a, const DelimitedDataSet& b, bool sameDropped) {
   if (a.ids != b.ids) return "other ids";
   if (Bits(a.table.CompoundNumbers()) != Bits(b.table.CompoundNumbers())) return "other compound numbers";
   if (Bits(a.table.Activities()) != Bits(b.table.Activities())) return "other activities";
   if (a.table.DescriptorCount() != b.table.DescriptorCount() || Bits(a.table.Descriptors()) != Bits(b.table.Descriptors())) {
     return "other descriptors";
   }
-  if (a.descriptorNames != b.descriptorNames || a.dropped.columns != b.dropped.columns) return "other descriptor names";
+  if (a.descriptorNames != b.descriptorNames) return "other descriptor names";
+  if (sameDropped && a.dropped.columns != b.dropped.columns) return "other columns dropped";
   return {};
 }
 
@@ -341,7 +344,7 @@ std::string OutrightProblem(const std::string& text, const DelimitedOptions& opt
   const std::string where = std::string("the ") + which + " layout given outright: ";
   if (!outright.dataSet) return where + Verdict(outright) + ": " + Shown(Describe(outright));
   if (!SameColumns(data, *outright.dataSet)) return where + "other columns";
-  if (auto difference = TableDifference(data, *outright.dataSet); !difference.empty()) return where + difference;
+  if (auto difference = TableDifference(data, *outright.dataSet, true); !difference.empty()) return where + difference;
   return {};
 }
 
@@ -387,7 +390,7 @@ std::string Check(const uint8_t* data, size_t size) {
     if (auto problem = LayoutProblem(data, inferredOptions); !problem.empty()) return "inferred layout: " + problem;
     if (auto problem = OutrightProblem(text, options, data, "inferred"); !problem.empty()) return problem;
     if (plain.dataSet && SameColumns(*plain.dataSet, data)) {
-      if (auto difference = TableDifference(*plain.dataSet, data); !difference.empty()) {
+      if (auto difference = TableDifference(*plain.dataSet, data, false); !difference.empty()) {
         return "the inferred layout reads the chosen columns into " + difference;
       }
     }

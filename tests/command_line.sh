@@ -36,8 +36,10 @@ printf '1,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >no_header.csv
 
 # ---- The summary table, and the report of one threshold. ----
 run five.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] && [ ! -s err.txt ]
-check "five.csv -t 6: summary" $? "rc=$rc; $(cat out.txt err.txt)"
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] &&
+  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (by position), activity: column 2 "pIC50" (by its name)
+zeli: delimiter "," (found in line 1)' ]
+check "five.csv -t 6: summary, and the columns read on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
 for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
   options=()
   case $file in
@@ -56,9 +58,10 @@ run pandas.csv -t 6 --id id --activity pIC50 --exclude 1 -o report.csv
 [ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "CHEMBL25,16.0000,4.0000,0.6250,7.2000,H,CHEMBL31" ] &&
   [ "$(sed -n 4p report.csv)" = '"CHEMBL,9",13.0000,3.2500,0.2500,6.1000,H,CHEMBL5' ]
 check "pandas export: columns by name and number, text ids quoted where needed" $? "rc=$rc; $(cat err.txt; head -4 report.csv)"
-run pandas.csv -t 6
-[ "$rc" -eq 1 ] && grep -q 'field 2 (id).*found "CHEMBL25", expected a number' err.txt
-check "pandas export with the default columns: the text ids are not taken for activities" $? "rc=$rc; $(cat err.txt)"
+cp report.csv chosen_report.csv
+run pandas.csv -t 6 -o report.csv
+[ "$rc" -eq 0 ] && cmp -s report.csv chosen_report.csv && grep -q 'left out: column 1 (a row index)' err.txt
+check "pandas export with the default columns: the index left out, the text ids and pIC50 found" $? "rc=$rc; $(cat err.txt)"
 
 # ---- Several thresholds and the sweep: each row as a run of its own threshold. ----
 run five.csv -t 7 -t 5.4 -t 6
@@ -85,7 +88,7 @@ import json, struct, sys
 document = json.load(open(sys.argv[1]))
 report = [line.split(",") for line in open(sys.argv[2]).read().split("\n")[1:164]]
 single = lambda x: struct.unpack("f", struct.pack("f", x))[0]
-assert list(document)[:8] == ["file", "compounds", "descriptors", "id_column", "activity_column",
+assert list(document)[:9] == ["file", "compounds", "descriptors", "id_column", "activity_column", "layout",
                               "descriptor_columns", "dropped", "thresholds"], list(document)
 assert (document["compounds"], document["descriptors"], document["id_column"]) == (163, 167, "CompNo")
 assert len(document["descriptor_columns"]) == 167 and document["dropped"] == {"columns": [], "rows": []}
@@ -120,7 +123,7 @@ run empty_column.csv -t 6
 check "many errors: the first 20 listed, then a summary by column" $? "rc=$rc; $(tail -4 err.txt)"
 
 # ---- Warnings go to standard error only; -q silences them. ----
-for case in "five.csv -t 100" "five.csv -t 4.9" "no_header.csv -t 6"; do
+for case in "five.csv -t 100" "five.csv -t 4.9"; do
   read -r -a arguments <<<"$case"
   run "${arguments[@]}" -o warned_report.csv
   cp out.txt warned_out.txt
@@ -129,6 +132,14 @@ for case in "five.csv -t 100" "five.csv -t 4.9" "no_header.csv -t 6"; do
   [ ! -s err.txt ] && cmp -s out.txt warned_out.txt && cmp -s quiet_report.csv warned_report.csv
   check "$case: -q silences it, and it changes neither standard output nor the report" $?
 done
+
+# A line 1 of numbers is a record: refused with the option that reads it as one.
+run no_header.csv -t 6
+[ "$rc" -eq 1 ] && [ ! -s out.txt ] && grep -q -- '--no-header reads line 1 as a record' err.txt
+check "no_header.csv -t 6: refused, naming --no-header" $? "rc=$rc; $(cat err.txt)"
+run no_header.csv -t 6 --no-header -q
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ]
+check "no_header.csv -t 6 --no-header: line 1 a compound" $? "rc=$rc; $(cat out.txt err.txt)"
 
 # ---- Usage errors: exit 2, a message and a usage line; file and count errors: exit 1. ----
 usage_cases=(

@@ -59,6 +59,7 @@ add zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/align
 add zeli/dataset/table_detail.h '#pragma once'
 add zeli/index/pairing.h '#include "zeli/dataset/table.h"' '#include <hwy/highway.h>' '  #  include "zeli/index/pairing.h"'
 add zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "dialogue/answers.h"' '#include <sys/stat.h>'
+add zeli/analysis/analysis.h '#include "zeli/report/report.h"' '#include "zeli/dataset/table.h"'
 add zeli/zeli.h '#include "zeli/report/report.h"'
 add dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"'
 fail() { echo "layering self-test: $*"; exit 1; }
