@@ -153,9 +153,10 @@ TEST(LayoutInference, RowIndex) {
        "ids a b; activities 5 6"},
       {"chosen as the ids", ",pIC50,D1\n3,5,1\n4,6,2\n", {.id = At(1)},
        "id 1 (given); activity 2 (activity name); descriptors 3; ',' found; point; ids 3 4; activities 5 6"},
-      {"a named first column is no row index", "n,id,pIC50\n0,a,5\n1,b,6\n", {},
-       "id 2 (first text column); activity 3 (activity name); descriptors 1; ',' found; point; ids a b; "
-       "activities 5 6"},
+      {"a named first column is no row index, and may be the ids", "n,id,pIC50\n0,a,5\n1,b,6\n", {},
+       "setting id: is not given, and column 2 (\"id\"), the first column of text, has column 1 (\"n\") before it"},
+      {"a named first column is no row index", "n,id,pIC50\n0,a,5\n1,b,6\n", {.id = Named("id")},
+       "id 2 (given); activity 3 (activity name); descriptors 1; ',' found; point; ids a b; activities 5 6"},
       {"chosen by position, an unnamed first column is still a row index", ",id,pIC50,D1\n0,a,5,1\n1,b,6,2\n",
        {.id = At(2), .activity = At(3)},
        "id 2 (given); activity 3 (given); out 1 (row index); descriptors 4; ',' found; point; ids a b; activities "
@@ -180,6 +181,13 @@ TEST(LayoutInference, TextColumns) {
       {"an id of numbers, given, with a column of text after it", "CompNo,pIC50,SMILES,D1\n1,5,CCO,1\n2,6,C,2\n",
        {.id = Named("CompNo")},
        "id 1 (given); activity 2 (activity name); out 3 (text); descriptors 4; ',' found; point; ids 1 2; "
+       "activities 5 6"},
+      {"numeric ids before SMILES: which is the id is asked", "CompNo,SMILES,pIC50,D1\n1,CCO,5,1\n2,C,6,2\n", {},
+       "setting id: is not given, and column 2 (\"SMILES\"), the first column of text, has column 1 (\"CompNo\") "
+       "before it, which may hold the ids as numbers; choose the id | [id 1] takes column 1 (\"CompNo\"); [id 2] "
+       "takes column 2 (\"SMILES\")"},
+      {"numeric ids before SMILES, the id given", "CompNo,SMILES,pIC50,D1\n1,CCO,5,1\n2,C,6,2\n", {.id = At(1)},
+       "id 1 (given); activity 3 (activity name); out 2 (text); descriptors 4; ',' found; point; ids 1 2; "
        "activities 5 6"},
       {"missing values are no text", "id,pIC50,D1\n1,5,NA\n2,6,3\n", {.missing = zeli::MissingValues::DropColumns},
        "id 1 (position); activity 2 (activity name); descriptors ; ',' found; point; ids 1 2; activities 5 6"},
@@ -206,7 +214,7 @@ TEST(LayoutInference, ActivityByName) {
       {"no activity name, the id after a row index", ",id,act\n0,a,5\n1,b,6\n", {},
        "id 2 (first text column); activity 3 (position); out 1 (row index); descriptors ; ',' found; point; ids a "
        "b; activities 5 6"},
-      {"no activity name, the id not first", "D0,id,act\n1,a,5\n", {},
+      {"no activity name, the id not first", "D0,id,act\n1,a,5\n", {.id = Named("id")},
        "setting activity: is not given, no column's name says it holds activities (such as pIC50 or Activity), and "
        "the id, column 2 (\"id\"), is not followed by a column of numbers; choose it | [activity 1] chooses column 1 "
        "(\"D0\"); [activity 3] chooses column 3 (\"act\")"},

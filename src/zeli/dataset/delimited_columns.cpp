@@ -130,10 +130,23 @@ std::optional<SettingError> FindColumn(const std::vector<std::string>& names, Se
 bool Free(const Columns& columns, size_t column) { return columns.roles[column] == Role::kDescriptor; }
 
 // The id the settings leave open: the first column of text, else the first column that is not a
-// row index (the dialogue's layout: id, activity, descriptors).
+// row index (the dialogue's layout: id, activity, descriptors). A column of numbers before the
+// first column of text may be the ids as well ("CompNo,SMILES,pIC50"): taken for a descriptor, it
+// would change the index without a word, so the choice is the caller's.
 std::optional<SettingError> AssignId(const std::vector<std::string>& names, Columns& columns) {
   for (size_t k = 0; k < names.size(); ++k) {
     if (columns.roles[k] == Role::kText) {
+      for (size_t before = 0; before < k; ++before) {
+        if (!Free(columns, before)) continue;
+        return Refusal(Setting::kId, std::nullopt,
+                       "is not given, and " + ColumnShown(names, static_cast<int64_t>(k)) +
+                           ", the first column of text, has " + ColumnShown(names, static_cast<int64_t>(before)) +
+                           " before it, which may hold the ids as numbers; choose the id",
+                       {ColumnRemedy(Setting::kId, names, static_cast<int64_t>(before),
+                                     "takes " + ColumnShown(names, static_cast<int64_t>(before))),
+                        ColumnRemedy(Setting::kId, names, static_cast<int64_t>(k),
+                                     "takes " + ColumnShown(names, static_cast<int64_t>(k)))});
+      }
       columns.roles[k] = Role::kId;
       columns.reasons[k] = ColumnReason::kFirstTextColumn;
       columns.id = static_cast<int64_t>(k);
