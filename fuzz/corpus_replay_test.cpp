@@ -73,6 +73,9 @@ constexpr Regression kRegressions[] = {
     {"delimited", std::string_view(",c12c,5,1,NA,3\nm2,6,,2,x\nm3,7,1,2,-\xFF\xFF\xFF" "3\nm4,8,N/A,4,\n", 52),
      "the column \"NA\", left out as given, was dropped for its missing values when inferred: the same columns "
      "read, but the check compared the dropped columns too (the check's mistake)"},
+    {"delimited", "?E;\x12i",
+     "with decimal commas and no delimiter given, an empty file was refused as empty but a lone line break as "
+     "decimal commas with ',', a delimiter that a line 1 of no fields never held"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

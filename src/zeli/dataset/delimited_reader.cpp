@@ -209,8 +209,8 @@ class Reader {
     if (in_.AtFileEnd()) return {};
     ChooseDelimiter();
     // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
-    if (!options_.header || CheckDetectedDelimiter()) return {};
-    if (!ReadHeader() || !CheckHeaderIsNames()) return {};
+    if (!options_.header) return {};
+    if (!ReadHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
     return std::move(names_);
   }
 
@@ -226,17 +226,14 @@ class Reader {
       return Outcome();
     }
     ChooseDelimiter();
-    if (std::optional<SettingError> refusal = CheckDetectedDelimiter()) {
-      outcome.settingError = std::move(refusal);
-      return outcome;
-    }
     if (options_.header) {
       if (!ReadHeader() || !CheckHeaderIsNames()) return Outcome();
     }
     if (!KeepFirstRecord()) return Outcome();
     if (!options_.header) names_.assign(kept_.size(), std::string());
     Chosen chosen;
-    std::optional<SettingError> refusal = CheckNoHeader();
+    std::optional<SettingError> refusal = CheckDetectedDelimiter();
+    if (!refusal) refusal = CheckNoHeader();
     if (!refusal) refusal = ResolveChoices(names_, options_, chosen);
     if (!refusal) refusal = CheckColumnCount(names_, delimiter_, options_.delimiter.has_value());
     if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), options_.header, columns_);
@@ -273,8 +270,9 @@ class Reader {
 
   // Decimal commas need a delimiter other than ',' whether it is given or found in line 1: the
   // same file read with the same settings must not be refused or read by how the delimiter came.
+  // A line 1 of one column holds no delimiter to go by, and is refused for that alone.
   std::optional<SettingError> CheckDetectedDelimiter() const {
-    if (options_.delimiter) return std::nullopt;
+    if (options_.delimiter || names_.size() < 2) return std::nullopt;
     DelimitedOptions found = options_;
     found.delimiter = delimiter_;
     return CheckDelimiterSettings(found);
