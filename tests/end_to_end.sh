@@ -112,12 +112,9 @@ grep -q "Output_ZELI.csv" err.txt; check "report name taken by a folder: message
 [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "report name taken by a folder: no temporary file left" $?
 rmdir Output_ZELI.csv
 
-# A data set named as the report, however the name is typed: the index is shown as ever, then the
-# report is not written over the data set, which stays byte for byte as it was.
+# A data set named as the report, however the name is typed: refused as soon as the name is
+# known, before anything is asked or computed, and the data set stays byte for byte as it was.
 { banner; printf '\nEnter the Input FileName without extension(csv format): \n\n'
-  printf 'Enter no. of compounds: \nEnter no. of descriptors: \n'
-  printf ' Enter the activity threshold value (p[Activity] & should be greater than zero):\n\n'
-  printf 'ZELventicity Index (ZELI):0.5833\n\n'
   printf 'Press any key to continue . . . \n'; } >expected_kept_out.txt
 for name in Output_ZELI ./Output_ZELI; do
   cp five.csv Output_ZELI.csv
