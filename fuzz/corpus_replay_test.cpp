@@ -76,6 +76,9 @@ constexpr Regression kRegressions[] = {
     {"delimited", "?E;\x12i",
      "with decimal commas and no delimiter given, an empty file was refused as empty but a lone line break as "
      "decimal commas with ',', a delimiter that a line 1 of no fields never held"},
+    {"delimited", "?e??n\n",
+     "without a header, a file of a line break alone gave a data set of no columns, its id column read from an "
+     "empty list of names"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

@@ -306,6 +306,8 @@ TEST(LayoutInference, HeaderOfNumbers) {
       {"labels out of order are a record", "0,2,1\n1,5,7\n", {}, "error line 1 field 0: found numbers only"},
       {"no header: line 1 is a record", "5,6,7\n1,2,3\n", {.header = false},
        "id 1 (position); activity 2 (position); descriptors 3; ',' found; point; no header; ids 5 1; activities 6 2"},
+      {"no header, blank lines alone", "\n  \n\n", {.header = false},
+       "error line 1 field 0: found the end of the file | The file is empty."},
       {"no header, text ids", "a,5,7\nb,6,8\n", {.header = false},
        "id 1 (first text column); activity 2 (position); descriptors 3; ',' found; point; no header; ids a b; "
        "activities 5 6"},

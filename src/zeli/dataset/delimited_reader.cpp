@@ -590,6 +590,9 @@ class Reader {
     if (in_.ReadFailed()) {
       // Whatever went wrong after the failed read comes from the missing bytes, not the file.
       AddFinal(reading::ReadFailed(fileName_, in_.Line()));
+    } else if (errors_.empty() && names_.empty()) {
+      // Without a header, a file of blank lines has neither names nor a record to tell columns by.
+      AddFinal(EmptyFileError(fileName_));
     } else if (errors_.empty() && records_ == 0 && !names_.empty()) {
       AddFinal(NoRecordsError(fileName_, in_.Line()));
     } else if (errors_.empty() && compounds_ == 0 && !names_.empty()) {
