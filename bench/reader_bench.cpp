@@ -104,8 +104,8 @@ void BM_ReadDelimited(benchmark::State& state) {
     std::ifstream input(path, std::ios::binary);
     const zeli::DelimitedReadOutcome outcome = zeli::ReadDelimited(input, path, {});
     if (!outcome.dataSet) {
-      const std::string message = outcome.usageError ? *outcome.usageError
-                                                     : zeli::FormatDataSetErrors(outcome.errors, outcome.errorSummary);
+      const std::string message = outcome.settingError ? outcome.settingError->problem
+                                                       : zeli::FormatDataSetErrors(outcome.errors, outcome.errorSummary);
       state.SkipWithError(message.c_str());
       break;
     }

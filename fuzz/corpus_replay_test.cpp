@@ -67,6 +67,18 @@ constexpr Regression kRegressions[] = {
     {"delimited", ",e120Name,LogP,200,1\n4,6.5,1e-3,+.5\n",
      "--id 1 chose the last column, whose header name is \"1\", and the check compared it with the strict "
      "reader's column 1 (the check's mistake: a header name is chosen before a position)"},
+    {"delimited", "?E??0\nid,pIC50\na,\"6,5\"\nb,7\n",
+     "decimal commas were refused with ',' given but read with ',' found in line 1, so the same file and "
+     "settings gave a data set or a refusal by how the delimiter came"},
+    {"delimited", std::string_view(",c12c,5,1,NA,3\nm2,6,,2,x\nm3,7,1,2,-\xFF\xFF\xFF" "3\nm4,8,N/A,4,\n", 52),
+     "the column \"NA\", left out as given, was dropped for its missing values when inferred: the same columns "
+     "read, but the check compared the dropped columns too (the check's mistake)"},
+    {"delimited", "?E;\x12i",
+     "with decimal commas and no delimiter given, an empty file was refused as empty but a lone line break as "
+     "decimal commas with ',', a delimiter that a line 1 of no fields never held"},
+    {"delimited", "?e??n\n",
+     "without a header, a file of a line break alone gave a data set of no columns, its id column read from an "
+     "empty list of names"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariantNowKeepIt) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <ios>
 #include <sstream>
 #include <streambuf>
@@ -16,6 +17,7 @@
 #include "support/reference_stages.h"
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
+#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
@@ -33,8 +35,9 @@ constexpr size_t kOptionBytes = 5;
 // The plain reference is quadratic in the compounds: larger accepted files skip it.
 constexpr double kMostReferenceWork = 2e7;
 
-char DelimiterOf(uint8_t byte) {
+std::optional<char> DelimiterOf(uint8_t byte) {
   if (byte == ',' || byte == ';' || byte == '\t' || byte == '|') return static_cast<char>(byte);
+  if (byte == '?' || byte % 5 == 0) return std::nullopt;
   return ",;\t|"[byte % 4];
 }
 
@@ -42,7 +45,7 @@ bool IsLower(uint8_t byte) { return byte >= 'a' && byte <= 'z'; }
 bool IsUpper(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
 
 // The name of column `column` (1-based) in line 1, split plainly: enough to name a column most of
-// the time, and a name that names nothing (a usage error) otherwise.
+// the time, and a name that names nothing (a setting error) otherwise.
 std::string NaiveName(std::string_view text, char delimiter, int column) {
   std::string_view line = text.substr(0, text.find('\n'));
   if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
@@ -59,11 +62,11 @@ std::string NaiveName(std::string_view text, char delimiter, int column) {
   return std::string(name);
 }
 
-// A column option from its byte: by number, or by its name in line 1.
-std::string ColumnOf(uint8_t byte, std::string_view text, char delimiter) {
-  const int column = byte % 4 == 0 ? 4 : byte % 4;
-  if (IsLower(byte) && byte <= 'd') return NaiveName(text, delimiter, byte - 'a' + 1);
-  return std::to_string(column);
+// A column option from its byte: by position, by its name in line 1, or left to the reader.
+std::optional<ColumnChoice> ColumnOf(uint8_t byte, std::string_view text, char delimiter) {
+  if (byte == '?' || byte == '-') return std::nullopt;
+  if (IsLower(byte) && byte <= 'd') return ColumnChoice::Named(NaiveName(text, delimiter, byte - 'a' + 1));
+  return ColumnChoice::At(byte % 4 == 0 ? 4 : byte % 4);
 }
 
 DelimitedOptions OptionsOf(const uint8_t* data, std::string_view text) {
@@ -74,10 +77,19 @@ DelimitedOptions OptionsOf(const uint8_t* data, std::string_view text) {
                     : policy == 'c' ? MissingValues::DropColumns
                     : policy == 'r' ? MissingValues::DropRows
                                     : static_cast<MissingValues>(policy % 3);
-  options.decimalComma = IsUpper(data[1]) || (!IsLower(data[1]) && (data[1] & 0x80) != 0);
-  options.idColumn = ColumnOf(data[2], text, options.delimiter);
-  options.activityColumn = ColumnOf(data[3], text, options.delimiter);
-  if (data[4] % 4 != 0) options.excludedColumns.push_back(ColumnOf(data[4], text, options.delimiter));
+  if (IsUpper(data[1])) {
+    options.decimalComma = true;
+  } else if (!IsLower(data[1])) {
+    options.decimalComma = (data[1] & 0x80) != 0;
+  }
+  // Names are looked up as split at the delimiter given, else at ',' (which the reader may not find).
+  const char splitAt = options.delimiter.value_or(',');
+  options.id = ColumnOf(data[2], text, splitAt);
+  options.activity = ColumnOf(data[3], text, splitAt);
+  options.header = data[4] != 'n';
+  if (data[4] != 'n' && data[4] % 4 != 0) {
+    if (std::optional<ColumnChoice> excluded = ColumnOf(data[4], text, splitAt)) options.excluded.push_back(*excluded);
+  }
   return options;
 }
 
@@ -90,11 +102,11 @@ DelimitedReadOutcome ReadText(const std::string& text, const DelimitedOptions& o
   return Read(input, options, blockBytes);
 }
 
-// "usage", "errors" or "accepted"; anything else is itself a broken invariant.
+// "setting", "errors" or "accepted"; anything else is itself a broken invariant.
 std::string Verdict(const DelimitedReadOutcome& outcome) {
-  const int kinds = outcome.usageError.has_value() + !outcome.errors.empty() + outcome.dataSet.has_value();
+  const int kinds = outcome.settingError.has_value() + !outcome.errors.empty() + outcome.dataSet.has_value();
   if (kinds != 1) return "an outcome of " + std::to_string(kinds) + " kinds";
-  return outcome.usageError ? "usage" : outcome.dataSet ? "accepted" : "errors";
+  return outcome.settingError ? "setting" : outcome.dataSet ? "accepted" : "errors";
 }
 
 std::string OneLineProblem(const std::string& prefix, const std::string& line) {
@@ -103,13 +115,22 @@ std::string OneLineProblem(const std::string& prefix, const std::string& line) {
 }
 
 std::string MessagesProblem(const DelimitedReadOutcome& outcome) {
-  if (outcome.usageError) {
-    if (auto problem = OneLineProblem("zeli: ", *outcome.usageError); !problem.empty()) return "usage error: " + problem;
+  if (outcome.settingError) {
+    // The setting's value is the caller's own text; the problem and the remedies' effects are the reader's.
+    if (auto problem = OneLineProblem("zeli: --id ", outcome.settingError->problem); !problem.empty()) {
+      return "setting error: " + problem;
+    }
+    for (const Remedy& remedy : outcome.settingError->remedies) {
+      if (auto problem = OneLineProblem("zeli: ", remedy.effect); !problem.empty()) return "remedy: " + problem;
+    }
   }
   if (outcome.errors.size() > kMostListedErrors) return std::to_string(outcome.errors.size()) + " errors are listed";
   const std::string fileNamed = std::string("\"") + kFileName + "\"";
   int64_t lastLine = 0;
   for (const DataSetError& error : outcome.errors) {
+    for (const Remedy& remedy : error.remedies) {
+      if (auto problem = OneLineProblem("zeli: ", remedy.effect); !problem.empty()) return "remedy: " + problem;
+    }
     if (auto problem = MessageProblem(error.Message(), fileNamed); !problem.empty()) {
       return "error: " + problem + ": " + Shown(error.Message());
     }
@@ -196,14 +217,11 @@ std::string VariantProblem(const DelimitedReadOutcome& plain, const DelimitedRea
 }
 
 // Where the strict reader reads the file too, both give the same bits.
-// "1" and "2" name columns by position only when no header field is called so: a header field
-// of that name is chosen first, wherever it stands.
 std::string StrictProblem(const std::string& text, const DelimitedOptions& options, const DelimitedDataSet& data) {
-  const bool strictColumns = options.idColumn == "1" && options.activityColumn == "2" &&
-                             data.idColumnName != "1" && data.activityColumnName != "2" &&
-                             options.excludedColumns.empty() && !options.decimalComma &&
+  const bool strictColumns = data.layout.id.column == 0 && data.layout.activity.column == 1 &&
+                             data.layout.leftOut.empty() && !data.layout.decimalComma && options.header &&
                              options.missing == MissingValues::Error &&
-                             (options.delimiter == ',' || options.delimiter == ';');
+                             (data.layout.delimiter == ',' || data.layout.delimiter == ';');
   if (!strictColumns) return {};
   std::istringstream input(text);
   const ReadOutcome strict = ReadCompoundTable(input, kFileName);
@@ -215,6 +233,119 @@ std::string StrictProblem(const std::string& text, const DelimitedOptions& optio
   if (Bits(strict.table.CompoundNumbers()) != Bits(table.CompoundNumbers())) return "compound numbers differ from the strict reader's";
   if (Bits(strict.table.Activities()) != Bits(table.Activities())) return "activities differ from the strict reader's";
   if (Bits(strict.table.Descriptors()) != Bits(table.Descriptors())) return "descriptors differ from the strict reader's";
+  return {};
+}
+
+// What the layout tells agrees with the settings and with the data set: every column of the file
+// plays one part, and each part's reason is one it can have.
+std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& options) {
+  const DataSetLayout& layout = data.layout;
+  if (layout.delimiterDetected == options.delimiter.has_value()) return "the delimiter is said to be found when given, or given when found";
+  if (options.delimiter && layout.delimiter != *options.delimiter) return "another delimiter than the one given";
+  if (options.decimalComma && layout.decimalComma != *options.decimalComma) return "another decimal mark than the one given";
+  if (layout.decimalCommaDetected != (!options.decimalComma && layout.decimalComma)) return "decimal commas said to be found wrongly";
+  if (layout.decimalComma && layout.delimiter == ',') return "decimal commas in a file delimited by ','";
+  if (layout.header != options.header) return "another header setting than the one given";
+  if (layout.header != !layout.columnNames.empty()) return "column names without a header, or none with one";
+  if (layout.compoundCount != data.table.CompoundCount() || layout.descriptorCount != data.table.DescriptorCount()) {
+    return "the layout's counts are not the table's";
+  }
+  if (data.descriptorColumns.size() != static_cast<size_t>(data.table.DescriptorCount())) return "a descriptor without its column";
+  std::vector<int> parts(static_cast<size_t>(layout.columnCount), 0);
+  const auto play = [&](int64_t column) {
+    if (column < 0 || column >= layout.columnCount) return false;
+    return ++parts[static_cast<size_t>(column)] == 1;
+  };
+  if (!play(layout.id.column) || !play(layout.activity.column)) return "the id or the activity is no column of its own";
+  for (const ColumnUse& use : layout.leftOut) {
+    if (!play(use.column)) return "a column left out plays another part too";
+  }
+  for (size_t k = 0; k < data.descriptorColumns.size(); ++k) {
+    const int64_t column = data.descriptorColumns[k];
+    if (!play(column)) return "a descriptor's column plays another part too";
+    if (layout.header && data.descriptorNames[k] != layout.columnNames[static_cast<size_t>(column)]) {
+      return "a descriptor's name is not its column's";
+    }
+  }
+  if (static_cast<size_t>(std::count(parts.begin(), parts.end(), 0)) != data.dropped.columns.size()) {
+    return "columns that play no part, other than those dropped";
+  }
+  const ColumnReason idReason = layout.id.reason;
+  if ((idReason == ColumnReason::kGiven) != options.id.has_value() ||
+      (idReason != ColumnReason::kGiven && idReason != ColumnReason::kPosition && idReason != ColumnReason::kFirstTextColumn)) {
+    return std::string("the id's reason is ") + ColumnReasonName(idReason);
+  }
+  const ColumnReason activityReason = layout.activity.reason;
+  if ((activityReason == ColumnReason::kGiven) != options.activity.has_value() ||
+      (activityReason != ColumnReason::kGiven && activityReason != ColumnReason::kPosition &&
+       activityReason != ColumnReason::kActivityName) ||
+      (activityReason == ColumnReason::kActivityName && !delimited::NamesAnActivity(layout.activity.name))) {
+    return std::string("the activity's reason is ") + ColumnReasonName(activityReason);
+  }
+  size_t given = 0;
+  for (const ColumnUse& use : layout.leftOut) {
+    given += use.reason == ColumnReason::kGiven;
+    if (use.reason == ColumnReason::kRowIndex && (use.column != 0 || !use.name.empty() || !layout.header)) {
+      return "a row index that is not an unnamed first column";
+    }
+    if (use.reason != ColumnReason::kGiven && use.reason != ColumnReason::kRowIndex &&
+        use.reason != ColumnReason::kTextColumn) {
+      return std::string("a column left out for the reason ") + ColumnReasonName(use.reason);
+    }
+  }
+  if (given > options.excluded.size()) return "more columns left out as given than were given";
+  return {};
+}
+
+// The settings that say outright what a reading found: the same columns, delimiter and mark.
+DelimitedOptions OutrightOptions(const DataSetLayout& layout, const DelimitedOptions& options) {
+  DelimitedOptions outright;
+  outright.id = ColumnChoice::At(layout.id.column + 1);
+  outright.activity = ColumnChoice::At(layout.activity.column + 1);
+  for (const ColumnUse& use : layout.leftOut) outright.excluded.push_back(ColumnChoice::At(use.column + 1));
+  outright.delimiter = layout.delimiter;
+  outright.decimalComma = layout.decimalComma;
+  outright.missing = options.missing;
+  outright.header = options.header;
+  return outright;
+}
+
+// The same settings with every choice that can be left to the reader left to it.
+DelimitedOptions InferredOptions(const DelimitedOptions& options) {
+  return {.missing = options.missing, .header = options.header};
+}
+
+bool SameColumns(const DelimitedDataSet& a, const DelimitedDataSet& b) {
+  return a.layout.id.column == b.layout.id.column && a.layout.activity.column == b.layout.activity.column &&
+         a.descriptorColumns == b.descriptorColumns && a.layout.delimiter == b.layout.delimiter &&
+         a.layout.decimalComma == b.layout.decimalComma;
+}
+
+// Two readings of the same columns give the same compounds, bit for bit. With `sameDropped`, the
+// same columns were dropped for missing values too (not so when one reading left out a column
+// that the other dropped).
+std::string TableDifference(const DelimitedDataSet& a, const DelimitedDataSet& b, bool sameDropped) {
+  if (a.ids != b.ids) return "other ids";
+  if (Bits(a.table.CompoundNumbers()) != Bits(b.table.CompoundNumbers())) return "other compound numbers";
+  if (Bits(a.table.Activities()) != Bits(b.table.Activities())) return "other activities";
+  if (a.table.DescriptorCount() != b.table.DescriptorCount() || Bits(a.table.Descriptors()) != Bits(b.table.Descriptors())) {
+    return "other descriptors";
+  }
+  if (a.descriptorNames != b.descriptorNames) return "other descriptor names";
+  if (sameDropped && a.dropped.columns != b.dropped.columns) return "other columns dropped";
+  return {};
+}
+
+// A reading's layout given outright reads the same table again: what inference found (a row
+// index, columns of text, an activity by its name, the delimiter, decimal commas) is only ever a
+// choice of columns and marks, never another way of reading the values.
+std::string OutrightProblem(const std::string& text, const DelimitedOptions& options, const DelimitedDataSet& data,
+                            const char* which) {
+  const DelimitedReadOutcome outright = ReadText(text, OutrightOptions(data.layout, options), kDelimitedBlockBytes);
+  const std::string where = std::string("the ") + which + " layout given outright: ";
+  if (!outright.dataSet) return where + Verdict(outright) + ": " + Shown(Describe(outright));
+  if (!SameColumns(data, *outright.dataSet)) return where + "other columns";
+  if (auto difference = TableDifference(data, *outright.dataSet, true); !difference.empty()) return where + difference;
   return {};
 }
 
@@ -236,12 +367,34 @@ std::string Check(const uint8_t* data, size_t size) {
 
   const DelimitedReadOutcome plain = ReadText(text, options, kDelimitedBlockBytes);
   const std::string verdict = Verdict(plain);
-  if (verdict != "usage" && verdict != "errors" && verdict != "accepted") return verdict;
+  if (verdict != "setting" && verdict != "errors" && verdict != "accepted") return verdict;
   if (auto problem = MessagesProblem(plain); !problem.empty()) return problem;
   if (plain.dataSet) {
     if (auto problem = DataSetProblem(*plain.dataSet, options); !problem.empty()) return problem;
     if (auto problem = IndexProblem(plain.dataSet->table); !problem.empty()) return problem;
     if (auto problem = StrictProblem(text, options, *plain.dataSet); !problem.empty()) return problem;
+    if (auto problem = LayoutProblem(*plain.dataSet, options); !problem.empty()) return "layout: " + problem;
+    if (auto problem = OutrightProblem(text, options, *plain.dataSet, "chosen"); !problem.empty()) return problem;
+  }
+
+  // Everything left to the reader: whatever it finds reads as the same columns given outright,
+  // and where it finds the columns the settings chose, the very same table.
+  const DelimitedOptions inferredOptions = InferredOptions(options);
+  const DelimitedReadOutcome inferred = ReadText(text, inferredOptions, kDelimitedBlockBytes);
+  if (const std::string kind = Verdict(inferred); kind != "setting" && kind != "errors" && kind != "accepted") {
+    return "inferred: " + kind;
+  }
+  if (auto problem = MessagesProblem(inferred); !problem.empty()) return "inferred: " + problem;
+  if (inferred.dataSet) {
+    const DelimitedDataSet& data = *inferred.dataSet;
+    if (auto problem = DataSetProblem(data, inferredOptions); !problem.empty()) return "inferred: " + problem;
+    if (auto problem = LayoutProblem(data, inferredOptions); !problem.empty()) return "inferred layout: " + problem;
+    if (auto problem = OutrightProblem(text, options, data, "inferred"); !problem.empty()) return problem;
+    if (plain.dataSet && SameColumns(*plain.dataSet, data)) {
+      if (auto difference = TableDifference(*plain.dataSet, data, false); !difference.empty()) {
+        return "the inferred layout reads the chosen columns into " + difference;
+      }
+    }
   }
 
   // Small blocks put fields, quotes and line ends across block edges: nothing may change.
@@ -249,6 +402,11 @@ std::string Check(const uint8_t* data, size_t size) {
   const std::string whole = Describe(plain);
   if (const std::string small = Describe(ReadText(text, options, blockBytes)); small != whole) {
     return "in blocks of " + std::to_string(blockBytes) + " bytes: " + Shown(small) + " instead of " + Shown(whole);
+  }
+  if (const std::string small = Describe(ReadText(text, inferredOptions, blockBytes)), whole = Describe(inferred);
+      small != whole) {
+    return "inferred, in blocks of " + std::to_string(blockBytes) + " bytes: " + Shown(small) + " instead of " +
+           Shown(whole);
   }
 
   // A stream that can't be measured first gathers its rows in chunks: the same outcome.

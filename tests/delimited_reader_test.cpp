@@ -17,6 +17,7 @@
 #include "support/failing_buffer.h"
 #include "support/random_number.h"
 #include "support/same_value.h"
+#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
@@ -24,15 +25,37 @@
 namespace {
 
 using namespace std::string_literals;
+using zeli::ColumnChoice;
 using zeli::DelimitedOptions;
 using zeli::DelimitedReadOutcome;
 using zeli::MissingValues;
+using zeli::Remedy;
+using zeli::Setting;
 using zeli::testing::Bits;
 using zeli::testing::Describe;
 using zeli::testing::FloatsOfWords;
 using zeli::testing::RandomNumber;
 
 constexpr size_t kSmallBlocks[] = {1, 2, 3, 7};
+
+ColumnChoice At(int64_t position) { return ColumnChoice::At(position); }
+ColumnChoice Named(const std::string& name) { return ColumnChoice::Named(name); }
+
+// A remedy in a front's neutral words, so that a test can tell which setting and value it offers:
+// "[exclude 3]", "[delimiter ';']", "[missing drop-rows]", "[no-header]".
+std::string Words(const Remedy& remedy) {
+  const auto column = [&] { return remedy.column < 0 ? std::string() : " " + std::to_string(remedy.column + 1); };
+  switch (remedy.setting) {
+    case Setting::kId: return "[id" + column() + "]";
+    case Setting::kActivity: return "[activity" + column() + "]";
+    case Setting::kExclude: return "[exclude" + column() + "]";
+    case Setting::kDelimiter: return "[delimiter " + zeli::delimited::ShownDelimiter(remedy.delimiter) + "]";
+    case Setting::kDecimalComma: return remedy.decimalComma ? "[decimal-comma]" : "[no decimal-comma]";
+    case Setting::kMissing: return std::string("[missing ") + zeli::MissingValuesName(remedy.missing) + "]";
+    case Setting::kNoHeader: return "[no-header]";
+  }
+  return "[?]";
+}
 
 DelimitedReadOutcome Read(const std::string& text, const DelimitedOptions& options = {},
                           size_t blockBytes = zeli::kDelimitedBlockBytes) {
@@ -76,7 +99,7 @@ TEST(ReadDelimited, AcceptedForms) {
       {"a line break in a quoted id", "id,act,D1\n\"two\nlines\",1,2\n3,4,5\n", {}, {"two\nlines", "3"}, "1 4", "2 5",
        {"D1"}},
       {"blanks around quoted fields", "id,act,D1\n \"a\" ,\t\"1\"\t, 2\n", {}, {"a"}, "1", "2", {"D1"}},
-      {"empty quoted header name", "\"\",act\n1,2\n", {}, {"1"}, "2", "", {}},
+      {"empty quoted header name", "\"\",act\n1,2\n", {.id = At(1)}, {"1"}, "2", "", {}},
       {"tabs", "id\tact\tD1\n1\t6.5\t0.25\n", {.delimiter = '\t'}, {"1"}, "6.5", "0.25", {"D1"}},
       {"semicolons and decimal commas", "id;act;D1;D2\n1;6,5;0,25;3\n2;7;-3,5e-1;,5\n",
        {.delimiter = ';', .decimalComma = true}, {"1", "2"}, "6.5 7", "0.25 3 -0.35 0.5", {"D1", "D2"}},
@@ -84,22 +107,22 @@ TEST(ReadDelimited, AcceptedForms) {
        "", {}},
       {"bars", "id|act|D1\n1|2|3\n", {.delimiter = '|'}, {"1"}, "2", "3", {"D1"}},
       {"columns by name, one excluded", "Smiles,Name,MW,pIC50\nCCO,ethanol,46.07,3.2\nC,methane,16.04,1\n",
-       {.idColumn = "Name", .activityColumn = "pIC50", .excludedColumns = {"Smiles"}}, {"ethanol", "methane"},
+       {.id = Named("Name"), .activity = Named("pIC50"), .excluded = {Named("Smiles")}}, {"ethanol", "methane"},
        "3.2 1", "46.07 16.04", {"MW"}},
       {"an index column in front, by number", ",id,act,D1\n0,A1,6,0.5\n1,A2,7,1.5\n",
-       {.idColumn = "2", .activityColumn = "3", .excludedColumns = {"1"}}, {"A1", "A2"}, "6 7", "0.5 1.5", {"D1"}},
-      {"the index column kept as a descriptor", ",id,act\n0,A1,6\n1,A2,7\n", {.idColumn = "2", .activityColumn = "3"},
-       {"A1", "A2"}, "6 7", "0 1", {""}},
-      {"activity in the last column, by name", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activityColumn = "pIC50"}, {"1"}, "6",
+       {.id = At(2), .activity = At(3), .excluded = {At(1)}}, {"A1", "A2"}, "6 7", "0.5 1.5", {"D1"}},
+      {"the index column left out with the id and activity given", ",id,act\n0,A1,6\n1,A2,7\n",
+       {.id = At(2), .activity = At(3)}, {"A1", "A2"}, "6 7", "", {}},
+      {"activity in the last column, by name", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activity = Named("pIC50")}, {"1"}, "6",
        "0.5 1.5", {"D1", "D2"}},
-      {"activity in the last column, by number", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activityColumn = "4"}, {"1"}, "6",
+      {"activity in the last column, by number", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activity = At(4)}, {"1"}, "6",
        "0.5 1.5", {"D1", "D2"}},
-      {"a name before a number: column \"2\" is the first", "2,id,act\n9,x,1\n",
-       {.idColumn = "id", .activityColumn = "act", .excludedColumns = {"2"}}, {"x"}, "1", "", {}},
-      {"options and names trimmed", " id , act ,\tD1\n1,2,3\n", {.idColumn = " id", .activityColumn = "act"}, {"1"},
+      {"a column named \"2\" chosen by its name", "2,id,act\n9,x,1\n",
+       {.id = Named("id"), .activity = Named("act"), .excluded = {Named("2")}}, {"x"}, "1", "", {}},
+      {"options and names trimmed", " id , act ,\tD1\n1,2,3\n", {.id = Named("id"), .activity = Named("act")}, {"1"},
        "2", "3", {"D1"}},
       {"several excluded, the same twice", "id,act,A,B,C\n1,2,x,4,y\n",
-       {.excludedColumns = {"A", "5", "A"}}, {"1"}, "2", "4", {"B"}},
+       {.excluded = {Named("A"), At(5), Named("A")}}, {"1"}, "2", "4", {"B"}},
       {"blank lines, blanks around fields, no final line break", "id,act,D1\n\n  \t\n1 , 6.5 ,\t0.25\n\r\n2,7,-3", {},
        {"1", "2"}, "6.5 7", "0.25 -3", {"D1"}},
       {"a line of tabs is blank with tab delimiters", "id\tact\n1\t2\n\t\t\n3\t4\n", {.delimiter = '\t'}, {"1", "3"},
@@ -115,7 +138,7 @@ TEST(ReadDelimited, AcceptedForms) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
     ASSERT_TRUE(outcome.dataSet) << c.name << ":\n" << Describe(outcome);
     const zeli::DelimitedDataSet& data = *outcome.dataSet;
-    EXPECT_TRUE(outcome.errors.empty() && outcome.errorSummary.empty() && !outcome.usageError) << c.name;
+    EXPECT_TRUE(outcome.errors.empty() && outcome.errorSummary.empty() && !outcome.settingError) << c.name;
     EXPECT_EQ(data.ids, c.ids) << c.name;
     EXPECT_EQ(Bits(data.table.Activities()), Bits(FloatsOfWords(c.activities))) << c.name;
     EXPECT_EQ(Bits(data.table.Descriptors()), Bits(FloatsOfWords(c.descriptors))) << c.name;
@@ -130,7 +153,7 @@ TEST(ReadDelimited, AcceptedForms) {
 TEST(ReadDelimited, NamesTheChosenColumns) {
   const DelimitedReadOutcome outcome =
       Read("\"Smiles\",Name,\"M,W\",LogP,pIC50\nCCO,ethanol,46.07,-0.3,3.2\n",
-           {.idColumn = "Name", .activityColumn = "5", .excludedColumns = {"Smiles"}});
+           {.id = Named("Name"), .activity = At(5), .excluded = {Named("Smiles")}});
   ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
   EXPECT_EQ(outcome.dataSet->idColumnName, "Name");
   EXPECT_EQ(outcome.dataSet->activityColumnName, "pIC50");
@@ -151,7 +174,10 @@ TEST(ReadDelimitedHeader, NamesAsTheColumnOptionsMatchThem) {
       {"semicolons with decimal commas", "id;pAct;D 1\n1;6,5;2\n", {.delimiter = ';', .decimalComma = true},
        {"id", "pAct", "D 1"}},
       {"header alone without a line break", "a\tb", {.delimiter = '\t'}, {"a", "b"}},
-      {"a file of numbers: line 1 is still the header", "1,2\n3,4\n", {}, {"1", "2"}},
+      {"column labels 0, 1, ...", "0,1\n3,4\n", {}, {"0", "1"}},
+      {"a file of numbers: line 1 is a record", "7,2\n3,4\n", {}, {}},
+      {"no header: line 1 is a record", "id,pIC50\n3,4\n", {.header = false}, {}},
+      {"decimal commas with ',' found in line 1", "id,pIC50\n3,4\n", {.decimalComma = true}, {}},
       {"empty file", "", {}, {}},
       {"empty header", "\n1,2\n", {}, {}},
       {"unclosed quote", "\"id,pAct\n1,2\n", {}, {}},
@@ -225,54 +251,62 @@ struct RefusedCase {
   DelimitedOptions options;
   int64_t line, field;
   std::string column, found, expected;
-  std::string hint;  // must stand in the hint
+  std::string advice;  // must stand in the hint and its remedies, as Words spells them
 };
 
+// A field that is wrong in the first record would make its column one of text, left out; the
+// faults of a column of numbers stand on a later line.
 TEST(ReadDelimited, RefusedFormsAreNamed) {
   const std::string header = "id,act,MolWt\n";
+  const std::string good = header + "1,6.5,0.1\n";
   const DelimitedOptions semicolons{.delimiter = ';'};
+  const DelimitedOptions pointsOnly{.delimiter = ';', .decimalComma = false};
   const DelimitedOptions decimalCommas{.delimiter = ';', .decimalComma = true};
   const RefusedCase cases[] = {
       // Fields that are not what their column needs.
-      {"a word as a descriptor", header + "1,6.5,0.1\n2,7,abc\n", {}, 3, 3, "MolWt", "\"abc\"", "a number",
-       "leave out a column of text with --exclude \"MolWt\""},
-      {"a word as the activity", header + "1,high,2\n", {}, 2, 2, "act", "\"high\"", "a number",
-       "--activity chooses another column"},
+      {"a word as a descriptor", good + "2,7,abc\n", {}, 3, 3, "MolWt", "\"abc\"", "a number",
+       "A descriptor column holds numbers only: [exclude 3] leaves this column out."},
+      {"a word as the activity", good + "2,high,2\n", {}, 3, 2, "act", "\"high\"", "a number",
+       "[activity] chooses another column"},
       {"an empty activity", header + "1,,2\n", {}, 2, 2, "act", "an empty field", "a number", "needs its activity"},
       {"NA as the activity, whatever the policy", header + "1,NA,2\n", {.missing = MissingValues::DropRows}, 2, 2,
-       "act", "\"NA\"", "a number", "--missing applies to descriptors only"},
-      {"an empty id", header + " ,6,2\n", {}, 2, 1, "id", "an empty field", "a compound id", "--id chooses"},
+       "act", "\"NA\"", "a number", "missing values may be dropped only among the descriptors"},
+      {"an empty id", header + " ,6,2\n", {}, 2, 1, "id", "an empty field", "a compound id",
+       "needs an id: [id] chooses another column"},
       {"NA as the id", header + "n/a,6,2\n", {.missing = MissingValues::DropColumns}, 2, 1, "id", "\"n/a\"",
        "a compound id", "needs an id"},
       {"an empty descriptor", header + "1,6,\n", {}, 2, 3, "MolWt", "an empty field", "a number",
-       "--missing drop-columns leaves out each descriptor column with one, --missing drop-rows each compound"},
-      {"nan as a descriptor", header + "1,6,-NaN\n", {}, 2, 3, "MolWt", "\"-NaN\"", "a number", "--missing drop-rows"},
+       "[missing drop-columns] leaves out each descriptor column with one; [missing drop-rows] leaves out each "
+       "compound with one"},
+      {"nan as a descriptor", header + "1,6,-NaN\n", {}, 2, 3, "MolWt", "\"-NaN\"", "a number", "[missing drop-rows]"},
       {"an unnamed empty last column", "id,act,\n1,6,\n", {}, 2, 3, "", "an empty field", "a number",
-       "a delimiter at the end of each line makes it; --exclude 3 leaves it out"},
+       "a delimiter at the end of each line makes it: [exclude 3] leaves it out"},
       {"too large", header + "1,6,3.5e38\n", {}, 2, 3, "MolWt", "\"3.5e38\"",
        "a number within the single-precision range", "3.4e38"},
       {"too large activity", header + "1,-1e39,2\n", {}, 2, 2, "act", "\"-1e39\"",
        "a number within the single-precision range", "3.4e38"},
-      {"exponent without digits", header + "1,6,1e+\n", {}, 2, 3, "MolWt", "\"1e+\"", "a number", "at least one digit"},
-      {"a number and more", header + "1,6,5 mg\n", {}, 2, 3, "MolWt", "\"5 mg\"", "a number",
+      {"exponent without digits", good + "2,6,1e+\n", {}, 3, 3, "MolWt", "\"1e+\"", "a number", "at least one digit"},
+      {"a number and more", good + "2,6,5 mg\n", {}, 3, 3, "MolWt", "\"5 mg\"", "a number",
        "one number and nothing else"},
-      {"long text is cut", header + "1,6,abcdefghijklmnopqrstuvwxyz\n", {}, 2, 3, "MolWt",
-       "\"abcdefghijklmnopqrstuvwx...\"", "a number", "--exclude"},
-      {"control bytes and invalid UTF-8 shown escaped", header + "1,6,\x01\xff\"\n", {}, 2, 3, "MolWt",
+      {"long text is cut", good + "2,6,abcdefghijklmnopqrstuvwxyz\n", {}, 3, 3, "MolWt",
+       "\"abcdefghijklmnopqrstuvwx...\"", "a number", "[exclude 3]"},
+      {"control bytes and invalid UTF-8 shown escaped", good + "2,6,\x01\xff\"\n", {}, 3, 3, "MolWt",
        "\"\\x01\\xFF\\\"\"", "a number", ""},
       // Decimal marks.
-      {"a decimal comma without --decimal-comma", "id;act;D\n1;6,5;1\n", semicolons, 2, 2, "act", "\"6,5\"",
-       "a number", "read the file with --decimal-comma."},
-      {"a quoted decimal comma, ',' delimiter", header + "1,\"6,5\",1\n", {}, 2, 2, "act", "\"6,5\"", "a number",
-       "--decimal-comma and another delimiter than ','"},
-      {"a point with --decimal-comma", "id;act;D\n1;6,5;1.5\n", decimalCommas, 2, 3, "D", "\"1.5\"", "a number",
-       "thousands separator"},
-      {"two commas with --decimal-comma", "id;act;D\n1;1,234,5;1\n", decimalCommas, 2, 2, "act", "\"1,234,5\"",
-       "a number", "one number and nothing else"},
+      {"a decimal comma where points were asked for", "id;act;D\n1;6;1\n2;6,5;1\n", pointsOnly, 3, 2, "act",
+       "\"6,5\"", "a number", "',' stands for the decimal point here: [decimal-comma] reads ',' as the decimal mark"},
+      {"a quoted decimal comma, ',' delimiter", good + "2,\"6,5\",1\n", {}, 3, 2, "act", "\"6,5\"", "a number",
+       "[delimiter ';'] splits the fields at ';' instead; [decimal-comma] reads ',' as the decimal mark"},
+      {"a point after decimal commas were found", "id;act;D\n1;6,5;1\n2;6;1.5\n", semicolons, 3, 3, "D", "\"1.5\"",
+       "a number", "use ',' as the decimal mark"},
+      {"a point with decimal commas asked for", "id;act;D\n1;6,5;1\n2;6;1.5\n", decimalCommas, 3, 3, "D", "\"1.5\"",
+       "a number", "thousands separator"},
+      {"two commas with decimal commas", "id;act;D\n1;1;1\n2;1,234,5;1\n", decimalCommas, 3, 2, "act",
+       "\"1,234,5\"", "a number", "one number and nothing else"},
       // Records of the wrong shape.
       {"a field short", header + "1,6\n", {}, 2, 0, "", "2 fields", "3 as in the header", "empty ones included"},
       {"a field more", header + "1,6,2,3\n", {}, 2, 0, "", "4 fields", "3 as in the header",
-       "must stand in double quotes; numbers with a decimal comma need --decimal-comma"},
+       "must stand in double quotes; numbers with a decimal comma need another delimiter, such as ';'"},
       {"a trailing delimiter", header + "1,6,2,\n", {}, 2, 0, "", "4 fields", "3 as in the header",
        "trailing delimiter"},
       {"a record without the delimiter", "id;act;D\n1,2,3\n", semicolons, 2, 0, "", "1 field", "3 as in the header",
@@ -314,7 +348,7 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
     ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
     EXPECT_FALSE(outcome.dataSet) << c.name;
-    EXPECT_FALSE(outcome.usageError) << c.name;
+    EXPECT_FALSE(outcome.settingError) << c.name;
     const zeli::DataSetError& error = outcome.errors[0];
     EXPECT_EQ(error.file, "test.csv") << c.name;
     EXPECT_EQ(error.line, c.line) << c.name;
@@ -322,80 +356,137 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
     EXPECT_EQ(error.column, c.column) << c.name;
     EXPECT_EQ(error.found, c.found) << c.name;
     EXPECT_EQ(error.expected, c.expected) << c.name;
-    EXPECT_NE(error.hint.find(c.hint), std::string::npos) << c.name << ": no \"" << c.hint << "\" in\n" << error.hint;
+    const std::string advice = error.Message(Words);
+    EXPECT_NE(advice.find(c.advice), std::string::npos) << c.name << ": no \"" << c.advice << "\" in\n" << advice;
     EXPECT_EQ(std::count(error.hint.begin(), error.hint.end(), '\n'), 0) << c.name;
     ExpectSameInSmallBlocks(c.text, c.options, c.name);
   }
 }
 
+// The core names no front's options: its hints hold none, and the ways out are remedies.
 TEST(ReadDelimited, TheMessageIsMadeOfTheErrorsParts) {
   const DelimitedReadOutcome outcome = Read("id,act,MolWt\n1,6.5,0.1\n2,7,abc\n");
   ASSERT_EQ(outcome.errors.size(), 1u);
-  EXPECT_EQ(outcome.errors[0].Message(),
-            "zeli: error in data set file \"test.csv\", line 3, field 3 (MolWt): found \"abc\", expected a number.\n"
-            "A descriptor column holds numbers only; leave out a column of text with --exclude \"MolWt\".");
+  const std::string place =
+      "zeli: error in data set file \"test.csv\", line 3, field 3 (MolWt): found \"abc\", expected a number.\n";
+  EXPECT_EQ(outcome.errors[0].Message(), place + "A descriptor column holds numbers only.");
+  EXPECT_EQ(outcome.errors[0].Message(Words), place + "A descriptor column holds numbers only: [exclude 3] leaves "
+                                                      "this column out.");
+  EXPECT_EQ(outcome.errors[0].remedies,
+            std::vector<Remedy>{Remedy::Column(Setting::kExclude, 2, "MolWt", "leaves this column out")});
   EXPECT_EQ(Read("id,act\n1,2,3\n").errors.at(0).Message(),
             "zeli: error in data set file \"test.csv\", line 2: found 3 fields, expected 2 as in the header.\n"
-            "A field that holds ',' must stand in double quotes; numbers with a decimal comma need "
-            "--decimal-comma and another delimiter, such as ';'.");
+            "A field that holds ',' must stand in double quotes; numbers with a decimal comma need another "
+            "delimiter, such as ';'.");
 }
 
 // ---------------------------------------------------------------------------------------------
-// Options that name no column, or contradict each other: one line for the caller, and no data
-// error, since the file was not read against the wrong columns.
+// Settings that name no column, or contradict each other: the setting, as given, and the rest of
+// the sentence, and no data error, since the file was not read against the wrong columns.
 
-TEST(ReadDelimited, UsageErrors) {
+TEST(ReadDelimited, SettingErrors) {
   const std::string file = "id,pIC50,MolWt\n1,2,3\n4,x\n";
   const std::string names = "give a header name (\"id\", \"pIC50\", \"MolWt\") or a column number from 1 to 3";
   const struct {
     const char* name;
     std::string text;
     DelimitedOptions options;
-    std::string usage;
+    Setting setting;
+    std::string given, problem;
+    std::string remedies;  // as Words spells them, with their effects
   } cases[] = {
-      {"an unknown name", file, {.activityColumn = "pKi"}, "--activity \"pKi\" names no column of the header; " + names},
-      {"a name in another case", file, {.activityColumn = "pic50"},
-       "--activity \"pic50\" names no column of the header, whose names are case-sensitive (\"pIC50\" is one); " +
-           names},
-      {"a number beyond the header", file, {.idColumn = "4"},
-       "--id \"4\" is beyond the header, which has 3 columns; " + names},
-      {"column 0", file, {.idColumn = "0"}, "--id \"0\" is beyond the header, which has 3 columns; " + names},
-      {"an empty value", file, {.idColumn = ""}, "--id is empty; " + names},
+      {"an unknown name", file, {.activity = Named("pKi")}, Setting::kActivity, "pKi",
+       "names no column of the header; " + names, ""},
+      {"a name in another case", file, {.activity = Named("pic50")}, Setting::kActivity, "pic50",
+       "names no column of the header, whose names are case-sensitive (\"pIC50\" is one); " + names, ""},
+      {"a number beyond the header", file, {.id = At(4)}, Setting::kId, "4",
+       "is beyond the header, which has 3 columns; " + names, ""},
+      {"column 0", file, {.id = At(0)}, Setting::kId, "0", "is beyond the header, which has 3 columns; " + names, ""},
+      {"column 0 with an unnamed column: no name matched", ",id,pIC50\n0,a,1\n", {.id = At(0)}, Setting::kId, "0",
+       "is beyond the header, which has 3 columns; give a header name (\"\", \"id\", \"pIC50\") or a column number "
+       "from 1 to 3",
+       ""},
       {"a long header: its first and last names", "a,b,c,d,e,f,g,h,i,j,k,l\n1,2,3,4,5,6,7,8,9,10,11,12\n",
-       {.excludedColumns = {"m"}},
-       "--exclude \"m\" names no column of the header; give a header name (12 in all: \"a\", \"b\", \"c\", \"d\", "
-       "..., \"l\") or a column number from 1 to 12"},
-      {"another delimiter in a one-column header", "id;act;D\n1;2;3\n", {},
-       "--activity \"2\" is beyond the header, which has 1 column; give a header name (\"id;act;D\") or a column "
-       "number from 1 to 1; line 1 is one column when split at ',' but holds ';': try --delimiter ';'"},
-      {"tabs in a one-column header", "id\tact\n1\t2\n", {},
-       "--activity \"2\" is beyond the header, which has 1 column; give a header name (\"id\\tact\") or a column "
-       "number from 1 to 1; line 1 is one column when split at ',' but holds '\\t': try --delimiter '\\t'"},
-      {"id and activity the same column", file, {.idColumn = "1", .activityColumn = "id"},
-       "--id \"1\" and --activity \"id\" both name column 1 (\"id\"); the id and the activity are two different "
-       "columns"},
-      {"the id excluded", file, {.excludedColumns = {"MolWt", "id"}},
-       "--exclude \"id\" names the id column, column 1 (\"id\"); only descriptor columns can be left out"},
-      {"the activity excluded by number", file, {.excludedColumns = {"2"}},
-       "--exclude \"2\" names the activity column, column 2 (\"pIC50\"); only descriptor columns can be left out"},
-      {"a name that two columns hold", "id,act,X,X\n1,2,3,4\n", {.excludedColumns = {"X"}},
-       "--exclude \"X\" names 2 columns of the header (3 and 4); give the column's number instead"},
-      {"control bytes in a value", file, {.idColumn = "a\nb"},
-       "--id \"a\\nb\" names no column of the header; " + names},
-      {"--decimal-comma with ','", file, {.decimalComma = true},
-       "--decimal-comma needs another delimiter than ',', such as --delimiter ';'"},
-      {"a quote as the delimiter", file, {.delimiter = '"'},
-       "--delimiter can't be '\"', which encloses fields in quotes; choose another delimiter"},
-      {"a line break as the delimiter", file, {.delimiter = '\n'},
-       "--delimiter can't be a line break, which ends records; choose another delimiter"},
+       {.excluded = {Named("m")}}, Setting::kExclude, "m",
+       "names no column of the header; give a header name (12 in all: \"a\", \"b\", \"c\", \"d\", ..., \"l\") or a "
+       "column number from 1 to 12",
+       ""},
+      {"another delimiter in a one-column header", "id;act;D\n1;2;3\n", {.activity = At(2), .delimiter = ','},
+       Setting::kActivity, "2",
+       "is beyond the header, which has 1 column; give a header name (\"id;act;D\") or a column number from 1 to 1",
+       "[delimiter ';'] splits line 1, which is one column at ',', at ';'"},
+      {"tabs in a one-column header", "id\tact\n1\t2\n", {.activity = At(2), .delimiter = ','}, Setting::kActivity,
+       "2",
+       "is beyond the header, which has 1 column; give a header name (\"id\\tact\") or a column number from 1 to 1",
+       "[delimiter '\\t'] splits line 1, which is one column at ',', at '\\t'"},
+      {"id and activity the same column", file, {.id = At(1), .activity = Named("id")}, Setting::kActivity, "id",
+       "names the id's column, column 1 (\"id\"), too; the id and the activity are two different columns", ""},
+      {"the id excluded", file, {.id = Named("id"), .excluded = {Named("MolWt"), Named("id")}}, Setting::kExclude,
+       "id", "names the id column, column 1 (\"id\"); only descriptor columns can be left out", ""},
+      {"the activity excluded by number", file, {.activity = Named("pIC50"), .excluded = {At(2)}}, Setting::kExclude,
+       "2", "names the activity column, column 2 (\"pIC50\"); only descriptor columns can be left out", ""},
+      {"a name that two columns hold", "id,act,X,X\n1,2,3,4\n", {.excluded = {Named("X")}}, Setting::kExclude, "X",
+       "names 2 columns of the header (3 and 4); choose one by its position",
+       "[exclude 3] chooses column 3; [exclude 4] chooses column 4"},
+      {"a name that reads as a number", "id,1,pIC50\na,5,6\n", {.excluded = {Named("2")}}, Setting::kExclude,
+       "name:2", "names no column of the header; give a header name (\"id\", \"1\", \"pIC50\") or a column number "
+                 "from 1 to 3",
+       ""},
+      {"control bytes in a value", file, {.id = Named("a\nb")}, Setting::kId, "a\nb",
+       "names no column of the header; " + names, ""},
+      {"a name without a header", "a,5,1\nb,6,2\n", {.id = Named("id"), .header = false}, Setting::kId, "id",
+       "names a column, but the file has no header line; give a column number from 1 to 3", ""},
+      {"decimal commas with ','", file, {.delimiter = ',', .decimalComma = true}, Setting::kDecimalComma, "",
+       "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+      {"decimal commas with ',' found in line 1", file, {.decimalComma = true}, Setting::kDecimalComma, "",
+       "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+      {"a quote as the delimiter", file, {.delimiter = '"'}, Setting::kDelimiter, "",
+       "can't be '\"', which encloses fields in quotes; choose another", ""},
+      {"a line break as the delimiter", file, {.delimiter = '\n'}, Setting::kDelimiter, "",
+       "can't be a line break, which ends records; choose another", ""},
   };
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
-    ASSERT_TRUE(outcome.usageError) << c.name << ":\n" << Describe(outcome);
-    EXPECT_EQ(*outcome.usageError, c.usage) << c.name;
+    ASSERT_TRUE(outcome.settingError) << c.name << ":\n" << Describe(outcome);
+    EXPECT_EQ(outcome.settingError->setting, c.setting) << c.name;
+    EXPECT_EQ(outcome.settingError->given, c.given) << c.name;
+    EXPECT_EQ(outcome.settingError->problem, c.problem) << c.name;
+    EXPECT_EQ(zeli::RemediesSentence(outcome.settingError->remedies, Words), c.remedies) << c.name;
     EXPECT_TRUE(outcome.errors.empty()) << c.name;
     EXPECT_FALSE(outcome.dataSet) << c.name;
   }
+}
+
+// As a person types a column: digits a position, "name:" a name whatever follows, and back.
+TEST(ColumnChoice, ParsedAndWrittenBack) {
+  const struct {
+    const char* typed;
+    std::optional<ColumnChoice> choice;
+    const char* written;  // ColumnChoiceText of the choice
+  } cases[] = {
+      {"3", At(3), "3"},
+      {" 12 ", At(12), "12"},
+      {"0", At(0), "0"},
+      {"007", At(7), "7"},
+      {"pIC50", Named("pIC50"), "pIC50"},
+      {" id", Named(" id"), " id"},
+      {"name:1", Named("1"), "name:1"},
+      {"name:", Named(""), "name:"},
+      {"name:name:x", Named("name:x"), "name:name:x"},
+      {"1a", Named("1a"), "1a"},
+      {"", std::nullopt, ""},
+      {"  ", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ColumnChoice> choice = zeli::ParseColumnChoice(c.typed);
+    EXPECT_EQ(choice, c.choice) << "\"" << c.typed << "\"";
+    if (!choice) continue;
+    EXPECT_EQ(zeli::ColumnChoiceText(*choice), c.written) << "\"" << c.typed << "\"";
+    EXPECT_EQ(zeli::ParseColumnChoice(zeli::ColumnChoiceText(*choice)), choice) << "\"" << c.typed << "\"";
+  }
+  // Position 0 is a position: it never stands for the name of an unnamed column.
+  EXPECT_FALSE(At(0).ByName());
+  EXPECT_NE(At(0), Named(""));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,29 +546,29 @@ TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
   for (const MissingValues policy : {MissingValues::Error, MissingValues::DropColumns, MissingValues::DropRows}) {
     const std::string name = "policy " + std::to_string(static_cast<int>(policy));
     // Text is never a missing value, and a compound's activity is never optional.
-    const DelimitedReadOutcome text = Read("id,act,A,B\n1,2,NA,abc\n3,,1,2\n", {.missing = policy});
+    const DelimitedReadOutcome text = Read("id,act,A,B\n1,2,NA,1\n3,,1,abc\n", {.missing = policy});
     ASSERT_FALSE(text.dataSet) << name;
     std::vector<std::string> found;
     for (const zeli::DataSetError& error : text.errors) found.push_back(error.column + " " + error.found);
     if (policy == MissingValues::Error) {
-      EXPECT_EQ(found, (std::vector<std::string>{"A \"NA\"", "B \"abc\"", "act an empty field"})) << name;
+      EXPECT_EQ(found, (std::vector<std::string>{"A \"NA\"", "act an empty field", "B \"abc\""})) << name;
     } else {
-      EXPECT_EQ(found, (std::vector<std::string>{"B \"abc\"", "act an empty field"})) << name;
+      EXPECT_EQ(found, (std::vector<std::string>{"act an empty field", "B \"abc\""})) << name;
     }
   }
   // Every record dropped leaves nothing to read.
   const DelimitedReadOutcome none = Read("id,act,A\n1,2,NA\n3,4,\n", {.missing = MissingValues::DropRows});
   ASSERT_EQ(none.errors.size(), 1u) << Describe(none);
-  EXPECT_EQ(none.errors[0].Message(),
+  EXPECT_EQ(none.errors[0].Message(Words),
             "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing descriptor value, "
-            "so --missing drop-rows leaves no compound; --missing drop-columns drops those columns instead.");
+            "so dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
+            "values instead.");
   // Every column dropped leaves compounds without descriptors, which the caller is told.
   const DelimitedReadOutcome bare = Read("id,act,A\n1,2,NA\n3,4,5\n", {.missing = MissingValues::DropColumns});
   ASSERT_TRUE(bare.dataSet) << Describe(bare);
   EXPECT_EQ(bare.dataSet->table.DescriptorCount(), 0);
-  EXPECT_EQ(bare.warnings, std::vector<std::string>{"every descriptor column holds a missing value, so --missing "
-                                                    "drop-columns dropped them all and the compounds have no "
-                                                    "descriptors"});
+  EXPECT_EQ(bare.warnings, std::vector<std::string>{"every descriptor column holds a missing value, so dropping "
+                                                    "those columns left the compounds with no descriptors"});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,7 +577,8 @@ TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
 TEST(ReadDelimited, ListsTheFirstErrorsAndCountsThemAll) {
   std::string text = "id,act,MolWt,Ipc\n";
   for (int i = 0; i < 30; ++i) {
-    text += std::to_string(i) + ",6," + (i % 3 == 0 ? "x" : "1.5") + ",\n";
+    // Not in the first record, which would make MolWt a column of text.
+    text += std::to_string(i) + ",6," + (i % 3 == 1 ? "x" : "1.5") + ",\n";
     if (i == 10 || i == 20) text += "1,2\n";
   }
   const DelimitedReadOutcome outcome = Read(text);
@@ -498,11 +590,11 @@ TEST(ReadDelimited, ListsTheFirstErrorsAndCountsThemAll) {
     EXPECT_TRUE(before.line < after.line || (before.line == after.line && before.field < after.field))
         << "error " << k << " is out of order";
   }
-  EXPECT_EQ(outcome.errors[0].column, "MolWt");
-  EXPECT_EQ(outcome.errors[1].column, "Ipc");
+  EXPECT_EQ(outcome.errors[0].column, "Ipc");
+  EXPECT_EQ(outcome.errors[1].column, "MolWt");
   EXPECT_EQ(outcome.errorSummary,
             (std::vector<std::string>{"42 errors in all, the first 20 listed; by column:",
-                                      "column MolWt: not a number in 10 of 32 records (first on line 2)",
+                                      "column MolWt: not a number in 10 of 32 records (first on line 3)",
                                       "column Ipc: empty in 30 of 32 records (first on line 2)",
                                       "whole records: a wrong number of fields in 2 of 32 records (first on line 13)"}));
   // As a console shows them: the heading on a line of its own, the counts indented under it.
@@ -526,44 +618,52 @@ TEST(ReadDelimited, TheSummaryNamesAtMostTwentyColumns) {
 }
 
 TEST(ReadDelimited, AnErrorThatEndsTheReadingIsListedEvenWhenTheListIsFull) {
-  std::string text = "id,act\n";
-  for (int i = 0; i < 25; ++i) text += std::to_string(i) + ",x\n";
+  std::string text = "id,act\n0,1\n";
+  for (int i = 1; i <= 25; ++i) text += std::to_string(i) + ",x\n";
   text += "\"open,1\n";
   const DelimitedReadOutcome outcome = Read(text);
   ASSERT_EQ(outcome.errors.size(), zeli::kMostListedErrors);
   EXPECT_EQ(outcome.errors.back().expected, "a closing double quote");
-  EXPECT_EQ(outcome.errors.back().line, 27);
+  EXPECT_EQ(outcome.errors.back().line, 28);
   EXPECT_EQ(outcome.errorSummary, (std::vector<std::string>{"26 errors in all, the first 20 listed; by column:",
-                                                            "column act: not a number in 25 of 26 records (first on line 2)"}));
+                                                            "column act: not a number in 25 of 27 records (first on line 3)"}));
 }
 
 TEST(ReadDelimited, OneErrorHasNoSummary) {
-  const DelimitedReadOutcome outcome = Read("id,act\n1,x\n2,3\n");
+  const DelimitedReadOutcome outcome = Read("id,act\n1,2\n2,x\n");
   EXPECT_EQ(outcome.errors.size(), 1u);
   EXPECT_TRUE(outcome.errorSummary.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(ReadDelimited, WarnsOfAHeaderOfNumbers) {
-  const std::string warning =
-      "line 1 of \"test.csv\" holds only numbers: the file may have no header line, and line 1 is read as the "
-      "header, not as a compound";
+// A line 1 of numbers alone is a record of a file written without a header: reading it as names
+// would lose that compound, so it is refused with the way to read it as a record.
+TEST(ReadDelimited, RefusesAHeaderOfNumbers) {
   const struct {
     std::string text;
     DelimitedOptions options;
-    bool warned;
+    bool refused;
   } cases[] = {
-      {"1,2,3\n4,5,6\n", {}, true},
+      {"7,2,3\n4,5,6\n", {}, true},
       {"\"1\", 2.5 ,-3e2\n4,5,6\n", {}, true},
       {"1;2,5\n4;5\n", {.delimiter = ';', .decimalComma = true}, true},
       {"1,2,x\n4,5,6\n", {}, false},
-      {"1,2,\n4,5,6\n", {.excludedColumns = {"3"}}, false},
+      {"1,2,\n4,5,6\n", {.excluded = {At(3)}}, false},
   };
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
-    ASSERT_TRUE(outcome.dataSet) << c.text << Describe(outcome);
-    EXPECT_EQ(outcome.warnings, c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << c.text;
+    EXPECT_TRUE(outcome.warnings.empty()) << c.text;
+    if (!c.refused) {
+      EXPECT_TRUE(outcome.dataSet) << c.text << Describe(outcome);
+      continue;
+    }
+    ASSERT_EQ(outcome.errors.size(), 1u) << c.text << Describe(outcome);
+    EXPECT_EQ(outcome.errors[0].line, 1) << c.text;
+    EXPECT_EQ(outcome.errors[0].found, "numbers only") << c.text;
+    EXPECT_EQ(outcome.errors[0].remedies.size(), 1u) << c.text;
+    EXPECT_NE(outcome.errors[0].Message(Words).find("[no-header] reads line 1 as a record"), std::string::npos)
+        << c.text;
   }
 }
 
@@ -658,8 +758,12 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
   const char delimiters[] = {',', ';', '\t', '|'};
   for (int trial = 0; trial < 150; ++trial) {
     DelimitedOptions options;
-    options.delimiter = delimiters[pick(0, 3)];
-    options.decimalComma = options.delimiter != ',' && pick(0, 1);
+    const char delimiter = delimiters[pick(0, 3)];
+    const bool decimalComma = delimiter != ',' && pick(0, 1);
+    // The delimiter and the decimal mark found, where they can be, or given.
+    const bool findable = delimiter != '|';
+    if (!findable || pick(0, 1)) options.delimiter = delimiter;
+    if (!findable || pick(0, 1)) options.decimalComma = decimalComma;
     const char* const lineEnd = pick(0, 1) ? "\n" : "\r\n";
     const int n = pick(1, 5), d = pick(0, 4);
     // Columns: id, activity, descriptors, in a shuffled order.
@@ -667,8 +771,8 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
     std::shuffle(order.begin(), order.end(), random);
     const auto field = [&](std::string value) {
-      if (options.decimalComma) std::replace(value.begin(), value.end(), '.', ',');
-      const bool quoted = pick(0, 3) == 0 || value.find_first_of(std::string("\"\n") + options.delimiter) != std::string::npos;
+      if (decimalComma) std::replace(value.begin(), value.end(), '.', ',');
+      const bool quoted = pick(0, 3) == 0 || value.find_first_of(std::string("\"\n") + delimiter) != std::string::npos;
       if (!quoted) return (pick(0, 4) == 0 ? " " : "") + value;
       std::string text = "\"";
       for (const char c : value) text += c == '"' ? "\"\"" : std::string(1, c);
@@ -678,10 +782,10 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
     std::vector<std::string> names(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
       names[k] = order[k] == 0 ? "id" : order[k] == 1 ? "activity" : "D" + std::to_string(order[k] - 1);
-      text += (k > 0 ? std::string(1, options.delimiter) : "") + field(names[k]);
+      text += (k > 0 ? std::string(1, delimiter) : "") + field(names[k]);
     }
-    options.idColumn = pick(0, 1) ? "id" : std::to_string(std::find(order.begin(), order.end(), 0) - order.begin() + 1);
-    options.activityColumn = "activity";
+    options.id = pick(0, 1) ? Named("id") : At(std::find(order.begin(), order.end(), 0) - order.begin() + 1);
+    options.activity = Named("activity");
     text += lineEnd;
     std::vector<std::string> ids;
     std::string activities, descriptors;
@@ -696,7 +800,7 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
       for (int j = 2; j < d + 2; ++j) {
         descriptors += values[static_cast<size_t>(std::find(order.begin(), order.end(), j) - order.begin())] + " ";
       }
-      for (size_t k = 0; k < order.size(); ++k) text += (k > 0 ? std::string(1, options.delimiter) : "") + field(values[k]);
+      for (size_t k = 0; k < order.size(); ++k) text += (k > 0 ? std::string(1, delimiter) : "") + field(values[k]);
       if (pick(0, 4) == 0) text += lineEnd;  // a blank line
       if (i + 1 < n || pick(0, 1)) text += lineEnd;
     }

@@ -112,8 +112,8 @@ grep -q "Output_ZELI.csv" err.txt; check "report name taken by a folder: message
 [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "report name taken by a folder: no temporary file left" $?
 rmdir Output_ZELI.csv
 
-# A data set named as the report, however the name is typed: refused as soon as the file is named,
-# before anything is computed, and the data set stays byte for byte as it was.
+# A data set named as the report, however the name is typed: refused as soon as the name is
+# known, before anything is asked or computed, and the data set stays byte for byte as it was.
 { banner; printf '\nEnter the Input FileName without extension(csv format): \n\n'
   printf 'Press any key to continue . . . \n'; } >expected_kept_out.txt
 for name in Output_ZELI ./Output_ZELI; do

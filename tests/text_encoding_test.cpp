@@ -209,7 +209,7 @@ TEST(ReadersOnEncodings, Utf16WithCrLfReadsAsTheUtf8File) {
   std::istringstream utf8(five);
   const zeli::DelimitedReadOutcome expected = zeli::ReadDelimited(utf8, "five.csv", {});
   ASSERT_TRUE(expected.dataSet.has_value());
-  EXPECT_EQ(expected.dataSet->encoding, TextEncoding::kUtf8);
+  EXPECT_EQ(expected.dataSet->layout.encoding, TextEncoding::kUtf8);
   for (const TextEncoding byteOrder : {TextEncoding::kUtf16LittleEndian, TextEncoding::kUtf16BigEndian}) {
     const std::string bytes = Utf16(WideWithCrLf(five), byteOrder);
     for (const size_t blockBytes : {zeli::kDelimitedBlockBytes, size_t{3}}) {
@@ -217,7 +217,7 @@ TEST(ReadersOnEncodings, Utf16WithCrLfReadsAsTheUtf8File) {
       const zeli::DelimitedReadOutcome outcome = zeli::ReadDelimitedInBlocks(input, "five.csv", {}, blockBytes);
       EXPECT_EQ(zeli::testing::Describe(outcome), zeli::testing::Describe(expected));
       ASSERT_TRUE(outcome.dataSet.has_value());
-      EXPECT_EQ(outcome.dataSet->encoding, byteOrder);
+      EXPECT_EQ(outcome.dataSet->layout.encoding, byteOrder);
     }
     std::istringstream header(bytes);
     EXPECT_EQ(zeli::ReadDelimitedHeader(header, {}), (std::vector<std::string>{"CompNo", "pIC50", "Descriptor1"}));

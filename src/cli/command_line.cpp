@@ -161,7 +161,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_flag("--sweep", request.sweep, "Every distinct activity of the file as a threshold");
   app.add_option("--id", id,
                  "The id column: a 1-based position, or a header name (name:N for a name that is a number); "
-                 "default: the first column of text, else the first column");
+                 "default: the first column of text (asked when numbers stand before it), else the first column");
   app.add_option("--activity", activity,
                  "The activity column, as --id; default: the column named as an activity (pIC50, pKi, ...), "
                  "else the one after the id");

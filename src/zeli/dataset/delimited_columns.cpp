@@ -130,10 +130,23 @@ std::optional<SettingError> FindColumn(const std::vector<std::string>& names, Se
 bool Free(const Columns& columns, size_t column) { return columns.roles[column] == Role::kDescriptor; }
 
 // The id the settings leave open: the first column of text, else the first column that is not a
-// row index (the dialogue's layout: id, activity, descriptors).
+// row index (the dialogue's layout: id, activity, descriptors). A column of numbers before the
+// first column of text may be the ids as well ("CompNo,SMILES,pIC50"): taken for a descriptor, it
+// would change the index without a word, so the choice is the caller's.
 std::optional<SettingError> AssignId(const std::vector<std::string>& names, Columns& columns) {
   for (size_t k = 0; k < names.size(); ++k) {
     if (columns.roles[k] == Role::kText) {
+      for (size_t before = 0; before < k; ++before) {
+        if (!Free(columns, before)) continue;
+        return Refusal(Setting::kId, std::nullopt,
+                       "is not given, and " + ColumnShown(names, static_cast<int64_t>(k)) +
+                           ", the first column of text, has " + ColumnShown(names, static_cast<int64_t>(before)) +
+                           " before it, which may hold the ids as numbers; choose the id",
+                       {ColumnRemedy(Setting::kId, names, static_cast<int64_t>(before),
+                                     "takes " + ColumnShown(names, static_cast<int64_t>(before))),
+                        ColumnRemedy(Setting::kId, names, static_cast<int64_t>(k),
+                                     "takes " + ColumnShown(names, static_cast<int64_t>(k)))});
+      }
       columns.roles[k] = Role::kId;
       columns.reasons[k] = ColumnReason::kFirstTextColumn;
       columns.id = static_cast<int64_t>(k);
@@ -249,6 +262,23 @@ std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& optio
   return std::nullopt;
 }
 
+std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& names, char delimiter, bool given) {
+  if (names.size() != 1) return std::nullopt;
+  std::vector<Remedy> remedies;
+  if (std::optional<Remedy> other = OtherDelimiter(names, delimiter)) remedies.push_back(*other);
+  if (given) {
+    return SettingError{.setting = Setting::kDelimiter,
+                        .given = DelimiterName(delimiter),
+                        .problem = "leaves line 1 one column, and a data set needs an id and an activity column apart",
+                        .remedies = std::move(remedies)};
+  }
+  return SettingError{.setting = Setting::kDelimiter,
+                      .given = {},
+                      .problem = "is not given, and line 1 holds no ',', ';' or tab to tell one by, so it is one "
+                                 "column; a data set needs an id and an activity column apart",
+                      .remedies = std::move(remedies)};
+}
+
 std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
                                            Chosen& chosen) {
   int64_t column = 0;
@@ -317,7 +347,10 @@ std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, c
     columns.rowIndexBase = start;
   }
   for (size_t k = 0; k < count; ++k) {
-    if (Free(columns, k) && first.kinds[k] == CellKind::kText) {
+    // A column named as the activity stays a candidate for it whatever its first field holds: a
+    // field such as "6,5" there is the activity's error, not a sign of a column of text.
+    const bool activityCandidate = !chosen.activity && NamesAnActivity(names[k]);
+    if (Free(columns, k) && first.kinds[k] == CellKind::kText && !activityCandidate) {
       columns.roles[k] = Role::kText;
       columns.reasons[k] = ColumnReason::kTextColumn;
     }

@@ -48,6 +48,9 @@ std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& optio
 std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
                                            Chosen& chosen);
 
+// Line 1 split into one column: no delimiter given or found holds an id and an activity apart.
+std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& names, char delimiter, bool given);
+
 // True when a header name says its column holds activities (pIC50, pKi, pchembl_value, Activity, ...).
 bool NamesAnActivity(std::string_view name);
 

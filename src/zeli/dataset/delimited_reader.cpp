@@ -172,7 +172,9 @@ class Reader {
     in_.SkipByteOrderMark();
     if (in_.AtFileEnd()) return {};
     ChooseDelimiter();
-    if (!ReadHeader()) return {};
+    // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
+    if (!options_.header) return {};
+    if (!ReadHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
     return std::move(names_);
   }
 
@@ -194,7 +196,10 @@ class Reader {
     if (!KeepFirstRecord()) return Outcome();
     if (!options_.header) names_.assign(kept_.size(), std::string());
     Chosen chosen;
-    std::optional<SettingError> refusal = ResolveChoices(names_, options_, chosen);
+    std::optional<SettingError> refusal = CheckDetectedDelimiter();
+    if (!refusal) refusal = CheckNoHeader();
+    if (!refusal) refusal = ResolveChoices(names_, options_, chosen);
+    if (!refusal) refusal = CheckColumnCount(names_, delimiter_, options_.delimiter.has_value());
     if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), options_.header, columns_);
     if (refusal) {
       outcome.settingError = std::move(refusal);
@@ -232,6 +237,16 @@ class Reader {
     } else if (delimiter_ == ';' || delimiter_ == '\t') {
       cells_.SetMark(CellReader::Mark::kEither);
     }
+  }
+
+  // Decimal commas need a delimiter other than ',' whether it is given or found in line 1: the
+  // same file read with the same settings must not be refused or read by how the delimiter came.
+  // A line 1 of one column holds no delimiter to go by, and is refused for that alone.
+  std::optional<SettingError> CheckDetectedDelimiter() const {
+    if (options_.delimiter || names_.size() < 2) return std::nullopt;
+    DelimitedOptions found = options_;
+    found.delimiter = delimiter_;
+    return CheckDelimiterSettings(found);
   }
 
   // Line 1: the names. False when the reading can't go on.
@@ -280,6 +295,30 @@ class Reader {
     if (CountsColumns(names_)) return true;
     AddFinal(NumbersForHeaderError(fileName_));
     return false;
+  }
+
+  // Without a header line 1 is a record. One that holds no number at all, or that counts the
+  // columns as a data frame's labels do, is a header after all: read as a compound it would add
+  // one that is not in the data set, and shift no column visibly.
+  std::optional<SettingError> CheckNoHeader() {
+    if (options_.header || kept_.size() < 2) return std::nullopt;
+    std::vector<std::string> fields;
+    bool anyNumber = false;
+    for (const KeptField& field : kept_) {
+      fields.emplace_back(Trim(field.text));
+      float value = 0.0f;
+      anyNumber = anyNumber || (field.afterQuote.empty() && cells_.Kind(fields.back(), value) == CellKind::kNumber);
+    }
+    std::string problem;
+    if (!anyNumber) {
+      problem = "is given, but line 1 holds no number, as a header line does; read the file with line 1 as its header";
+    } else if (kept_.size() >= 3 && CountsColumns(fields)) {
+      problem = "is given, but line 1 counts the columns (" + fields[0] + ", " + fields[1] + ", " + fields[2] +
+                ", ...), as a data frame's column labels do; read the file with line 1 as its header";
+    } else {
+      return std::nullopt;
+    }
+    return SettingError{.setting = Setting::kNoHeader, .given = {}, .problem = std::move(problem), .remedies = {}};
   }
 
   // Reads the first record's fields and keeps them. False when there is none.
@@ -520,6 +559,9 @@ class Reader {
     if (in_.ReadFailed()) {
       // Whatever went wrong after the failed read comes from the missing bytes, not the file.
       AddFinal(reading::ReadFailed(fileName_, in_.Line()));
+    } else if (errors_.empty() && names_.empty()) {
+      // Without a header, a file of blank lines has neither names nor a record to tell columns by.
+      AddFinal(EmptyFileError(fileName_));
     } else if (errors_.empty() && records_ == 0 && !names_.empty()) {
       AddFinal(NoRecordsError(fileName_, in_.Line()));
     } else if (errors_.empty() && compounds_ == 0 && !names_.empty()) {

@@ -15,12 +15,14 @@ namespace zeli {
 
 // A column of the file: a 1-based position, or a header name matched exactly.
 struct ColumnChoice {
-  int64_t position = 0;  // 1-based; 0 when chosen by name
+  // 1-based; -1 when chosen by name. Position 0 stays a position (one that names no column), so
+  // that "0" is refused rather than taken for the name "" of an unnamed index column.
+  int64_t position = -1;
   std::string name;
 
   static ColumnChoice At(int64_t position) { return {position, {}}; }
-  static ColumnChoice Named(std::string name) { return {0, std::move(name)}; }
-  bool ByName() const { return position == 0; }
+  static ColumnChoice Named(std::string name) { return {-1, std::move(name)}; }
+  bool ByName() const { return position < 0; }
   bool operator==(const ColumnChoice&) const = default;
 };
 

@@ -1,0 +1,345 @@
+// The columns, delimiter and decimal mark the reader tells from the file when no setting chooses
+// them, and what it says of each: a row index, columns of text, the activity by its name, a line 1
+// of numbers. Each case is a few lines of a file and the whole outcome in one line, so that a
+// wrong reason or a wrong "found" flag shows as plainly as a wrong column.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/delimited_outcome.h"
+#include "zeli/dataset/delimited_columns.h"
+#include "zeli/dataset/delimited_internal.h"
+#include "zeli/dataset/delimited_reader.h"
+
+namespace {
+
+using zeli::ColumnChoice;
+using zeli::ColumnUse;
+using zeli::DelimitedOptions;
+using zeli::DelimitedReadOutcome;
+using zeli::Remedy;
+using zeli::Setting;
+
+constexpr size_t kSmallBlocks[] = {1, 3, 7};
+
+ColumnChoice At(int64_t position) { return ColumnChoice::At(position); }
+ColumnChoice Named(const std::string& name) { return ColumnChoice::Named(name); }
+
+DelimitedReadOutcome Read(const std::string& text, const DelimitedOptions& options, size_t blockBytes) {
+  std::istringstream input(text);
+  return zeli::ReadDelimitedInBlocks(input, "test.csv", options, blockBytes);
+}
+
+const char* SettingName(Setting setting) {
+  switch (setting) {
+    case Setting::kId: return "id";
+    case Setting::kActivity: return "activity";
+    case Setting::kExclude: return "exclude";
+    case Setting::kDelimiter: return "delimiter";
+    case Setting::kDecimalComma: return "decimal-comma";
+    case Setting::kMissing: return "missing";
+    case Setting::kNoHeader: return "no-header";
+  }
+  return "?";
+}
+
+// "[exclude 1]", "[activity 3]", "[no-header]": which setting a remedy changes, and to what.
+std::string Words(const Remedy& remedy) {
+  std::string text = std::string("[") + SettingName(remedy.setting);
+  if (remedy.column >= 0) text += " " + std::to_string(remedy.column + 1);
+  if (remedy.setting == Setting::kDelimiter) text += " " + zeli::delimited::ShownDelimiter(remedy.delimiter);
+  return text + "]";
+}
+
+std::string Use(const ColumnUse& use) {
+  return std::to_string(use.column + 1) + " (" + zeli::ColumnReasonName(use.reason) + ")";
+}
+
+template <typename T>
+std::string Joined(const std::vector<T>& values) {
+  std::ostringstream text;
+  for (size_t k = 0; k < values.size(); ++k) text << (k > 0 ? " " : "") << values[k];
+  return text.str();
+}
+
+// The whole outcome in one line:
+//   "id 2 (first text column); activity 4 (activity name); out 1 (row index); descriptors 3;
+//    ',' found; point; ids a b; activities 5 6"
+//   "setting activity: <problem> | <remedies>"
+//   "error line 4 field 1: found "5" | <hint and remedies>"
+std::string Outcome(const DelimitedReadOutcome& outcome) {
+  if (outcome.settingError) {
+    const zeli::SettingError& error = *outcome.settingError;
+    return std::string("setting ") + SettingName(error.setting) + ": " + error.problem + " | " +
+           zeli::RemediesSentence(error.remedies, Words);
+  }
+  if (!outcome.errors.empty()) {
+    const zeli::DataSetError& error = outcome.errors[0];
+    const std::string message = error.Message(Words);
+    return "error line " + std::to_string(error.line) + " field " + std::to_string(error.field) + ": found " +
+           error.found + " | " + message.substr(message.find('\n') + 1);
+  }
+  const zeli::DelimitedDataSet& data = *outcome.dataSet;
+  const zeli::DataSetLayout& layout = data.layout;
+  std::string text = "id " + Use(layout.id) + "; activity " + Use(layout.activity) + ";";
+  if (!layout.leftOut.empty()) {
+    text += " out";
+    for (const ColumnUse& use : layout.leftOut) text += " " + Use(use);
+    text += ";";
+  }
+  std::vector<int64_t> descriptors;
+  for (const int64_t column : data.descriptorColumns) descriptors.push_back(column + 1);
+  text += " descriptors " + Joined(descriptors) + "; " + zeli::delimited::ShownDelimiter(layout.delimiter) +
+          (layout.delimiterDetected ? " found" : " given") + "; ";
+  text += layout.decimalComma ? (layout.decimalCommaDetected ? "comma found" : "comma given") : "point";
+  if (!layout.header) text += "; no header";
+  text += "; ids " + Joined(data.ids);
+  std::vector<float> activities(data.table.Activities().begin(), data.table.Activities().end());
+  return text + "; activities " + Joined(activities);
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string text;
+  DelimitedOptions options;
+  std::string outcome;  // the whole line; for a refusal, its start is enough
+};
+
+void ExpectOutcomes(const std::vector<LayoutCase>& cases) {
+  for (const LayoutCase& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options, zeli::kDelimitedBlockBytes);
+    const std::string shown = Outcome(outcome);
+    if (outcome.dataSet) {
+      EXPECT_EQ(shown, c.outcome) << c.name;
+    } else {
+      EXPECT_EQ(shown.substr(0, c.outcome.size()), c.outcome) << c.name << "\n  whole: " << shown;
+    }
+    // What is told from line 1 and the first record does not hang on where blocks end.
+    const std::string whole = zeli::testing::Describe(outcome);
+    for (const size_t block : kSmallBlocks) {
+      EXPECT_EQ(zeli::testing::Describe(Read(c.text, c.options, block)), whole) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+// An unnamed first column counting the records from 0 or 1 is a data frame's index: left out, and
+// it must go on counting, or it may have been a descriptor or the ids after all.
+TEST(LayoutInference, RowIndex) {
+  ExpectOutcomes({
+      {"counting from 0, text ids", ",id,pIC50,D1\n0,a,5,1\n1,b,6,2\n", {},
+       "id 2 (first text column); activity 3 (activity name); out 1 (row index); descriptors 4; ',' found; point; "
+       "ids a b; activities 5 6"},
+      {"counting from 1, numeric ids", ",CompNo,pAct,D1\n1,10,5,1\n2,11,6,2\n", {},
+       "id 2 (position); activity 3 (position); out 1 (row index); descriptors 4; ',' found; point; ids 10 11; "
+       "activities 5 6"},
+      {"a quoted empty name is no name too", "\"\",id,pIC50\n0,a,5\n1,b,6\n", {},
+       "id 2 (first text column); activity 3 (activity name); out 1 (row index); descriptors ; ',' found; point; "
+       "ids a b; activities 5 6"},
+      {"stops counting", ",id,pIC50\n0,a,5\n1,b,6\n5,c,7\n", {},
+       "error line 4 field 1: found \"5\" | Column 1 has no name and counts the records from line 2, as a data "
+       "frame's index does, so it was taken as a row index; one that stops counting may be a descriptor or ids "
+       "instead: [exclude 1] leaves it out; [id 1] takes it as the ids."},
+      {"counts across blank lines", ",id,pIC50\n0,a,5\n\n1,b,6\n", {},
+       "id 2 (first text column); activity 3 (activity name); out 1 (row index); descriptors ; ',' found; point; "
+       "ids a b; activities 5 6"},
+      {"starts elsewhere", ",id,pIC50\n3,a,5\n4,b,6\n", {},
+       "setting exclude: is needed for column 1: it has no name, as a data frame's index has, but it starts at 3, "
+       "not at 0 or 1 as a count of the records does, so it may be a descriptor or ids as well | [exclude 1] leaves "
+       "it out; [id 1] takes it as the ids"},
+      {"starts elsewhere, left out as given", ",id,pIC50\n3,a,5\n9,b,6\n", {.excluded = {At(1)}},
+       "id 2 (first text column); activity 3 (activity name); out 1 (given); descriptors ; ',' found; point; "
+       "ids a b; activities 5 6"},
+      {"chosen as the ids", ",pIC50,D1\n3,5,1\n4,6,2\n", {.id = At(1)},
+       "id 1 (given); activity 2 (activity name); descriptors 3; ',' found; point; ids 3 4; activities 5 6"},
+      {"a named first column is no row index, and may be the ids", "n,id,pIC50\n0,a,5\n1,b,6\n", {},
+       "setting id: is not given, and column 2 (\"id\"), the first column of text, has column 1 (\"n\") before it"},
+      {"a named first column is no row index", "n,id,pIC50\n0,a,5\n1,b,6\n", {.id = Named("id")},
+       "id 2 (given); activity 3 (activity name); descriptors 1; ',' found; point; ids a b; activities 5 6"},
+      {"chosen by position, an unnamed first column is still a row index", ",id,pIC50,D1\n0,a,5,1\n1,b,6,2\n",
+       {.id = At(2), .activity = At(3)},
+       "id 2 (given); activity 3 (given); out 1 (row index); descriptors 4; ',' found; point; ids a b; activities "
+       "5 6"},
+  });
+}
+
+// A column of text in the first record is no descriptor: the first is the id, the others are left
+// out, and a number in one later on is an error rather than a silent descriptor value.
+TEST(LayoutInference, TextColumns) {
+  ExpectOutcomes({
+      {"text ids, SMILES left out, pIC50 last", "Name,SMILES,D1,D2,pIC50\nethanol,CCO,1,2,5\nmethane,C,3,4,6\n", {},
+       "id 1 (first text column); activity 5 (activity name); out 2 (text); descriptors 3 4; ',' found; point; "
+       "ids ethanol methane; activities 5 6"},
+      {"a number among text", "Name,SMILES,pIC50\nethanol,CCO,5\nmethane,12,6\n", {},
+       "error line 3 field 2: found \"12\" | The column holds text on line 2, the first record, so it was taken as "
+       "no descriptor; if it is one, that field is the error: [exclude 2] leaves it out whatever it holds."},
+      {"a number among text, the column left out as given", "Name,SMILES,pIC50\nethanol,CCO,5\nmethane,12,6\n",
+       {.excluded = {Named("SMILES")}},
+       "id 1 (first text column); activity 3 (activity name); out 2 (given); descriptors ; ',' found; point; "
+       "ids ethanol methane; activities 5 6"},
+      {"an id of numbers, given, with a column of text after it", "CompNo,pIC50,SMILES,D1\n1,5,CCO,1\n2,6,C,2\n",
+       {.id = Named("CompNo")},
+       "id 1 (given); activity 2 (activity name); out 3 (text); descriptors 4; ',' found; point; ids 1 2; "
+       "activities 5 6"},
+      {"numeric ids before SMILES: which is the id is asked", "CompNo,SMILES,pIC50,D1\n1,CCO,5,1\n2,C,6,2\n", {},
+       "setting id: is not given, and column 2 (\"SMILES\"), the first column of text, has column 1 (\"CompNo\") "
+       "before it, which may hold the ids as numbers; choose the id | [id 1] takes column 1 (\"CompNo\"); [id 2] "
+       "takes column 2 (\"SMILES\")"},
+      {"numeric ids before SMILES, the id given", "CompNo,SMILES,pIC50,D1\n1,CCO,5,1\n2,C,6,2\n", {.id = At(1)},
+       "id 1 (given); activity 3 (activity name); out 2 (text); descriptors 4; ',' found; point; ids 1 2; "
+       "activities 5 6"},
+      {"missing values are no text", "id,pIC50,D1\n1,5,NA\n2,6,3\n", {.missing = zeli::MissingValues::DropColumns},
+       "id 1 (position); activity 2 (activity name); descriptors ; ',' found; point; ids 1 2; activities 5 6"},
+  });
+}
+
+// The activity is the one column named as one, else the column after an id that stands first;
+// anything else is a question for the caller, not a guess.
+TEST(LayoutInference, ActivityByName) {
+  ExpectOutcomes({
+      {"one activity name, last", "id,D1,D2,pKi\na,1,2,5\nb,3,4,6\n", {},
+       "id 1 (first text column); activity 4 (activity name); descriptors 2 3; ',' found; point; ids a b; "
+       "activities 5 6"},
+      {"several activity names", "id,pIC50,pKi,D1\na,5,6,1\n", {},
+       "setting activity: is not given, and 2 columns are named as activities: column 2 (\"pIC50\"), column 3 "
+       "(\"pKi\"); choose one (the others can be left out) | [activity 2] chooses column 2 (\"pIC50\"); [activity "
+       "3] chooses column 3 (\"pKi\")"},
+      {"several activity names, one given", "id,pIC50,pKi,D1\na,5,6,1\nb,6,7,2\n",
+       {.activity = Named("pKi"), .excluded = {Named("pIC50")}},
+       "id 1 (first text column); activity 3 (given); out 2 (given); descriptors 4; ',' found; point; ids a b; "
+       "activities 6 7"},
+      {"no activity name: the column after the id", "id,act,D1\na,5,1\nb,6,2\n", {},
+       "id 1 (first text column); activity 2 (position); descriptors 3; ',' found; point; ids a b; activities 5 6"},
+      {"no activity name, the id after a row index", ",id,act\n0,a,5\n1,b,6\n", {},
+       "id 2 (first text column); activity 3 (position); out 1 (row index); descriptors ; ',' found; point; ids a "
+       "b; activities 5 6"},
+      {"no activity name, the id not first", "D0,id,act\n1,a,5\n", {.id = Named("id")},
+       "setting activity: is not given, no column's name says it holds activities (such as pIC50 or Activity), and "
+       "the id, column 2 (\"id\"), is not followed by a column of numbers; choose it | [activity 1] chooses column 1 "
+       "(\"D0\"); [activity 3] chooses column 3 (\"act\")"},
+      {"no activity name, text after the id", "id,SMILES,D1\na,CCO,1\n", {},
+       "id 1 (first text column); activity 3 (position); out 2 (text); descriptors ; ',' found; point; ids a; "
+       "activities 1"},
+  });
+}
+
+TEST(LayoutInference, NamesAnActivity) {
+  for (const char* name : {"pIC50", "p_IC50", "PIC50", "pKi", "pKd", "pEC50", "pXC50", "pchembl_value",
+                           "pChEMBL Value", "Activity", "activity", "pActivity", "p[Activity]", "pIC50 value"}) {
+    EXPECT_TRUE(zeli::delimited::NamesAnActivity(name)) << name;
+  }
+  for (const char* name : {"", "act", "IC50", "Ki", "pIC50_std", "activity_type", "MolWt", "p", "pIC5"}) {
+    EXPECT_FALSE(zeli::delimited::NamesAnActivity(name)) << name;
+  }
+}
+
+// The delimiter is the one of ',', ';' and tab that line 1 holds most of outside quotes.
+TEST(LayoutInference, Delimiter) {
+  ExpectOutcomes({
+      {"semicolons", "id;pIC50;D1\na;5;1\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; ';' found; point; ids a; activities 5"},
+      {"tabs", "id\tpIC50\tD1\na\t5\t1\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; '\\t' found; point; ids a; "
+       "activities 5"},
+      {"commas, with semicolons in quoted names", "\"a;b;c;d\",pIC50,D1\nx,5,1\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; ',' found; point; ids x; activities 5"},
+      {"semicolons, with commas in quoted names", "\"a,b\";\"c,d,e\";pIC50\nx;1;5\n", {},
+       "id 1 (first text column); activity 3 (activity name); descriptors 2; ';' found; point; ids x; activities 5"},
+      {"a quoted line break in line 1", "\"i\nd\";pIC50;D1,x\na;5;1\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; ';' found; point; ids a; activities 5"},
+      {"given", "id;pIC50;D1\na;5;1\n", {.delimiter = ';'},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; ';' given; point; ids a; activities 5"},
+      {"given against line 1", "id;pIC50\na;5\n", {.activity = At(2), .delimiter = ','},
+       "setting activity: is beyond the header, which has 1 column;"},
+      {"given, splitting line 1 into one column", "id;pIC50\na;5\n", {.delimiter = ','},
+       "setting delimiter: leaves line 1 one column, and a data set needs an id and an activity column apart | "
+       "[delimiter ';'] splits line 1, which is one column at ',', at ';'"},
+      {"none to be found", "id|pIC50\na|5\n", {},
+       "setting delimiter: is not given, and line 1 holds no ',', ';' or tab to tell one by, so it is one column; a "
+       "data set needs an id and an activity column apart | [delimiter '|'] splits line 1, which is one column at "
+       "',', at '|'"},
+  });
+}
+
+// In ';' and tab files the first number with a decimal mark decides it for the whole file.
+TEST(LayoutInference, DecimalCommas) {
+  ExpectOutcomes({
+      {"found in a ';' file", "id;pIC50;D1\na;6,5;0,25\nb;7;1\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; ';' found; comma found; ids a b; "
+       "activities 6.5 7"},
+      {"found in a tab file, after numbers without a mark", "id\tpIC50\tD1\na\t6\t1\nb\t7,5\t2\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors 3; '\\t' found; comma found; ids a b; "
+       "activities 6 7.5"},
+      {"given", "id;pIC50\na;6,5\n", {.decimalComma = true},
+       "id 1 (first text column); activity 2 (activity name); descriptors ; ';' found; comma given; ids a; "
+       "activities 6.5"},
+      {"points in a ';' file", "id;pIC50\na;6.5\n", {},
+       "id 1 (first text column); activity 2 (activity name); descriptors ; ';' found; point; ids a; activities "
+       "6.5"},
+      {"a point after commas", "id;pIC50;D1\na;6,5;1\nb;7.5;1\n", {},
+       "error line 3 field 2: found \"7.5\" | The numbers before this one use ',' as the decimal mark"},
+      {"a comma after points", "id;pIC50;D1\na;6.5;1\nb;7,5;1\n", {}, "error line 3 field 2: found \"7,5\""},
+      {"not in a ',' file", "id,pIC50\na,\"6,5\"\nb,7\n", {},
+       "error line 2 field 2: found \"6,5\" | ',' stands for the decimal point here: [delimiter ';'] splits the "
+       "fields at ';' instead; [decimal-comma] reads ',' as the decimal mark."},
+      {"text in the first record of the activity named so", "id,pIC50,D1\na,high,1\nb,7,2\n", {},
+       "error line 2 field 2: found \"high\" | The activity column holds a number for every compound: [activity] "
+       "chooses another column."},
+      {"asked for in a ',' file", "id,pIC50\na,\"6,5\"\n", {.decimalComma = true},
+       "setting decimal-comma: needs another delimiter than ',' | [delimiter ';']"},
+  });
+}
+
+// A line 1 of numbers alone is a record unless it counts the columns, as a data frame's labels do.
+TEST(LayoutInference, HeaderOfNumbers) {
+  ExpectOutcomes({
+      {"refused", "5,6,7\n1,2,3\n", {},
+       "error line 1 field 0: found numbers only | Line 1 looks like a record of a file written without a header "
+       "line (as numpy.savetxt writes one); reading it as names would lose that compound: [no-header] reads line 1 "
+       "as a record, and columns are then chosen by position."},
+      {"refused with decimal commas", "5;6,5;7\n1;2;3\n", {}, "error line 1 field 0: found numbers only"},
+      {"data frame labels 0, 1, 2", "0,1,2\n1,5,7\n2,6,8\n", {},
+       "id 1 (position); activity 2 (position); descriptors 3; ',' found; point; ids 1 2; activities 5 6"},
+      {"data frame labels with text ids", "0,1,2\na,5,7\nb,6,8\n", {},
+       "id 1 (first text column); activity 2 (position); descriptors 3; ',' found; point; ids a b; activities 5 6"},
+      {"labels out of order are a record", "0,2,1\n1,5,7\n", {}, "error line 1 field 0: found numbers only"},
+      {"no header: line 1 is a record", "5,6,7\n1,2,3\n", {.header = false},
+       "id 1 (position); activity 2 (position); descriptors 3; ',' found; point; no header; ids 5 1; activities 6 2"},
+      {"no header, blank lines alone", "\n  \n\n", {.header = false},
+       "error line 1 field 0: found the end of the file | The file is empty."},
+      {"no header, text ids", "a,5,7\nb,6,8\n", {.header = false},
+       "id 1 (first text column); activity 2 (position); descriptors 3; ',' found; point; no header; ids a b; "
+       "activities 5 6"},
+      {"no header, but line 1 holds no number", "id,pIC50,D1\na,5,1\n", {.header = false},
+       "setting no-header: is given, but line 1 holds no number, as a header line does; read the file with line 1 "
+       "as its header | "},
+      {"no header, but line 1 counts the columns", "0,1,2\n1,5,7\n2,6,8\n", {.header = false},
+       "setting no-header: is given, but line 1 counts the columns (0, 1, 2, ...), as a data frame's column labels "
+       "do; read the file with line 1 as its header | "},
+      {"no header, two columns counting are a compound", "0,1\n1,5\n", {.header = false},
+       "id 1 (position); activity 2 (position); descriptors ; ',' found; point; no header; ids 0 1; activities 1 5"},
+      {"no header, a first column counting from 0 is the ids", "0,5,7\n1,6,8\n", {.header = false},
+       "id 1 (position); activity 2 (position); descriptors 3; ',' found; point; no header; ids 0 1; activities 5 "
+       "6"},
+  });
+}
+
+// A column is a position when typed as digits and a name when written "name:..": a header named
+// "1" is chosen by name only so.
+TEST(LayoutInference, PositionOrName) {
+  const std::string file = "id,x,1\na,9,5\nb,8,6\n";
+  ExpectOutcomes({
+      {"name:1", file, {.activity = Named("1")},
+       "id 1 (first text column); activity 3 (given); descriptors 2; ',' found; point; ids a b; activities 5 6"},
+      {"position 1", file, {.activity = At(1)}, "error line 2 field 1: found \"a\""},
+      {"position 3", file, {.activity = At(3)},
+       "id 1 (first text column); activity 3 (given); descriptors 2; ',' found; point; ids a b; activities 5 6"},
+      {"name:2 names no column", file, {.activity = Named("2")}, "setting activity: names no column of the header"},
+      {"a position without a header", "a,9,5\nb,8,6\n", {.activity = At(3), .header = false},
+       "id 1 (first text column); activity 3 (given); descriptors 2; ',' found; point; no header; ids a b; "
+       "activities 5 6"},
+  });
+}
+
+}  // namespace
