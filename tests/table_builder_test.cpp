@@ -193,7 +193,7 @@ TEST(ReadDelimited, AStreamThatCantSeekGivesTheSameOutcome) {
       {"no descriptors", "id,act\na,1\nb,2\n", {}},
       {"ids over lines, blank lines, no last line end", "id,act,x\n\"a\nb\",1,2\n\n\nc,3,4", {}},
       {"a record cut short", "id,act,x\na,1,2\nb,3\nc,4,5\n", {}},
-      {"excluded columns", "id,act,x,y\na,1,2,3\nb,3,4,5\n", {.excludedColumns = {"x"}}},
+      {"excluded columns", "id,act,x,y\na,1,2,3\nb,3,4,5\n", {.excluded = {zeli::ColumnChoice::Named("x")}}},
   };
   for (const auto& file : files) {
     ASSERT_FALSE(file.text.empty()) << file.name;

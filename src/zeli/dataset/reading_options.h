@@ -50,11 +50,11 @@ std::optional<char> ParseDelimiter(std::string_view text);
 std::string DelimiterName(char delimiter);
 
 struct DelimitedOptions {
-  std::optional<ColumnChoice> id;        // unset: the first column of text, else the first column
-  std::optional<ColumnChoice> activity;  // unset: the column named as an activity, else the second
-  std::vector<ColumnChoice> excluded;    // the descriptors are every column not chosen or left out
-  std::optional<char> delimiter;         // unset: ',', ';' or tab, whichever line 1 holds most of
-  std::optional<bool> decimalComma;      // unset: recognised in files delimited by ';' or tab
+  std::optional<ColumnChoice> id = {};   // unset: the first column of text, else the first column
+  std::optional<ColumnChoice> activity = {};  // unset: the column named as an activity, else the second
+  std::vector<ColumnChoice> excluded = {};  // the descriptors are every column not chosen or left out
+  std::optional<char> delimiter = {};    // unset: ',', ';' or tab, whichever line 1 holds most of
+  std::optional<bool> decimalComma = {};  // unset: recognised in files delimited by ';' or tab
   MissingValues missing = MissingValues::Error;
   bool header = true;  // false: line 1 is a record too, and columns are chosen by position only
 };

@@ -169,7 +169,8 @@ DataSetError LineOneError(const std::string& fileName, std::string statement) {
           .found = {},
           .expected = {},
           .hint = kSaveAsUtf8,
-          .statement = std::move(statement)};
+          .statement = std::move(statement),
+          .remedies = {}};
 }
 
 DataSetError Utf32Error(const std::string& fileName, bool marked) {
