@@ -126,7 +126,7 @@ def test_a_number_as_text_is_refused_as_a_position_beyond_the_header(tmp_path):
 # name, file text, keywords, the refused setting, its remedies, the message (a regular expression),
 # and whether passing the first remedy as worded reads the file
 SETTING_ERRORS = [
-    ("two activities", "id,name,pIC50,pKi,D1\n1,a,7,8,1\n2,b,6,5,2\n", {}, "activity",
+    ("two activities", "name,id,pIC50,pKi,D1\na,1,7,8,1\nb,2,6,5,2\n", {}, "activity",
      ("activity='pIC50'", "activity='pKi'"),
      r'^activity is not given, and 2 columns are named as activities: column 3 \("pIC50"\), column 4 \("pKi"\); '
      r"choose one \(the others can be left out\): activity='pIC50' chooses column 3 \(\"pIC50\"\); "
