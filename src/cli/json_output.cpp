@@ -91,8 +91,8 @@ void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Close(']');
 }
 
-void WriteColumn(JsonWriter& json, const char* key, const ColumnUse& use) {
-  json.Key(key);
+// {"position": 3, "name": "smiles", "reason": "text"}
+void WriteColumn(JsonWriter& json, const ColumnUse& use) {
   json.Open('{');
   json.Key("position");
   json.Whole(use.column + 1);
@@ -107,20 +107,13 @@ void WriteColumn(JsonWriter& json, const char* key, const ColumnUse& use) {
 void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
   json.Key("layout");
   json.Open('{');
-  WriteColumn(json, "id", layout.id);
-  WriteColumn(json, "activity", layout.activity);
+  json.Key("id");
+  WriteColumn(json, layout.id);
+  json.Key("activity");
+  WriteColumn(json, layout.activity);
   json.Key("left_out");
   json.Open('[');
-  for (const ColumnUse& use : layout.leftOut) {
-    json.Open('{');
-    json.Key("position");
-    json.Whole(use.column + 1);
-    json.Key("name");
-    json.String(use.name);
-    json.Key("reason");
-    json.String(ColumnReasonName(use.reason));
-    json.Close('}');
-  }
+  for (const ColumnUse& use : layout.leftOut) WriteColumn(json, use);
   json.Close(']');
   json.Key("header");
   json.Bool(layout.header);

@@ -1,6 +1,8 @@
-// The whole core: read a data set, compute the index at one threshold or many, write the report.
+// The whole core: read a data set, compute the index at one threshold or many, write the report;
+// the analysis (analysis/analysis.h) is the one run that every front of zeli makes of them.
 #pragma once
 
+#include "zeli/analysis/analysis.h"
 #include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/index/pipeline.h"
