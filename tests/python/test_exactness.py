@@ -68,7 +68,8 @@ def numeric_ids(data):
 def test_report_is_the_dialogues(name, form, data_sets, dialogue_reports, tmp_path):
     data = data_sets[name]
     descriptors, activity = INPUTS[form](data)
-    result = zeli.compute(descriptors, activity, data.threshold, ids=numeric_ids(data))
+    # A frame's column names let zeli name the ties' constant descriptor, as read_csv does.
+    result = compute_quietly(descriptors, activity, data.threshold, ids=numeric_ids(data))
     result.write_report(tmp_path / "report.csv")
     assert (tmp_path / "report.csv").read_bytes() == dialogue_reports[name]
 

@@ -877,6 +877,7 @@ def _frame_layout(frame: Any, activity: Any, id: Any, exclude: Any) -> tuple[Fra
     if outcome["kind"] == "setting":
         # A frame has no delimiter to change: only the choice of columns is a way out.
         outcome["remedies"] = [remedy for remedy in outcome["remedies"] if remedy[0] in ("id", "activity", "exclude")]
+        outcome["problem"] = _frame_words(outcome["problem"])
         raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude})
     roles, reasons = outcome["roles"], outcome["reasons"]
     if outcome["id"] >= 0:
@@ -891,6 +892,14 @@ def _frame_layout(frame: Any, activity: Any, id: Any, exclude: Any) -> tuple[Fra
                          left_out=left_out,
                          descriptors=tuple(names[k] for k, role in enumerate(roles) if role == "descriptor"))
     return layout, roles
+
+
+def _frame_words(problem: str) -> str:
+    """The reader's words for a file's header, said of a frame's columns."""
+    for header, frame in (("of the header", "of the frame"), ("beyond the header", "beyond the frame's columns"),
+                          ("a header name", "a column name")):
+        problem = problem.replace(header, frame)
+    return problem
 
 
 def _findings_words(compounds: _Compounds) -> Any:
