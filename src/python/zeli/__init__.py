@@ -809,9 +809,22 @@ def _compounds(descriptors: Any, activity: Any, ids: Any, id: Any, exclude: Any)
     return _array_compounds(descriptors, activity, ids)
 
 
+def _unmatchable(value: Any, what: str) -> None:
+    """Refuses a Series whose labels name its rows when the descriptors have none to match them
+    with: taking it by position would pair each compound with whatever row stands there."""
+    index = _index_of(value)
+    if index is not None and not _plain_range(index):
+        raise ValueError(f"{what} is a Series whose index labels its rows ({_few(index)}), but the descriptors "
+                         f"have no labels to match them with: pass the descriptors as a DataFrame with the same "
+                         f"index, or {what} as .to_numpy() to take it in the descriptors' order")
+
+
 def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
     index = _index_of(descriptors)
-    if index is not None:
+    if index is None:
+        _unmatchable(activity, "activity")
+        _unmatchable(ids, "ids")
+    else:
         activity = _matched(activity, index, "activity")
         if ids is not None:
             ids = _matched(ids, index, "ids")
