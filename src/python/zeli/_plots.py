@@ -73,6 +73,9 @@ def plot_sweep(sweep: Any, ax: Any = None, mark: Any = None) -> Any:
         sizes.step(threshold, counts[order], where="post", color=CLASS_COLOURS[label], alpha=0.5,
                    linewidth=1, label=f"{label} compounds")
     sizes.set_ylabel("compounds per class")
+    # The index above the class sizes, which the second axes would otherwise draw over it.
+    ax.set_zorder(sizes.get_zorder() + 1)
+    ax.patch.set_visible(False)
     marked = _mark_at(sweep, mark)
     if marked is not None:
         ax.axvline(marked, color="0.3", linestyle="--", linewidth=1, label=f"threshold {marked:g}")
