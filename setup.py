@@ -2,8 +2,27 @@
 # extension module (zeli._core). The metadata is in pyproject.toml.
 import glob
 import os
+import sys
 
-from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+
+def stop_without(module):
+    """The one message a build without pybind11 or numpy gives: which interpreter has them."""
+    sys.exit(
+        f"zeli: this Python ({sys.executable}) has no {module}, which building zeli needs.\n"
+        "Build with Debian's interpreter, which has pybind11, numpy and pandas as Debian packages\n"
+        "(scripts/setup-packages installs them), in an environment that sees them:\n"
+        "  /usr/bin/python3 -m venv --system-site-packages .venv\n"
+        "  .venv/bin/pip install --no-build-isolation .")
+
+
+try:
+    from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+except ImportError:
+    stop_without("pybind11")
+try:
+    import numpy  # noqa: F401  (the package needs it at run time; say so now rather than at import)
+except ImportError:
+    stop_without("numpy")
 from setuptools import setup
 
 # At most two compilers at once (ZELI_BUILD_JOBS to change it).
@@ -17,9 +36,11 @@ def relative(pattern):
 
 
 # Every source of the core's layers, found rather than listed, so that CMakeLists.txt stays the
-# one list; and the binding.
-sources = relative("src/zeli/*/*.cpp") + relative("src/python/*.cpp")
-headers = relative("src/zeli/*/*.h") + relative("src/python/*.h")
+# one list; the program's fronts (command line and dialogue), for `python -m zeli` and the `zeli`
+# command; and the binding.
+fronts = ["src/cli/*", "src/console/*", "src/dialogue/*"]
+sources = relative("src/zeli/*/*.cpp") + [s for f in fronts for s in relative(f + ".cpp")] + relative("src/python/*.cpp")
+headers = relative("src/zeli/*/*.h") + [h for f in fronts for h in relative(f + ".h")] + relative("src/python/*.h")
 
 core = Pybind11Extension(
     "zeli._core",

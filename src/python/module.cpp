@@ -18,9 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "dialogue/dialogue.h"
 #include "python/interruptible_run.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
+#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
@@ -60,6 +63,9 @@ template <typename Value>
 py::array_t<Value> ArrayOf(const std::vector<Value>& values) {
   return py::array_t<Value>(static_cast<py::ssize_t>(values.size()), values.data());
 }
+
+// A count the core holds in single precision: a whole number, exact below 2^24 compounds.
+int64_t Count(float count) { return static_cast<int64_t>(count); }
 
 py::bytes Bytes(const std::string& text) { return {text.data(), text.size()}; }
 
@@ -150,13 +156,24 @@ struct NativeResult {
   std::vector<Finding> findings;
 };
 
+// The descriptors' names and their 0-based columns among the caller's (a data frame's), for the
+// findings that name a descriptor; both empty for a plain array, which has no names.
+struct DescriptorNames {
+  std::vector<std::string> names;
+  std::vector<int64_t> columns;
+};
+
 // The analysis of the caller's compounds, without a copy; string ids (else none) let it find ids
-// that repeat. Arrays carry no descriptor names, so the findings that name descriptors are left to
-// read_csv, which has them.
-Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids) {
+// that repeat.
+Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids,
+                      DescriptorNames named) {
   const CompoundsView compounds = ViewOf(descriptors, activities);
+  if (!named.names.empty() &&
+      (named.names.size() != static_cast<size_t>(compounds.descriptorCount) || named.columns.size() != named.names.size())) {
+    throw py::value_error("one name and one column per descriptor");
+  }
   const py::gil_scoped_release release;
-  return Analysis::OverCompounds(compounds, std::move(ids), {});
+  return Analysis::OverCompounds(compounds, std::move(ids), std::move(named.names), std::move(named.columns));
 }
 
 // Places the compounds, the long part, on a thread of its own that Ctrl-C can stop.
@@ -173,8 +190,9 @@ void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
 }
 
 std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const FloatArray& activities, float threshold,
-                                      std::vector<std::string> ids, int threads, const py::object& progress) {
-  Analysis analysis = AnalysisOver(descriptors, activities, std::move(ids));
+                                      std::vector<std::string> ids, DescriptorNames named, int threads,
+                                      const py::object& progress) {
+  Analysis analysis = AnalysisOver(descriptors, activities, std::move(ids), std::move(named));
   PlaceInterruptibly(analysis, threads, progress);
   auto native = std::make_unique<NativeResult>();
   native->result = analysis.At(threshold);
@@ -194,10 +212,10 @@ py::dict SweepArrays(const Analysis& analysis, const std::optional<FloatArray>& 
   std::vector<int64_t> actives, lessActives, truePositives, trueNegatives;
   for (const SweepRow& row : rows) {
     threshold.push_back(row.threshold);
-    actives.push_back(static_cast<int64_t>(row.activeCount));  // whole numbers, exact below 2^24
-    lessActives.push_back(static_cast<int64_t>(row.lessActiveCount));
-    truePositives.push_back(static_cast<int64_t>(row.truePositives));
-    trueNegatives.push_back(static_cast<int64_t>(row.trueNegatives));
+    actives.push_back(Count(row.activeCount));
+    lessActives.push_back(Count(row.lessActiveCount));
+    truePositives.push_back(Count(row.truePositives));
+    trueNegatives.push_back(Count(row.trueNegatives));
     index.push_back(row.index);
   }
   py::dict arrays;
@@ -214,8 +232,8 @@ py::dict SweepArrays(const Analysis& analysis, const std::optional<FloatArray>& 
 }
 
 py::dict Sweep(const FloatArray& descriptors, const FloatArray& activities, const std::optional<FloatArray>& thresholds,
-               int threads, const py::object& progress) {
-  Analysis analysis = AnalysisOver(descriptors, activities, {});
+               std::vector<std::string> ids, DescriptorNames named, int threads, const py::object& progress) {
+  Analysis analysis = AnalysisOver(descriptors, activities, std::move(ids), std::move(named));
   PlaceInterruptibly(analysis, threads, progress);
   return SweepArrays(analysis, thresholds);
 }
@@ -417,6 +435,84 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
   return answer;
 }
 
+// ---- A data frame's columns ----
+
+const char* RoleName(delimited::Role role) {
+  switch (role) {
+    case delimited::Role::kDescriptor: return "descriptor";
+    case delimited::Role::kId: return "id";
+    case delimited::Role::kActivity: return "activity";
+    case delimited::Role::kExcluded: return "excluded";
+    case delimited::Role::kRowIndex: return "row index";
+    case delimited::Role::kText: return "text";
+  }
+  return "";
+}
+
+// The roles of a data frame's columns by the reader's rules, as if the frame were a file with a
+// header: `numeric[k]` says whether column k holds numbers (its dtype), `first` its value in the
+// first row. With `idApart` the ids come from the frame's index and no column is the id. One of
+// {"kind": "setting", "setting", "given", "problem", "remedies"} or {"kind": "columns", "roles",
+// "reasons", "id" (0-based, -1 when apart), "activity"}.
+py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<bool>& numeric,
+                      const std::vector<float>& first, const GivenColumn& id, const GivenColumn& activity,
+                      const std::vector<std::pair<int64_t, std::string>>& excluded, bool idApart) {
+  if (numeric.size() != names.size() || first.size() != names.size()) {
+    throw py::value_error("one kind and one first value per column");
+  }
+  DelimitedOptions options;
+  if (id) options.id = ChoiceOf(*id);
+  if (activity) options.activity = ChoiceOf(*activity);
+  for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
+  delimited::Chosen chosen;
+  chosen.idApart = idApart && !id;
+  delimited::FirstRecord record;
+  for (size_t k = 0; k < names.size(); ++k) {
+    record.kinds.push_back(numeric[k] ? delimited::CellKind::kNumber : delimited::CellKind::kText);
+    record.values.push_back(first[k]);
+  }
+  delimited::Columns columns;
+  std::optional<SettingError> refusal = delimited::ResolveChoices(names, options, chosen);
+  if (!refusal) refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
+  py::dict answer;
+  if (refusal) {
+    answer["kind"] = "setting";
+    answer["setting"] = KeywordOf(refusal->setting);
+    answer["given"] = Text(refusal->given);
+    answer["problem"] = Text(refusal->problem);
+    answer["remedies"] = RemediesData(refusal->remedies);
+    return answer;
+  }
+  py::list roles, reasons;
+  for (size_t k = 0; k < names.size(); ++k) {
+    roles.append(RoleName(columns.roles[k]));
+    reasons.append(ReasonName(columns.reasons[k]));
+  }
+  answer["kind"] = "columns";
+  answer["roles"] = roles;
+  answer["reasons"] = reasons;
+  answer["id"] = columns.id;
+  answer["activity"] = columns.activity;
+  return answer;
+}
+
+// ---- The program ----
+
+// The zeli program on `arguments` (argv[0] first), as its main() runs it: the command line with
+// arguments, the console dialogue without. Both write to the process's standard output and
+// error, and the dialogue reads its standard input, as the program does; Python's own buffers are
+// flushed by the caller first. On Linux the arguments are already the bytes the program would
+// get, so no console setup is needed.
+int RunProgram(std::vector<std::string> arguments) {
+  const py::gil_scoped_release release;
+  if (arguments.size() > 1) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    return RunCommandLine(static_cast<int>(pointers.size()), pointers.data());
+  }
+  return RunDialogue();
+}
+
 }  // namespace
 
 }  // namespace zeli::python
@@ -428,10 +524,11 @@ PYBIND11_MODULE(_core, module) {
 
   py::class_<NativeResult>(module, "NativeResult")
       .def_property_readonly("index", [](const NativeResult& r) { return r.result.agreement.index; })
-      .def_property_readonly("true_positives", [](const NativeResult& r) { return r.result.agreement.truePositives; })
-      .def_property_readonly("true_negatives", [](const NativeResult& r) { return r.result.agreement.trueNegatives; })
-      .def_property_readonly("actives", [](const NativeResult& r) { return r.result.classes.activeCount; })
-      .def_property_readonly("less_actives", [](const NativeResult& r) { return r.result.classes.lessActiveCount; })
+      // Counts as Python ints: the core holds them in single precision, exact below 2^24 compounds.
+      .def_property_readonly("true_positives", [](const NativeResult& r) { return Count(r.result.agreement.truePositives); })
+      .def_property_readonly("true_negatives", [](const NativeResult& r) { return Count(r.result.agreement.trueNegatives); })
+      .def_property_readonly("actives", [](const NativeResult& r) { return Count(r.result.classes.activeCount); })
+      .def_property_readonly("less_actives", [](const NativeResult& r) { return Count(r.result.classes.lessActiveCount); })
       .def_property_readonly("distance_sum",
                              [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.distanceSum, self); })
       .def_property_readonly("mean_distance",
@@ -457,12 +554,31 @@ PYBIND11_MODULE(_core, module) {
           [](const NativeDataSet& data, const std::string& path) { return data.analysis->WouldReplaceDataSet(path); },
           py::arg("path"), "True when writing to `path` would replace the data set's own file.");
 
-  module.def("compute", &Compute, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
-             py::arg("threshold"), py::arg("ids"), py::arg("threads"), py::arg("progress"),
-             "One run at one threshold over the caller's float32 arrays.");
-  module.def("sweep", &Sweep, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
-             py::arg("thresholds").noconvert(), py::arg("threads"), py::arg("progress"),
+  const auto compute = [](const FloatArray& descriptors, const FloatArray& activities, float threshold,
+                          std::vector<std::string> ids, std::vector<std::string> names, std::vector<int64_t> columns,
+                          int threads, const py::object& progress) {
+    return Compute(descriptors, activities, threshold, std::move(ids), {std::move(names), std::move(columns)}, threads,
+                   progress);
+  };
+  module.def("compute", compute, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
+             py::arg("threshold"), py::arg("ids"), py::arg("descriptor_names"), py::arg("descriptor_columns"),
+             py::arg("threads"), py::arg("progress"), "One run at one threshold over the caller's float32 arrays.");
+  const auto sweep = [](const FloatArray& descriptors, const FloatArray& activities,
+                        const std::optional<FloatArray>& thresholds, std::vector<std::string> ids,
+                        std::vector<std::string> names, std::vector<int64_t> columns, int threads,
+                        const py::object& progress) {
+    return Sweep(descriptors, activities, thresholds, std::move(ids), {std::move(names), std::move(columns)}, threads,
+                 progress);
+  };
+  module.def("sweep", sweep, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
+             py::arg("thresholds").noconvert(), py::arg("ids"), py::arg("descriptor_names"),
+             py::arg("descriptor_columns"), py::arg("threads"), py::arg("progress"),
              "One placement, then the classes and agreement at each threshold.");
+  module.def("frame_columns", &FrameColumns, py::arg("names"), py::arg("numeric"), py::arg("first"), py::arg("id"),
+             py::arg("activity"), py::arg("exclude"), py::arg("id_apart"),
+             "The roles of a data frame's columns, by the rules read_csv applies to a file's.");
+  module.def("run_program", &RunProgram, py::arg("arguments"),
+             "The zeli program on these arguments (argv[0] first); returns its exit status.");
   module.def("save_report", &SaveReport, py::arg("path"), py::arg("content"));
   module.def("read_csv", &ReadCsv, py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"),
              py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("words"));

@@ -68,7 +68,8 @@ def numeric_ids(data):
 def test_report_is_the_dialogues(name, form, data_sets, dialogue_reports, tmp_path):
     data = data_sets[name]
     descriptors, activity = INPUTS[form](data)
-    result = zeli.compute(descriptors, activity, data.threshold, ids=numeric_ids(data))
+    # A frame's column names let zeli name the ties' constant descriptor, as read_csv does.
+    result = compute_quietly(descriptors, activity, data.threshold, ids=numeric_ids(data))
     result.write_report(tmp_path / "report.csv")
     assert (tmp_path / "report.csv").read_bytes() == dialogue_reports[name]
 
@@ -103,8 +104,10 @@ def test_every_array_is_the_programs(name, form, data_sets, program):
     assert_same_floats(result.index, summary["index"], "index")
     assert (result.actives, result.less_actives, result.true_positives, result.true_negatives) == (
         summary["actives"], summary["less_actives"], summary["true_positives"], summary["true_negatives"])
-    assert all(type(value) is float for value in (result.index, result.actives, result.less_actives,
-                                                  result.true_positives, result.true_negatives))
+    assert type(result.index) is float
+    # Counts are whole numbers, usable as indices and slice bounds.
+    assert all(type(value) is int for value in (result.actives, result.less_actives,
+                                                result.true_positives, result.true_negatives))
 
 
 @pytest.mark.parametrize("name", DATA_SETS)

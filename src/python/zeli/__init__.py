@@ -18,6 +18,7 @@ SettingError, ZeliWarning.
 from __future__ import annotations
 
 import errno
+import html
 import numbers
 import os
 import sys
@@ -42,6 +43,7 @@ __all__ = [
     "DataSet",
     "Layout",
     "Column",
+    "FrameLayout",
     "DataSetError",
     "SettingError",
     "DroppedRow",
@@ -190,13 +192,15 @@ def _read_only(array: np.ndarray) -> np.ndarray:
 class Result:
     """The index at one threshold, with every compound's place and partner.
 
-    Summary (Python floats, as zeli holds them in single precision):
-      index            the ZELventicity Index; NaN when a class is empty
-      true_positives   H compounds paired with an H compound
-      true_negatives   L compounds paired with an L compound
-      actives          compounds in class H (activity >= threshold)
-      less_actives     compounds in class L
-      threshold        the threshold, as single precision holds it
+    Summary:
+      index            the ZELventicity Index (float); NaN when a class is empty
+      true_positives   H compounds paired with an H compound (int)
+      true_negatives   L compounds paired with an L compound (int)
+      actives          compounds in class H (activity >= threshold) (int)
+      less_actives     compounds in class L (int)
+      threshold        the threshold, as single precision holds it (float)
+      activity_name    the activity's column or Series name, when it has one
+      layout           a FrameLayout (which columns of a frame were used and why), or None
 
     Per compound (read-only numpy arrays, in the order given):
       distance_sum        float32, the sum of its Euclidean distances to every compound
@@ -207,18 +211,24 @@ class Result:
       neighbour           int64, the row of the compound it is paired with
       ids                 the ids: float32 compound numbers, or strings
 
-    to_frame() gives all of it as a pandas DataFrame; write_report(path) writes the program's
-    report (Output_ZELI.csv).
+    to_frame() gives all of it as a pandas DataFrame (indexed as the descriptors were, when they
+    came as a frame); write_report(path) writes the program's report (Output_ZELI.csv); plot()
+    draws the compounds on the axis against their activity (needs matplotlib).
     """
 
-    def __init__(self, native: Any, ids: np.ndarray, threshold: float, data_set: Any = None) -> None:
+    def __init__(self, native: Any, ids: np.ndarray, threshold: float, data_set: Any = None,
+                 labels: Any = None, activity_name: Optional[str] = None,
+                 layout: Optional["FrameLayout"] = None) -> None:
         self._native = native
         self._data_set = data_set  # the file's analysis when the arrays are a DataSet's: never written over
+        self._labels = labels  # the descriptors' pandas index, for to_frame
+        self.activity_name = activity_name
+        self.layout = layout
         self.index = float(native.index)
-        self.true_positives = float(native.true_positives)
-        self.true_negatives = float(native.true_negatives)
-        self.actives = float(native.actives)
-        self.less_actives = float(native.less_actives)
+        self.true_positives: int = native.true_positives
+        self.true_negatives: int = native.true_negatives
+        self.actives: int = native.actives
+        self.less_actives: int = native.less_actives
         self.threshold = float(threshold)
         self.distance_sum: np.ndarray = _read_only(native.distance_sum)
         self.mean_distance: np.ndarray = _read_only(native.mean_distance)
@@ -232,9 +242,24 @@ class Result:
         return len(self.activity)
 
     def __repr__(self) -> str:
-        return (f"zeli.Result(index={self.index:.4f}, threshold={self.threshold:g}, compounds={len(self)}, "
-                f"actives={self.actives:g}, less_actives={self.less_actives:g}, "
-                f"true_positives={self.true_positives:g}, true_negatives={self.true_negatives:g})")
+        text = (f"zeli.Result(index={self.index:.4f}, threshold={self.threshold:g}, compounds={len(self)}, "
+                f"actives={self.actives}, less_actives={self.less_actives}, "
+                f"true_positives={self.true_positives}, true_negatives={self.true_negatives}")
+        return text + (f"; {self.layout.describe()})" if self.layout else ")")
+
+    def _repr_html_(self) -> str:
+        rows = [("ZELI", f"{self.index:.4f}"), ("threshold", f"{self.threshold:g}"), ("compounds", len(self)),
+                ("H (actives)", self.actives), ("L (less actives)", self.less_actives),
+                ("H paired with H", self.true_positives), ("L paired with L", self.true_negatives)]
+        return _html_table("zeli.Result", rows, self.layout)
+
+    def plot(self, ax: Any = None) -> Any:
+        """The compounds on the axis (norm_mean_distance, x) against their activity (y), coloured
+        by class, with the threshold as a line. Draws on `ax` (a new figure's when None) and
+        returns the matplotlib Axes. Needs matplotlib."""
+        from ._plots import plot_result
+
+        return plot_result(self, ax)
 
     def to_frame(self) -> "pandas.DataFrame":
         """A pandas DataFrame with a row per compound: id, distance_sum, mean_distance,
@@ -250,7 +275,7 @@ class Result:
             "class": self.classes,
             "neighbour": self.neighbour,
             "neighbour_id": self.ids[self.neighbour],
-        })
+        }, index=self._labels)
 
     def report_bytes(self) -> bytes:
         """The report's text as write_report writes it on Linux (lines end in LF)."""
@@ -277,13 +302,20 @@ class Result:
 class Sweep:
     """The index at many thresholds over one placement of the compounds.
 
-    numpy arrays, a value per threshold in the order of the thresholds: threshold (float32),
-    actives, less_actives, true_positives, true_negatives (int64) and index (float32, NaN where
-    a class is empty). to_frame() gives them as a pandas DataFrame.
+    numpy arrays, a value per threshold in the order of the thresholds: threshold, actives,
+    less_actives, true_positives, true_negatives (int64) and index (float32, NaN where a class is
+    empty). Each threshold is the caller's own value: a given threshold as given, else an activity
+    as the input holds it (float64 for float64 input), so `frame[activity].isin(sweep.threshold)`
+    finds its rows; the classes use its single-precision value, as everywhere in zeli.
+    to_frame() gives them as a pandas DataFrame, plot() draws them (needs matplotlib);
+    activity_name and layout as in Result.
     """
 
-    def __init__(self, arrays: dict) -> None:
-        self.threshold: np.ndarray = _read_only(arrays["threshold"])
+    def __init__(self, arrays: dict, threshold: np.ndarray, activity_name: Optional[str] = None,
+                 layout: Optional["FrameLayout"] = None) -> None:
+        self.activity_name = activity_name
+        self.layout = layout
+        self.threshold: np.ndarray = _read_only(threshold)
         self.actives: np.ndarray = _read_only(arrays["actives"])
         self.less_actives: np.ndarray = _read_only(arrays["less_actives"])
         self.true_positives: np.ndarray = _read_only(arrays["true_positives"])
@@ -294,7 +326,26 @@ class Sweep:
         return len(self.threshold)
 
     def __repr__(self) -> str:
-        return f"zeli.Sweep({len(self)} thresholds)"
+        return f"zeli.Sweep({len(self)} thresholds" + (f"; {self.layout.describe()})" if self.layout else ")")
+
+    def _repr_html_(self) -> str:
+        rows: list[tuple[str, Any]] = [("thresholds", len(self))]
+        if len(self):
+            rows.append(("from … to", f"{self.threshold.min():g} … {self.threshold.max():g}"))
+        if len(self) and not np.isnan(self.index).all():
+            best = int(np.nanargmax(self.index))
+            rows.append(("highest ZELI", f"{self.index[best]:.4f} at {self.threshold[best]:g} "
+                                         f"(H {self.actives[best]}, L {self.less_actives[best]})"))
+        return _html_table("zeli.Sweep", rows, self.layout)
+
+    def plot(self, ax: Any = None, mark: Any = None) -> Any:
+        """The index at every threshold as a step plot, the class sizes on a second axis, the 0.65
+        reference line and a marked threshold: `mark` (a threshold), by default the one with the
+        highest index; mark=False marks none. Draws on `ax` (a new figure's when None) and returns
+        the matplotlib Axes of the index. Needs matplotlib."""
+        from ._plots import plot_sweep
+
+        return plot_sweep(self, ax, mark)
 
     def to_frame(self) -> "pandas.DataFrame":
         """A pandas DataFrame with a row per threshold: threshold, actives, less_actives,
@@ -370,6 +421,47 @@ class Layout:
         return text
 
 
+@dataclass(frozen=True)
+class FrameLayout:
+    """Which columns of a pandas DataFrame a run used and why, by read_csv's rules.
+
+      id          the id's Column; position 0 when the ids are not a column: reason 'index' (the
+                  frame's index, when it is not a plain 0 ... n-1 RangeIndex) or 'numbered' (1 ... n)
+      activity    the activity's Column
+      left_out    the columns that are neither descriptors nor chosen (tuple of Column): reason
+                  'given' (exclude=) or 'text' (not numbers, by dtype)
+      descriptors the descriptors' names, in the frame's order
+    Positions are 1-based, counting the frame's columns (the index is no column).
+    """
+
+    id: Column
+    activity: Column
+    left_out: tuple[Column, ...]
+    descriptors: tuple[str, ...]
+
+    def describe(self) -> str:
+        """"id: the index; activity: column 5 'pIC50' (given); left out: ...; 200 descriptors"."""
+        if self.id.reason == "index":
+            text = f"id: the index{f' {self.id.name!r}' if self.id.name else ''}"
+        elif self.id.reason == "numbered":
+            text = "id: 1 ... n"
+        else:
+            text = f"id: {self.id}"
+        text += f"; activity: {self.activity}"
+        if self.left_out:
+            text += "; left out: " + ", ".join(str(column) for column in self.left_out)
+        count = len(self.descriptors)
+        return text + f"; {count} descriptor{'' if count == 1 else 's'}"
+
+
+def _html_table(title: str, rows: Sequence[tuple[str, Any]], layout: Optional[FrameLayout]) -> str:
+    """A small HTML table of a result's figures, for Jupyter."""
+    cells = "".join(f"<tr><th style='text-align:left'>{html.escape(str(name))}</th>"
+                    f"<td style='text-align:right'>{html.escape(str(value))}</td></tr>" for name, value in rows)
+    note = f"<p><small>{html.escape(layout.describe())}</small></p>" if layout else ""
+    return f"<div><strong>{html.escape(title)}</strong><table>{cells}</table>{note}</div>"
+
+
 class DataSet:
     """A data set file as read_csv reads it.
 
@@ -434,14 +526,41 @@ def _float32_array(values: Any, what: str) -> np.ndarray:
     if array.dtype == np.float32 and array.flags.c_contiguous and array.flags.aligned:
         return array
     if array.dtype.kind not in "biufO":
-        raise TypeError(f"{what} must hold numbers, not {array.dtype} values")
+        raise TypeError(f"{what} must hold numbers, not {array.dtype} values{_text_place(values)}")
     try:
         # Values beyond single precision become infinite here, and are refused below with the
         # value as given.
         with np.errstate(over="ignore", invalid="ignore"):
             return np.ascontiguousarray(array, dtype=np.float32)
     except (TypeError, ValueError) as error:
-        raise TypeError(f"{what} must hold numbers: {error}") from None
+        raise TypeError(f"{what} must hold numbers: {error}{_text_place(values)}") from None
+
+
+def _text_place(values: Any) -> str:
+    """': column 'smiles' (column 3) holds text, such as 'CCO' in row 0', for the first value of a
+    frame or Series that is not a number; '' for other containers (numpy names no columns)."""
+    if not _is_pandas(values):
+        return ""
+    frame = values.to_frame() if values.ndim == 1 else values
+    for position, (name, column) in enumerate(frame.items()):
+        if column.dtype.kind in "biuf":
+            continue
+        for row, value in enumerate(column.to_numpy()):
+            try:
+                np.float32(value)
+            except (TypeError, ValueError):
+                where = f"column {name!r} (column {position + 1})" if values.ndim == 2 else "it"
+                return (f": {where} holds text, such as {value!r} in row {_row_words(frame.index, row)}; "
+                        f"pass the frame with activity='...' to leave text columns out, or select the numeric "
+                        f"columns (select_dtypes('number'))")
+    return ""
+
+
+def _row_words(index: Any, row: int) -> str:
+    """'3' for a plain 0 ... n-1 index; "3 (label 'CHEMBL25')" for labels."""
+    if index is None or _plain_range(index):
+        return str(row)
+    return f"{row} (label {index[row]!r})"
 
 
 def _column_name(source: Any, column: int) -> str:
@@ -464,17 +583,20 @@ def _refuse_non_finite(array: np.ndarray, source: Any, what: str) -> None:
         finite_as_given = bool(np.isfinite(float(value)))
     except (TypeError, ValueError):
         finite_as_given = False
+    row = _row_words(_index_of(source), int(place[0]))
     if array.ndim == 2:
-        where = f"row {place[0]}, column {place[1]}{_column_name(source, int(place[1]))}"
+        where = f"row {row}, column {place[1]}{_column_name(source, int(place[1]))}"
     else:
-        where = f"row {place[0]}"
+        where = f"row {row}"
     if finite_as_given:
         raise ValueError(f"{what} at {where} is {value!r}, beyond single precision (about ±3.4e38)")
     raise ValueError(f"{what} at {where} is {value!r}: zeli needs a finite number there "
                      f"(drop or fill the rows or columns that hold NaN or infinite values first)")
 
 
-def _descriptor_matrix(descriptors: Any) -> np.ndarray:
+def _descriptor_matrix(descriptors: Any, source: Any = None) -> np.ndarray:
+    """The descriptors, checked; `source` is what they were taken from (a frame), for messages."""
+    source = descriptors if source is None else source
     matrix = _float32_array(descriptors, "descriptors")
     if matrix.ndim != 2:
         raise ValueError(f"descriptors must be 2-D, compounds × descriptors, not of shape {matrix.shape}")
@@ -486,7 +608,7 @@ def _descriptor_matrix(descriptors: Any) -> np.ndarray:
                          f"so that the class counts stay exact")
     if d > _MAX_DESCRIPTORS:
         raise ValueError(f"descriptors hold {d} columns; zeli takes at most {_MAX_DESCRIPTORS}")
-    _refuse_non_finite(matrix, descriptors, "descriptors")
+    _refuse_non_finite(matrix, source, "descriptors")
     return matrix
 
 
@@ -599,43 +721,290 @@ def _text_ids(id_array: np.ndarray) -> list[str]:
     return [] if id_array.dtype == np.float32 else [str(id) for id in id_array]
 
 
+# ---- pandas: labels, not positions ----
+
+def _is_pandas(value: Any) -> bool:
+    return type(value).__module__.split(".")[0] == "pandas"
+
+
+def _index_of(value: Any) -> Any:
+    """The index of a pandas Series or DataFrame (labels that name its rows), else None."""
+    if _is_pandas(value) and hasattr(value, "reindex") and hasattr(value, "index"):
+        return value.index
+    return None
+
+
+def _plain_range(index: Any) -> bool:
+    """A RangeIndex 0 ... n-1: rows counted, not named."""
+    return type(index).__name__ == "RangeIndex" and index.start == 0 and index.step == 1
+
+
+def _few(labels: Any, shown: int = 3) -> str:
+    items = list(labels)
+    text = ", ".join(repr(label) for label in items[:shown])
+    return text + (f" and {len(items) - shown} more" if len(items) > shown else "")
+
+
+def _matched(value: Any, index: Any, what: str) -> Any:
+    """`value` in the order of the descriptors' `index`, matched by label when it is a Series or
+    frame of its own; anything else is taken in the order given. Labels that don't match, or
+    that repeat, are refused: matching them by position could pair a compound with another's
+    activity."""
+    own = _index_of(value)
+    if own is None or own.equals(index):
+        return value
+    for labels, whose in ((own, f"{what}'s"), (index, "the descriptors'")):
+        if not labels.is_unique:
+            raise ValueError(f"{what} is matched to the descriptors by label, but {whose} index has labels that "
+                             f"repeat ({_few(labels[labels.duplicated()].unique())}); give each row a label of "
+                             f"its own, or pass {what} as .to_numpy() to take it in the descriptors' order")
+    missing = index.difference(own, sort=False)
+    extra = own.difference(index, sort=False)
+    if len(missing) or len(extra):
+        parts = []
+        if len(missing):
+            parts.append(f"{len(missing)} of the descriptors' labels are not in {what}'s index ({_few(missing)})")
+        if len(extra):
+            parts.append(f"{len(extra)} of {what}'s labels are not among the descriptors' ({_few(extra)})")
+        raise ValueError(f"{what} is matched to the descriptors by label, and " + "; ".join(parts) +
+                         f": select the same rows in both, or pass {what} as .to_numpy() to take it in the "
+                         f"descriptors' order")
+    return value.reindex(index)
+
+
+def _name_of(value: Any) -> Optional[str]:
+    """A Series' name, as a plot labels its axis."""
+    name = getattr(value, "name", None) if _is_pandas(value) else None
+    return None if name is None else str(name)
+
+
+class _Compounds(NamedTuple):
+    """The arguments of a run, checked and in one order: what the core takes, and what the
+    package gives back in the caller's terms."""
+
+    matrix: np.ndarray
+    activities: np.ndarray
+    activity_given: Any  # the activity values in the descriptors' order, as the caller holds them
+    ids: Any
+    descriptor_names: list[str]
+    descriptor_columns: list[int]
+    labels: Any  # the descriptors' pandas index, or None
+    activity_name: Optional[str]
+    layout: Optional[FrameLayout]
+
+
+def _is_column_choice(activity: Any) -> bool:
+    return activity is None or isinstance(activity, str) or (
+        isinstance(activity, (int, np.integer)) and not isinstance(activity, (bool, np.bool_)))
+
+
+def _compounds(descriptors: Any, activity: Any, ids: Any, id: Any, exclude: Any) -> _Compounds:
+    """The compounds of either form: a frame with its activity (and id) as column choices, or
+    descriptors and activity values apart."""
+    if _is_column_choice(activity):
+        return _frame_compounds(descriptors, activity, ids, id, exclude)
+    if id is not None or _excluded_list(exclude):
+        raise TypeError("id= and exclude= choose columns of a DataFrame whose activity is a column too: pass "
+                        "activity as the column's name (activity='pIC50'), or leave id= and exclude= out")
+    return _array_compounds(descriptors, activity, ids)
+
+
+def _unmatchable(value: Any, what: str) -> None:
+    """Refuses a Series whose labels name its rows when the descriptors have none to match them
+    with: taking it by position would pair each compound with whatever row stands there."""
+    index = _index_of(value)
+    if index is not None and not _plain_range(index):
+        raise ValueError(f"{what} is a Series whose index labels its rows ({_few(index)}), but the descriptors "
+                         f"have no labels to match them with: pass the descriptors as a DataFrame with the same "
+                         f"index, or {what} as .to_numpy() to take it in the descriptors' order")
+
+
+def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
+    index = _index_of(descriptors)
+    if index is None:
+        _unmatchable(activity, "activity")
+        _unmatchable(ids, "ids")
+    else:
+        activity = _matched(activity, index, "activity")
+        if ids is not None:
+            ids = _matched(ids, index, "ids")
+        elif not _plain_range(index):
+            ids = index
+    matrix = _descriptor_matrix(descriptors)
+    activities = _activity_vector(activity, matrix.shape[0])
+    names: list[str] = []
+    if getattr(descriptors, "ndim", 0) == 2 and hasattr(descriptors, "columns"):
+        # A frame's names let the core say which descriptor holds the activity, or never varies.
+        names = [str(name) for name in descriptors.columns]
+    return _Compounds(matrix, activities, activity, ids, names, list(range(len(names))), index,
+                      _name_of(activity), None)
+
+
+def _excluded_list(exclude: Any) -> list:
+    return [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
+
+
+def _frame_compounds(frame: Any, activity: Any, ids: Any, id: Any, exclude: Any) -> _Compounds:
+    if not (_is_pandas(frame) and getattr(frame, "ndim", 0) == 2):
+        raise TypeError(f"activity={activity!r} names a column of a pandas DataFrame, but the descriptors are "
+                        f"{type(frame).__name__}: pass the activity values themselves")
+    if len(frame) < 1:
+        raise ValueError("the frame must hold at least one compound (a row)")
+    layout, roles = _frame_layout(frame, activity, id, exclude)
+    positions = [k for k, role in enumerate(roles) if role == "descriptor"]
+    block = frame.iloc[:, positions]
+    with np.errstate(over="ignore", invalid="ignore"):
+        matrix = _descriptor_matrix(block.to_numpy(dtype=np.float32), block)
+    activity_given = frame.iloc[:, layout.activity.position - 1]
+    activities = _activity_vector(activity_given, matrix.shape[0])
+    if ids is not None:
+        ids = _matched(ids, frame.index, "ids")
+    elif layout.id.position > 0:
+        ids = frame.iloc[:, layout.id.position - 1].to_numpy()
+    elif layout.id.reason == "index":
+        ids = frame.index
+    return _Compounds(matrix, activities, activity_given, ids, list(layout.descriptors), positions, frame.index,
+                      layout.activity.name, layout)
+
+
+def _frame_layout(frame: Any, activity: Any, id: Any, exclude: Any) -> tuple[FrameLayout, list[str]]:
+    """The roles of the frame's columns, by read_csv's rules: a column of text (by dtype) is no
+    descriptor and, unless the ids come from the index, the first is the id; the activity is the
+    one column named as an activity unless given."""
+    names = [str(name) for name in frame.columns]
+    numeric = [dtype.kind in "biuf" for dtype in frame.dtypes]
+    # The first row tells a row count from a descriptor in an unnamed first column, as in a file.
+    with np.errstate(over="ignore", invalid="ignore"):
+        first = [float(np.float32(frame.iat[0, k])) if numeric[k] else 0.0 for k in range(min(1, len(names)))]
+    first += [0.0] * (len(names) - len(first))
+    labelled = not _plain_range(frame.index)
+    # Without labels and text, the rows are numbered 1 ... n: a column of numbers is a descriptor
+    # unless id= names it, never an id by its place.
+    id_apart = id is None and (labelled or all(numeric))
+    excluded = _excluded_list(exclude)
+    outcome = _core.frame_columns(
+        names, numeric, first,
+        None if id is None else _column_choice(id, "id"),
+        None if activity is None else _column_choice(activity, "activity"),
+        [_column_choice(column, "exclude") for column in excluded], id_apart)
+    if outcome["kind"] == "setting":
+        # A frame has no delimiter to change: only the choice of columns is a way out.
+        outcome["remedies"] = [remedy for remedy in outcome["remedies"] if remedy[0] in ("id", "activity", "exclude")]
+        outcome["problem"] = _frame_words(outcome["problem"])
+        raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude})
+    roles, reasons = outcome["roles"], outcome["reasons"]
+    if outcome["id"] >= 0:
+        id_column = Column(outcome["id"] + 1, names[outcome["id"]], reasons[outcome["id"]])
+    else:
+        index_name = "" if frame.index.name is None else str(frame.index.name)
+        id_column = Column(0, index_name if labelled else "", "index" if labelled else "numbered")
+    left_out = tuple(Column(k + 1, names[k], reasons[k]) for k, role in enumerate(roles)
+                     if role in ("excluded", "text", "row index"))
+    layout = FrameLayout(id=id_column, activity=Column(outcome["activity"] + 1, names[outcome["activity"]],
+                                                       reasons[outcome["activity"]]),
+                         left_out=left_out,
+                         descriptors=tuple(names[k] for k, role in enumerate(roles) if role == "descriptor"))
+    return layout, roles
+
+
+def _frame_words(problem: str) -> str:
+    """The reader's words for a file's header, said of a frame's columns."""
+    for header, frame in (("of the header", "of the frame"), ("beyond the header", "beyond the frame's columns"),
+                          ("a header name", "a column name")):
+        problem = problem.replace(header, frame)
+    return problem
+
+
+def _findings_words(compounds: _Compounds) -> Any:
+    """How a finding's remedies are worded: exclude=[...] where the frame's columns were chosen
+    by name or position, descriptors.drop(columns=[...]) where the frame was all descriptors."""
+    if compounds.layout is not None or not compounds.descriptor_names:
+        return _finding_text
+    return _array_finding_text
+
+
+def _array_finding_text(finding: tuple) -> str:
+    text, remedies = finding
+    spelled = [f"descriptors.drop(columns=[{remedy[1][1]!r}]) {remedy[2]}" for remedy in remedies
+               if remedy[0] == "exclude" and remedy[1] is not None]
+    return f"{text}; {'; '.join(spelled)}" if spelled else text
+
+
+def _own_thresholds(chosen: np.ndarray, activities: np.ndarray, given: Any) -> np.ndarray:
+    """Each threshold of a full sweep (a single-precision activity) as the caller's own activity
+    value whose single precision it is: the values of a float64 frame stay float64, so that they
+    match the frame's rows. Where several given values share one single-precision value (they
+    differ beyond its 7 digits), the smallest stands for them, and a warning says so."""
+    values = np.asarray(given)
+    if values.dtype.kind not in "iuf" or values.dtype == np.float32:
+        return chosen
+    values = values.astype(np.result_type(values.dtype, np.float32))
+    order = np.lexsort((values, activities))
+    held, own = activities[order], values[order]
+    first = np.searchsorted(held, chosen, side="left")
+    last = np.searchsorted(held, chosen, side="right") - 1
+    shared = np.flatnonzero(own[first] != own[last])
+    if len(shared):
+        pairs = ", ".join(f"{own[first[k]]!r} and {own[last[k]]!r}" for k in shared[:3])
+        _warn([f"{len(shared)} thresholds stand for activities that are one value in single precision ({pairs}"
+               f"{' ...' if len(shared) > 3 else ''}): each row's threshold is the smallest of them, and every one "
+               f"of them gives that row's classes"])
+    return own[first]
+
+
 # ---- The functions ----
 
 def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[Sequence[Any]] = None,
+            id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
             threads: Optional[int] = None, progress: bool = False) -> Result:
     """The ZELventicity Index of n compounds at one activity threshold, exactly as the zeli
     program computes it.
 
+    Two forms. Values apart: compute(descriptors, activity, threshold)
     descriptors  2-D array-like of shape (n, d): a numpy array, a pandas DataFrame, nested lists.
                  A float32 C-contiguous numpy array is used as it is, without a copy; any other
                  is converted to float32, each value rounded to the nearest, as the program
                  reads a file's numbers.
     activity     1-D array-like of n activities (pIC50, pKi, ...), converted likewise.
+    A frame and its columns: compute(frame, activity='pIC50', threshold=7)
+    activity     the activity's column: a str is its name (always, even '1'), an int its 1-based
+                 position among the frame's columns; None: the one column named as an activity.
+    id, exclude  as read_csv has them: the ids' column, and columns that are no descriptors.
+                 Columns of text (by dtype) are left out, and the first is the id unless the
+                 frame's index names the rows; every other column is a descriptor. The Result's
+                 layout says which columns were used and why.
+
     threshold    class H holds the compounds with activity >= threshold (in single precision),
                  class L the others.
     ids          n ids for the report and the frame: strings (kept as text), or numbers (held
-                 as the program holds compound numbers, in single precision). None: 1 ... n.
+                 as the program holds compound numbers, in single precision). None: the frame's
+                 index when it names the rows (is not a plain 0 ... n-1 RangeIndex), else 1 ... n.
     threads      threads for the distances; None: every processor (or OMP_NUM_THREADS).
     progress     True draws a progress bar on standard error while the distances are computed.
 
-    Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row and
-    column, as numpy indexes), wrong shapes, no compounds or a threshold that is not finite;
-    TypeError for values that are not numbers. The GIL is released while the index is computed;
+    A Series (activity, ids) given with a DataFrame or Series of descriptors is matched to it by
+    label, not by position; labels that don't match are refused (ValueError naming some).
+
+    Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row, its
+    label, and the column), wrong shapes, no compounds or a threshold that is not finite;
+    TypeError for values that are not numbers (naming a frame's column); zeli.SettingError for
+    columns that name none of the frame's. The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
-    like ids, string ids that repeat, every compound at one mean distance, and numeric ids that
-    single precision can't tell apart.
+    like ids, ids that repeat, a descriptor equal to the activity, descriptors that never vary,
+    every compound at one mean distance, and numeric ids that single precision can't tell apart.
     """
-    matrix = _descriptor_matrix(descriptors)
-    n = matrix.shape[0]
-    activities = _activity_vector(activity, n)
+    compounds = _compounds(descriptors, activity, ids, id, exclude)
+    n = compounds.matrix.shape[0]
     cut = _threshold_value(threshold)
-    id_array = _id_array(ids, n)
+    id_array = _id_array(compounds.ids, n)
     thread_count = _thread_count(threads)
     text_ids = _text_ids(id_array)
-    native = _run_with_progress(progress,
-                                lambda bar: _core.compute(matrix, activities, cut, text_ids, thread_count, bar))
-    messages = [_finding_text(finding) for finding in native.findings]
+    native = _run_with_progress(progress, lambda bar: _core.compute(
+        compounds.matrix, compounds.activities, cut, text_ids, compounds.descriptor_names,
+        compounds.descriptor_columns, thread_count, bar))
+    words = _findings_words(compounds)
+    messages = [words(finding) for finding in native.findings]
     if id_array.dtype == np.float32:
         shared = _core.count_shared_report_ids(id_array)
         if shared > 0:
@@ -643,29 +1012,39 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
                             "report: numbers are held in single precision, about 7 digits (pass the ids as strings "
                             "to keep them as they are)")
     _warn(messages)
-    return Result(native, id_array, cut, _source_data_set(matrix, activities))
+    return Result(native, id_array, cut, _source_data_set(compounds.matrix, compounds.activities),
+                  labels=compounds.labels, activity_name=compounds.activity_name, layout=compounds.layout)
 
 
-def sweep(descriptors: Any, activity: Any, thresholds: Optional[Sequence[float]] = None, *,
+def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[float]] = None, *,
+          id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
           threads: Optional[int] = None, progress: bool = False) -> Sweep:
     """The index at many thresholds: the distances and the pairing are computed once (they do
     not depend on the threshold), so a sweep costs about what one threshold costs.
 
-    descriptors, activity, threads and progress as for compute(). thresholds: the thresholds in
-    the order wanted; None means every distinct activity, ascending. Each row is exactly what
-    compute() gives at that threshold. Returns a Sweep.
+    descriptors, activity, id, exclude, threads and progress as for compute(): values apart, or
+    a frame and its columns (sweep(frame, activity='pIC50')). thresholds: the thresholds in the
+    order wanted; None means every distinct activity, ascending, each given back as the input
+    holds it. Each row is exactly what compute() gives at that threshold. Returns a Sweep.
     """
-    matrix = _descriptor_matrix(descriptors)
-    activities = _activity_vector(activity, matrix.shape[0])
+    compounds = _compounds(descriptors, activity, None, id, exclude)
     chosen = None
     if thresholds is not None:
         if isinstance(thresholds, (numbers.Real, np.number)):
             raise TypeError("thresholds must be a sequence of numbers (or None for every distinct activity)")
-        chosen = np.array([_threshold_value(value, "thresholds' values") for value in thresholds], dtype=np.float32)
+        given = list(thresholds)
+        chosen = np.array([_threshold_value(value, "thresholds' values") for value in given], dtype=np.float32)
     thread_count = _thread_count(threads)
-    arrays = _run_with_progress(progress, lambda bar: _core.sweep(matrix, activities, chosen, thread_count, bar))
-    _warn([_finding_text(finding) for finding in arrays["findings"]])
-    return Sweep(arrays)
+    arrays = _run_with_progress(progress, lambda bar: _core.sweep(
+        compounds.matrix, compounds.activities, chosen, [], compounds.descriptor_names,
+        compounds.descriptor_columns, thread_count, bar))
+    words = _findings_words(compounds)
+    _warn([words(finding) for finding in arrays["findings"]])
+    if thresholds is None:
+        threshold = _own_thresholds(arrays["threshold"], compounds.activities, compounds.activity_given)
+    else:
+        threshold = np.array([float(value) for value in given], dtype=np.float64)
+    return Sweep(arrays, threshold, activity_name=compounds.activity_name, layout=compounds.layout)
 
 
 def _column_choice(column: Union[str, int], what: str) -> tuple[int, str]:

@@ -41,10 +41,11 @@ Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFinding
 }
 
 Analysis Analysis::OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
-                                 std::vector<std::string> descriptorNames) {
+                                 std::vector<std::string> descriptorNames, std::vector<int64_t> descriptorColumns) {
   DelimitedDataSet data;
   data.ids = std::move(ids);
   data.descriptorNames = std::move(descriptorNames);
+  data.descriptorColumns = std::move(descriptorColumns);
   data.layout.compoundCount = compounds.compoundCount;
   data.layout.descriptorCount = compounds.descriptorCount;
   Analysis analysis(std::move(data), {});

@@ -56,10 +56,11 @@ class Analysis {
                                                                          DataSetCounts counts);
   // Compounds a caller already holds (arrays in Python), checked by the caller: owned, or seen
   // through `compounds` without a copy (the caller keeps them alive and unchanged while the
-  // analysis lasts). `ids` and `descriptorNames` may be empty.
+  // analysis lasts). `ids` and `descriptorNames` may be empty; `descriptorColumns` (0-based, one
+  // per name) place the descriptors among the caller's columns, for the findings that name them.
   static Analysis FromDataSet(DelimitedDataSet dataSet);
   static Analysis OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
-                                std::vector<std::string> descriptorNames);
+                                std::vector<std::string> descriptorNames, std::vector<int64_t> descriptorColumns = {});
 
   // True when writing to `path` would replace the data set's own file, however the two are
   // spelled: every front refuses that before anything is computed.

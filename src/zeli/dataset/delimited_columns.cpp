@@ -206,9 +206,12 @@ std::optional<SettingError> AssignActivity(const std::vector<std::string>& names
   for (size_t k = 0; k < names.size() && remedies.size() < 2; ++k) {
     if (Free(columns, k)) remedies.push_back(ColumnRemedy(Setting::kActivity, names, static_cast<int64_t>(k), "chooses " + ColumnShown(names, static_cast<int64_t>(k))));
   }
+  const std::string idFollowed = columns.id < 0 ? "no column of numbers is left for it"
+                                                 : "the id, " + ColumnShown(names, columns.id) +
+                                                       ", is not followed by a column of numbers";
   return Refusal(Setting::kActivity, std::nullopt,
-                 "is not given, no column's name says it holds activities (such as pIC50 or Activity), and the "
-                 "id, " + ColumnShown(names, columns.id) + ", is not followed by a column of numbers; choose it",
+                 "is not given, no column's name says it holds activities (such as pIC50 or Activity), and " +
+                     idFollowed + "; choose it",
                  remedies);
 }
 
@@ -355,7 +358,9 @@ std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, c
       columns.reasons[k] = ColumnReason::kTextColumn;
     }
   }
-  if (!chosen.id) {
+  if (chosen.idApart) {
+    columns.id = -1;
+  } else if (!chosen.id) {
     if (auto refusal = AssignId(names, columns)) return refusal;
   }
   if (!chosen.activity) {

@@ -39,6 +39,9 @@ struct Chosen {
   std::optional<int64_t> id;
   std::optional<int64_t> activity;
   std::vector<int64_t> excluded;
+  // The ids come with the compounds rather than from a column (a data frame's index): no column
+  // is taken as the id, and `Columns::id` stays -1.
+  bool idApart = false;
 };
 
 // Settings that can't work whatever the file holds.
