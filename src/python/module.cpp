@@ -23,7 +23,6 @@
 #include "python/interruptible_run.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
-#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
@@ -280,17 +279,6 @@ struct NativeDataSet {
   std::unique_ptr<Analysis> analysis;
 };
 
-const char* ReasonName(ColumnReason reason) {
-  switch (reason) {
-    case ColumnReason::kGiven: return "given";
-    case ColumnReason::kPosition: return "position";
-    case ColumnReason::kActivityName: return "activity name";
-    case ColumnReason::kFirstTextColumn: return "first text column";
-    case ColumnReason::kTextColumn: return "text";
-    case ColumnReason::kRowIndex: return "row index";
-  }
-  return "";
-}
 
 const char* EncodingName(TextEncoding encoding) {
   switch (encoding) {
@@ -304,7 +292,7 @@ const char* EncodingName(TextEncoding encoding) {
 
 // (1-based position, name, reason).
 py::tuple ColumnData(const ColumnUse& use) {
-  return py::make_tuple(use.column + 1, Text(use.name), ReasonName(use.reason));
+  return py::make_tuple(use.column + 1, Text(use.name), ColumnReasonName(use.reason));
 }
 
 py::dict LayoutData(const DataSetLayout& layout) {
@@ -437,18 +425,6 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
 
 // ---- A data frame's columns ----
 
-const char* RoleName(delimited::Role role) {
-  switch (role) {
-    case delimited::Role::kDescriptor: return "descriptor";
-    case delimited::Role::kId: return "id";
-    case delimited::Role::kActivity: return "activity";
-    case delimited::Role::kExcluded: return "excluded";
-    case delimited::Role::kRowIndex: return "row index";
-    case delimited::Role::kText: return "text";
-  }
-  return "";
-}
-
 // The roles of a data frame's columns by the reader's rules, as if the frame were a file with a
 // header: `numeric[k]` says whether column k holds numbers (its dtype), `first` its value in the
 // first row. With `idApart` the ids come from the frame's index and no column is the id. One of
@@ -464,16 +440,8 @@ py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<b
   if (id) options.id = ChoiceOf(*id);
   if (activity) options.activity = ChoiceOf(*activity);
   for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
-  delimited::Chosen chosen;
-  chosen.idApart = idApart && !id;
-  delimited::FirstRecord record;
-  for (size_t k = 0; k < names.size(); ++k) {
-    record.kinds.push_back(numeric[k] ? delimited::CellKind::kNumber : delimited::CellKind::kText);
-    record.values.push_back(first[k]);
-  }
-  delimited::Columns columns;
-  std::optional<SettingError> refusal = delimited::ResolveChoices(names, options, chosen);
-  if (!refusal) refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
+  const TableColumns told = TellColumnsApart(names, numeric, first, options, idApart);
+  const std::optional<SettingError>& refusal = told.refusal;
   py::dict answer;
   if (refusal) {
     answer["kind"] = "setting";
@@ -483,16 +451,32 @@ py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<b
     answer["remedies"] = RemediesData(refusal->remedies);
     return answer;
   }
+  // Every column a descriptor but those the layout names.
+  std::vector<std::string> roleOf(names.size(), "descriptor");
+  std::vector<ColumnReason> reasonOf(names.size(), ColumnReason::kPosition);
+  const DataSetLayout& layout = told.layout;
+  const auto mark = [&](const ColumnUse& use, const char* role) {
+    if (use.column < 0) return;
+    roleOf[static_cast<size_t>(use.column)] = role;
+    reasonOf[static_cast<size_t>(use.column)] = use.reason;
+  };
+  mark(layout.id, "id");
+  mark(layout.activity, "activity");
+  for (const ColumnUse& use : layout.leftOut) {
+    mark(use, use.reason == ColumnReason::kRowIndex ? "row index"
+              : use.reason == ColumnReason::kTextColumn ? "text"
+                                                          : "excluded");
+  }
   py::list roles, reasons;
   for (size_t k = 0; k < names.size(); ++k) {
-    roles.append(RoleName(columns.roles[k]));
-    reasons.append(ReasonName(columns.reasons[k]));
+    roles.append(roleOf[k]);
+    reasons.append(ColumnReasonName(reasonOf[k]));
   }
   answer["kind"] = "columns";
   answer["roles"] = roles;
   answer["reasons"] = reasons;
-  answer["id"] = columns.id;
-  answer["activity"] = columns.activity;
+  answer["id"] = layout.id.column;
+  answer["activity"] = layout.activity.column;
   return answer;
 }
 

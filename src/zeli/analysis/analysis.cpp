@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "zeli/dataset/data_set_file.h"
+#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/file_path.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/warnings.h"
@@ -34,6 +35,38 @@ std::optional<std::string> LikelyName(const std::string& path) {
 }
 
 }  // namespace
+
+TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<bool>& numeric,
+                              const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart) {
+  delimited::Chosen chosen;
+  chosen.idApart = idApart && !options.id;
+  delimited::FirstRecord record;
+  for (size_t k = 0; k < names.size(); ++k) {
+    record.kinds.push_back(numeric[k] ? delimited::CellKind::kNumber : delimited::CellKind::kText);
+    record.values.push_back(k < firstValues.size() ? firstValues[k] : 0.0f);
+  }
+  TableColumns answer;
+  delimited::Columns columns;
+  answer.refusal = delimited::ResolveChoices(names, options, chosen);
+  if (!answer.refusal) answer.refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
+  if (answer.refusal) return answer;
+  DataSetLayout& layout = answer.layout;
+  layout.columnCount = static_cast<int64_t>(names.size());
+  layout.columnNames = names;
+  layout.id.column = -1;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const ColumnUse use{static_cast<int64_t>(k), names[k], columns.reasons[k]};
+    switch (columns.roles[k]) {
+      case delimited::Role::kId: layout.id = use; break;
+      case delimited::Role::kActivity: layout.activity = use; break;
+      case delimited::Role::kExcluded:
+      case delimited::Role::kRowIndex:
+      case delimited::Role::kText: layout.leftOut.push_back(use); break;
+      case delimited::Role::kDescriptor: ++layout.descriptorCount; break;
+    }
+  }
+  return answer;
+}
 
 Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings)
     : data_(std::move(dataSet)), compounds_(data_.table.View()), findings_(std::move(readingFindings)) {

@@ -27,6 +27,18 @@ namespace zeli {
 
 class Analysis;
 
+// The columns of a table a caller already holds (a data frame), told apart by the rules a file's
+// columns are: `numeric[k]` says whether column k holds numbers, `firstValues[k]` its first
+// value. With `idApart` the ids come from elsewhere (the frame's index) and no column is the id
+// (the layout's id column is then -1). The layout names the id, the activity and the columns left
+// out; every other column is a descriptor.
+struct TableColumns {
+  std::optional<SettingError> refusal;
+  DataSetLayout layout;
+};
+TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<bool>& numeric,
+                              const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart);
+
 // Exactly one of: a setting error (the caller's mistake, found before the records are read),
 // errors of the file, or the analysis.
 struct LoadOutcome {
