@@ -87,7 +87,7 @@ function ask(type, fields = {}, transfer = []) {
 
 // ---- State -----------------------------------------------------------------------------------
 
-let chosenFile = null;   // a File, or { name, bytes } for the built-in example
+let chosenFile = null;   // a File, or { name, buffer } for the built-in example
 let fileName = '';
 let loaded = null;       // the data set as the core read and placed it
 let atThreshold = null;  // the core's answer at the current threshold
@@ -290,7 +290,7 @@ async function chooseFile(file) {
   if (!file) return;
   chosenFile = file;
   fileName = file.name;
-  const size = file.size !== undefined ? file.size : file.bytes.byteLength;
+  const size = file instanceof Blob ? file.size : file.buffer.byteLength;
   ui.fileName.textContent = file.name + ' (' + plural(size, 'byte') + ')';
   ui.fileName.title = file.name;
   startWorker();  // whatever the worker was doing was for the file before
@@ -309,7 +309,7 @@ async function sendFile() {
   const file = chosenFile;
   let bytes;
   try {
-    bytes = file.bytes ? file.bytes.slice(0) : await file.arrayBuffer();
+    bytes = file instanceof Blob ? await file.arrayBuffer() : file.buffer.slice(0);
   } catch (failure) {
     endBusy();
     showError('zeli: the file "' + file.name + '" can no longer be read (' + failure.message + '): choose it again.',
@@ -626,6 +626,7 @@ function rebuildPlots() {
 }
 
 function drawPlots() {
+  if (!loaded) return;  // clearResult takes the plots away
   if (axisPlot) axisPlot.setData(axisData());
   if (sweepPlot) sweepPlot.redraw(false, false);
   describePlots();
@@ -1178,7 +1179,7 @@ ui.file.addEventListener('change', () => {
   chooseFile(file);
 });
 ui.example.addEventListener('click', () => {
-  chooseFile({ name: 'bzr.csv', bytes: new TextEncoder().encode(zeliExample).buffer });
+  chooseFile({ name: 'bzr.csv', buffer: new TextEncoder().encode(zeliExample).buffer });
 });
 ui.cancel.addEventListener('click', cancel);
 // A column picked by hand is the person's choice from now on, no longer the file's.
