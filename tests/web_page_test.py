@@ -517,6 +517,9 @@ def take_screenshots(page, work):
         # The window's inner size as named: the window's frame takes some of it in headless mode too.
         inner = page.js('return [innerWidth, innerHeight]')
         page.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+        # The phone's view opens at the index, the field left as a reader would leave it.
+        page.js('document.activeElement.blur();' + ('document.getElementById("result-panel").scrollIntoView()'
+                                                    if width < 760 else 'scrollTo(0, 0)'))
         time.sleep(0.3)
         page.driver.save_screenshot(os.path.join(SCREENSHOT_DIR, f'zeli-html-{width}x{height}.png'))
     page.driver.set_window_size(1280, 1300)

@@ -686,6 +686,7 @@ function drawMark(u, scale, value, colour, label, dashed) {
   ctx.fillStyle = 'rgba(255,255,255,0.9)';
   ctx.fillRect(x, y, textWidth + 2 * pad, 14 * ratio);
   ctx.fillStyle = colour;
+  ctx.textAlign = 'left';  // the axes leave theirs behind
   ctx.textBaseline = 'top';
   ctx.fillText(label, x + pad, y + 2 * ratio);
   ctx.restore();
