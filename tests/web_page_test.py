@@ -6,7 +6,8 @@ the usual ways open with every choice left on automatic, and the page says which
 used; what it can't read is said in terms of its own controls, never the command line's options.
 It must also refuse to send anything anywhere, and it leaves a screenshot.
 
-Usage: /usr/bin/python3 web_page_test.py PAGE ZELI EXAMPLES [SCREENSHOT]
+Usage: /usr/bin/python3 web_page_test.py PAGE ZELI EXAMPLES [SCREENSHOT_DIR]
+SCREENSHOT_DIR receives zeli-html-1366x768.png and zeli-html-414x896.png.
 Runs under Debian's Python, whose selenium drives /usr/bin/chromium through /usr/bin/chromedriver.
 Exits 77 (skipped) when PAGE has not been built.
 """
@@ -28,7 +29,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 PAGE, ZELI, EXAMPLES = (os.path.abspath(path) for path in sys.argv[1:4])
-SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
+SCREENSHOT_DIR = sys.argv[4] if len(sys.argv) > 4 else None
 TIMEOUT = 60  # seconds for the page to settle; bzr.csv takes well under one
 CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -58,6 +59,14 @@ def zeli_report(work, data_file, threshold):
     status, _, _ = zeli(work, data_file, '-t', threshold, '-o', 'report.csv')
     with open(os.path.join(work, 'report.csv'), 'rb') as report:
         return status, report.read()
+
+
+def run_command_shown(work, command):
+    """The command the page shows, run in `work`: (status, stdout, the report it writes)."""
+    status, table, _ = zeli(work, *command[1:])
+    report_path = os.path.join(work, command[command.index('-o') + 1])
+    with open(report_path, 'rb') as report:
+        return status, table, report.read()
 
 
 def summary_row(table):
@@ -225,16 +234,30 @@ class Page:
 
     def download(self, button):
         """Clicks a download button; the bytes of the file it saves."""
-        before = set(os.listdir(self.downloads))
-        self.element(button).click()
+        return self.download_named(button)[1]
+
+    def download_named(self, button):
+        """Clicks a download button (an id, or an element); the name and bytes of the file it saves."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        before = set()
+        (self.element(button) if isinstance(button, str) else button).click()
         deadline = time.time() + TIMEOUT
         while time.time() < deadline:
-            new = [name for name in set(os.listdir(self.downloads)) - before if not name.endswith('.crdownload')]
+            new = [name for name in set(os.listdir(self.downloads)) - before
+                   if not name.endswith('.crdownload') and not name.startswith('.')]
             if new:
+                time.sleep(0.1)
                 with open(os.path.join(self.downloads, new[0]), 'rb') as saved:
-                    return saved.read()
+                    return new[0], saved.read()
             time.sleep(0.05)
-        return None
+        return None, None
+
+    def js(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def attribute(self, id, name):
+        return self.element(id).get_attribute(name)
 
     def severe_log(self):
         return [entry['message'] for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE']
@@ -254,6 +277,254 @@ def point_at_a_compound(page, id):
     time.sleep(0.2)
 
 
+def write_long_names(path):
+    """bzr.csv with 60-character column names, an id column of text in front."""
+    header, records = bzr_rows()
+    long = lambda name: (name + '_' + 'x' * 60)[:60]
+    with open(path, 'w', newline='') as out:
+        writer = csv.writer(out)
+        writer.writerow([long('compound_name'), long('pIC50')] + [long(name) for name in header[2:]])
+        for record in records:
+            writer.writerow([f'BZR-{record[0]}'] + record[1:])
+
+
+def write_utf16(path):
+    """bzr.csv as Excel's "Unicode Text" saves it: UTF-16 with its byte-order mark."""
+    with open(os.path.join(EXAMPLES, 'bzr.csv'), encoding='utf-8') as source:
+        text = source.read()
+    with open(path, 'wb') as out:
+        out.write(b'\xff\xfe' + text.encode('utf-16-le'))
+
+
+def write_png(path):
+    """A PNG image's first bytes, named .csv."""
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR' + bytes(range(256)))
+
+
+def write_bzr_part(count):
+    """bzr.csv's header and its first `count` records."""
+    def write(path):
+        header, records = bzr_rows()
+        with open(path, 'w', newline='') as out:
+            csv.writer(out).writerows([header] + records[:count])
+    return write
+
+
+def write_large(path):
+    """A data set that takes the page some seconds: 3000 compounds of 300 descriptors."""
+    with open(path, 'w') as large:
+        large.write('id,pIC50,' + ','.join(f'd{k}' for k in range(300)) + '\n')
+        for i in range(3000):
+            large.write(f'{i},{4 + (i * 7919 % 500) / 100},' + ','.join(str((i * k) % 97 / 7) for k in range(300)) + '\n')
+
+
+def overflowing(page):
+    """Elements that reach beyond their panel or the window (and whether the page scrolls sideways)."""
+    return page.js('''
+        const out = [];
+        const width = document.documentElement.clientWidth;
+        if (document.documentElement.scrollWidth > width + 1) out.push('page scrolls sideways: ' +
+            document.documentElement.scrollWidth + ' > ' + width);
+        document.querySelectorAll('main .panel').forEach((panel) => {
+          const box = panel.getBoundingClientRect();
+          panel.querySelectorAll('*').forEach((element) => {
+            const r = element.getBoundingClientRect();
+            if (r.width === 0 || r.height === 0 || element.closest('option')) return;
+            if (r.left < box.left - 1 || r.right > box.right + 1 || r.right > width + 1) {
+              out.push((element.id || element.tagName) + ' ' + Math.round(r.left) + '..' + Math.round(r.right) +
+                       ' in ' + panel.id + ' ' + Math.round(box.left) + '..' + Math.round(box.right));
+            }
+          });
+        });
+        return out.slice(0, 5);''')
+
+
+# Files for the checks of the page's state, layout and file kinds.
+EXTRA_FILES = [('long-names.csv', write_long_names), ('utf16.csv', write_utf16), ('image.csv', write_png),
+               ('large.csv', write_large)]
+
+
+def index_at(work, data_file, threshold):
+    return summary_row(zeli(work, data_file, '-t', threshold)[1])['ZELI']
+
+
+def run_page_state_checks(page, work):
+    """Opening, reading again, computing and cancelling: what is on screen is the file's on screen."""
+    # A pandas export opens to its index with nothing touched: the threshold chosen and said why.
+    page.open()
+    state = page.choose_file(os.path.join(work, 'pandas.csv'))
+    chosen = page.attribute('threshold', 'value')
+    note = page.text('threshold-note')
+    check('pandas.csv with nothing touched: the index at the threshold the page chose', state == 'ready'
+          and page.attribute('zeli-index', 'data-value') == index_at(work, 'bzr.csv', chosen),
+          f'{state} {chosen} {page.text("zeli-index")}')
+    check('the chosen threshold is said, and why', f'The page chose {chosen}' in note and 'most evenly' in note, note)
+
+    # The same file chosen again after it changed is read again, and its choices start afresh.
+    Select(page.element('delimiter')).select_by_value(',')
+    page.settle()
+    write_bzr_part(163)(os.path.join(work, 'changing.csv'))
+    page.choose_file(os.path.join(work, 'changing.csv'))
+    first = page.text('status')
+    write_bzr_part(80)(os.path.join(work, 'changing.csv'))
+    state = page.choose_file(os.path.join(work, 'changing.csv'))
+    threshold = page.attribute('threshold', 'value')
+    check('the same file chosen again after a change: its new compounds and index', state == 'ready'
+          and first.startswith('163 compounds') and page.text('status').startswith('80 compounds')
+          and page.attribute('zeli-index', 'data-value') == index_at(work, 'changing.csv', threshold),
+          f'{first} / {page.text("status")}')
+    check('a new file starts from automatic: no delimiter carried over',
+          page.attribute('delimiter', 'value') == 'auto', page.attribute('delimiter', 'value'))
+
+    # While a new file computes nothing of the old one can be seen or used; Cancel stops it.
+    page.element('data-file').send_keys(os.path.join(work, 'large.csv'))
+    time.sleep(0.5)
+    busy = page.js('''
+        const off = (id) => document.getElementById(id).disabled;
+        return {state: document.body.dataset.state, index: document.getElementById('zeli-index').textContent,
+                stale: document.getElementById('results').classList.contains('stale'),
+                of: document.getElementById('result-of').textContent,
+                command: document.getElementById('command').textContent,
+                off: ['download-report', 'download-sweep', 'threshold', 'threshold-slider'].every(off) &&
+                     Array.from(document.querySelectorAll('.plot-export button')).every((b) => b.disabled),
+                plots: document.querySelectorAll('.plot canvas').length,
+                cancel: !document.getElementById('cancel').hidden};''')
+    check('while large.csv computes: no old index, counts, command, plots or buttons', busy['state'] == 'busy'
+          and busy['index'] == '–' and busy['stale'] and 'large.csv' in busy['of'] and busy['command'] == ''
+          and busy['off'] and busy['plots'] == 0 and busy['cancel'], str(busy))
+    page.element('cancel').click()
+    time.sleep(0.3)
+    check('Cancel stops the computation and leaves no result', page.state() == 'cancelled'
+          and page.text('zeli-index') == '–' and 'cancelled' in page.text('result-of')
+          and not page.element('download-report').is_enabled(), page.state())
+
+
+def run_file_kind_checks(page, work):
+    """UTF-16 is read; a file that is no text is named as what it is, at the file's control."""
+    page.open()
+    state = page.choose_file(os.path.join(work, 'utf16.csv'))
+    threshold = page.attribute('threshold', 'value')
+    check('a UTF-16 file opens at bzr.csv\'s index and says its encoding', state == 'ready'
+          and page.attribute('zeli-index', 'data-value') == index_at(work, 'bzr.csv', threshold)
+          and 'UTF-16' in page.text('encoding'), f'{state} {page.text("error")} {page.text("encoding")}')
+    state = page.choose_file(os.path.join(work, 'image.csv'))
+    summary = page.js('const s = document.querySelector("#field-data-file .field-error"); return s && s.textContent')
+    check('a PNG named .csv: said to be an image, at the file\'s control', state == 'error' and summary
+          and 'is a PNG image, not a table of text' in summary and 'Windows-1252' not in page.text('error'), summary)
+
+
+def run_layout_checks(page, work):
+    """60-character column names at a laptop's and a phone's width: nothing beyond its panel."""
+    for width, height in ((1366, 768), (414, 896)):
+        page.driver.set_window_size(width, height)
+        page.open()
+        page.choose_file(os.path.join(work, 'long-names.csv'))
+        page.type_threshold('7')
+        problems = overflowing(page)
+        check(f'long names at {width} px: nothing beyond its panel or the window', not problems, '; '.join(problems))
+        titled = page.attribute('activity-column', 'title')
+        check(f'long names at {width} px: the activity select names its column in full on hover',
+              titled.endswith('pIC50_' + 'x' * 54), titled)
+        if width == 1366:
+            beside = page.js('''
+                const r = (id) => document.getElementById(id).getBoundingClientRect();
+                return r('sweep-panel').left >= r('result-panel').right && r('sweep-panel').top < innerHeight / 2;''')
+            check('at 1366 px the plots stand beside the index', beside)
+    page.driver.set_window_size(1280, 1300)
+
+
+def run_plot_checks(page, work):
+    """The plots' elements, their summaries, and their PNG and SVG files."""
+    page.open()
+    page.choose_file(os.path.join(work, 'bzr.csv'))
+    page.type_threshold('7')
+    rates = page.text('rates')
+    check('bzr.csv at 7: both classes\' agreement rates beside the index', 'H: 89 of 121 paired with H = 0.7355' in rates
+          and 'L: 7 of 42 paired with L = 0.1667' in rates and 'mean 0.4511' in rates, rates)
+    key = page.text('sweep-key')
+    check('the sweep plot\'s key: index, both rates, class sizes, reference and threshold',
+          all(words in key for words in ('ZELI', 'H paired with H', 'L paired with L', 'compounds in H',
+                                         'compounds in L', 'reference 0.65')), key)
+    check('each plot has a text summary', '0.4511' in page.text('sweep-summary') and
+          '163 compounds' in page.text('axis-summary') and 'pActivity' in page.text('axis-summary'),
+          page.text('sweep-summary') + ' / ' + page.text('axis-summary'))
+    name, svg = page.download_named(page.driver.find_element(By.CSS_SELECTOR, '[data-plot="sweep"][data-format="svg"]'))
+    svg = (svg or b'').decode()
+    import xml.etree.ElementTree as ElementTree
+    root = ElementTree.fromstring(svg)
+    ns = '{http://www.w3.org/2000/svg}'
+    paths = {path.get('data-series'): path.get('d') for path in root.iter(ns + 'path')}
+
+    def steps_only(d):
+        points = [tuple(map(float, point.split(','))) for point in d.replace('M', 'L').split('L')[1:]
+                  if ',' in point and 'Z' not in point]
+        return all(a[0] == b[0] or a[1] == b[1] for a, b in zip(points, points[1:]))
+    check('sweep SVG: index, rates and class sizes as steps', name == 'bzr_sweep_t7.svg'
+          and set(paths) >= {'index', 'activeRate', 'lessActiveRate', 'actives', 'lessActives'}
+          and all(steps_only(d) for d in paths.values()), f'{name} {sorted(paths)}')
+    marks = [text.text for text in root.iter(ns + 'text') if text.get('class') == 'mark']
+    check('sweep SVG: the reference and the threshold labelled', marks == ['reference 0.65', 'threshold 7'], str(marks))
+    name, png = page.download_named(page.driver.find_element(By.CSS_SELECTOR, '[data-plot="axis"][data-format="png"]'))
+    check('axis PNG: an image', name == 'bzr_axis_t7.png' and png and png.startswith(b'\x89PNG'), name)
+    name, svg = page.download_named(page.driver.find_element(By.CSS_SELECTOR, '[data-plot="axis"][data-format="svg"]'))
+    root = ElementTree.fromstring(svg.decode())
+    circles = list(root.iter(ns + 'circle'))
+    groups = [group.get('fill') for group in root.iter(ns + 'g') if group.get('data-series')]
+    labels = [text.text for text in root.iter(ns + 'text')]
+    check('axis SVG: every compound, translucent, the activity\'s name on its axis', len(circles) == 163
+          and all(fill.startswith('rgba(') and fill.endswith(',0.45)') for fill in groups) and 'pActivity' in labels,
+          f'{len(circles)} {groups}')
+
+    # The pair under the pointer, and by keyboard, said with whether it shares its class.
+    page.element('plot-axis').send_keys(Keys.HOME)
+    first = page.text('point-info')
+    page.element('plot-axis').send_keys(Keys.ARROW_RIGHT)
+    second = page.text('point-info')
+    check('the arrow keys step through the compounds and say their pairs', 'is paired with' in first
+          and 'is paired with' in second and first != second
+          and all('same class' in info or 'another class' in info for info in (first, second)), f'{first} / {second}')
+
+    # The command for each shell names the report the Report button saves.
+    name, _ = page.download_named('download-report')
+    commands = [page.text(id) for id in ('command', 'command-cmd', 'command-powershell')]
+    check('the command, in bash, cmd and PowerShell, writes the file the Report button saves',
+          name == 'bzr_report_t7.csv' and all(command.endswith('-o bzr_report_t7.csv') for command in commands)
+          and page.element('copy-command').is_enabled(), f'{name} {commands}')
+
+
+def run_example_checks(page, work):
+    """The built-in example opens without a file; the About fold carries every notice."""
+    page.open()
+    page.element('use-example').click()
+    state = page.settle()
+    threshold = page.attribute('threshold', 'value')
+    check('the built-in example opens as bzr.csv', state == 'ready' and page.text('file-name').startswith('bzr.csv')
+          and page.attribute('zeli-index', 'data-value') == index_at(work, 'bzr.csv', threshold),
+          f'{state} {page.text("zeli-index")}')
+    about = page.text('about')
+    check('the About fold carries the notices', all(words in about for words in (
+        'uPlot', 'Highway', 'Apache License', '{fmt}', 'Victor Zverovich', 'fast_float', 'RDKit', 'BSD-3-clause',
+        'Emscripten')), about[:200])
+
+
+def take_screenshots(page, work):
+    for width, height in ((1366, 768), (414, 896)):
+        page.driver.set_window_size(width, height)
+        page.open()
+        page.choose_file(os.path.join(work, 'bzr.csv'))
+        page.type_threshold('7')
+        # The window's inner size as named: the window's frame takes some of it in headless mode too.
+        inner = page.js('return [innerWidth, innerHeight]')
+        page.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+        # The phone's view opens at the index, the field left as a reader would leave it.
+        page.js('document.activeElement.blur();' + ('document.getElementById("result-panel").scrollIntoView()'
+                                                    if width < 760 else 'scrollTo(0, 0)'))
+        time.sleep(0.3)
+        page.driver.save_screenshot(os.path.join(SCREENSHOT_DIR, f'zeli-html-{width}x{height}.png'))
+    page.driver.set_window_size(1280, 1300)
+
+
 def main():
     if not os.path.isfile(PAGE):
         print(f'skipped: {PAGE} is not built (scripts/build-web builds it)')
@@ -264,11 +535,18 @@ def main():
     shutil.copy(os.path.join(EXAMPLES, 'bzr.csv'), work)
     write_options_file(os.path.join(work, 'exported.csv'))
     write_malformed_file(os.path.join(work, 'malformed.csv'))
-    for name, write, *_ in OPENED_AS_WRITTEN + REFUSED:
+    for name, write, *_ in OPENED_AS_WRITTEN + REFUSED + EXTRA_FILES:
         write(os.path.join(work, name))
     page = Page(downloads)
     try:
         run_checks(page, work)
+        run_page_state_checks(page, work)
+        run_file_kind_checks(page, work)
+        run_layout_checks(page, work)
+        run_plot_checks(page, work)
+        run_example_checks(page, work)
+        if SCREENSHOT_DIR:
+            take_screenshots(page, work)
     finally:
         page.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -304,15 +582,16 @@ def run_checks(page, work):
         page.driver.execute_script(
             'const slider = document.getElementById("threshold-slider");'
             'slider.value = arguments[0]; slider.dispatchEvent(new Event("input"));', place)
-        index_at_once = page.text('zeli-index')
+        index_at_once = page.attribute('zeli-index', 'data-value')
         page.settle()
         expected = sweep_rows[place]
         shown_threshold = page.element('threshold').get_attribute('value')
         # The table writes NaN as "nan"; the console's four decimals write it as "-nan".
         check(f'slider at {place}: threshold {expected["Threshold"]}, index {expected["ZELI"]}',
               shown_threshold == expected['Threshold'] and index_at_once.lstrip('-') == expected['ZELI']
-              and page.text('zeli-index') == index_at_once,
-              f'{shown_threshold} {index_at_once} {page.text("zeli-index")}')
+              and page.attribute('zeli-index', 'data-value') == index_at_once
+              and expected['ZELI'] in page.attribute('threshold-slider', 'aria-valuetext').replace('undefined', 'nan'),
+              f'{shown_threshold} {index_at_once} {page.attribute("threshold-slider", "aria-valuetext")}')
 
     # Above every activity class H is empty and the index is not a number: the same text, NaN's
     # sign included, in the page and in the report.
@@ -321,7 +600,8 @@ def run_checks(page, work):
     saved = page.download('download-report')
     check('threshold 10: an empty class, the report byte for byte', state == 'ready' and saved == expected_report
           and b'(ZELI): -nan' in expected_report, saved[-120:] if saved else None)
-    check('threshold 10: the index as the console writes it, and why', page.text('zeli-index') == '-nan'
+    check('threshold 10: the index said to be undefined, and why', page.text('zeli-index') == 'undefined'
+          and page.attribute('zeli-index', 'data-value') == '-nan' and 'class H is empty' in page.text('index-note')
           and 'class H is empty' in page.text('warnings'), f'{page.text("zeli-index")}: {page.text("warnings")}')
 
     # Pointing at a compound names it and its neighbour, as the report pairs them.
@@ -332,8 +612,6 @@ def run_checks(page, work):
     info = page.text('point-info')
     check('pointing at compound 145 names it and its neighbour',
           info.startswith('145 (class H') and f'paired with {neighbour["145"]} (' in info, info)
-    if SCREENSHOT:
-        page.driver.save_screenshot(SCREENSHOT)
 
     # Clicking on the sweep plot picks the threshold under the pointer.
     plot = page.driver.find_element(By.CSS_SELECTOR, '#plot-sweep .u-over')
@@ -344,18 +622,25 @@ def run_checks(page, work):
     check('a click on the sweep plot picks that threshold', row is not None and
           page.text('zeli-index').lstrip('-') == row['ZELI'], f'{picked}: {page.text("zeli-index")}')
 
-    # A threshold the command line refuses is refused with its words.
+    # A threshold the command line refuses is refused with its words, at the field, and nothing
+    # that depended on the threshold before stays.
     state = page.type_threshold('6,5')
     _, _, refusal = zeli(work, 'bzr.csv', '-t', '6,5')
-    check('threshold 6,5: the command line\'s message, and no index',
-          state == 'error' and page.text('error') == refusal.decode().split('\n')[0]
-          and page.text('zeli-index') == '–', page.text('error'))
+    in_field = page.js('return document.getElementById("field-threshold").contains('
+                       'document.getElementById("threshold-error"))')
+    check('threshold 6,5: the command line\'s message at the field, marked invalid',
+          state == 'error' and 'zeli: ' + page.text('threshold-error') == refusal.decode().split('\n')[0]
+          and in_field and page.attribute('threshold', 'aria-invalid') == 'true', page.text('threshold-error'))
+    check('threshold 6,5: no index, command, report, threshold line or threshold warnings left',
+          page.text('zeli-index') == '–' and page.text('command') == '' and page.text('rates') == ''
+          and not page.element('download-report').is_enabled() and page.js('return atThreshold') is None
+          and 'class' not in page.text('warnings'), page.text('warnings'))
 
     # Columns chosen by hand where the file can't tell them, excluded columns, decimal commas with
     # ';' and dropped records: the command that the page shows gives the same report.
     page.type_threshold('7')
     state = page.choose_file(os.path.join(work, 'exported.csv'))
-    names = [option.text for option in Select(page.element('exclude-columns')).options]
+    names = [option.get_attribute('textContent') for option in Select(page.element('exclude-columns')).options]
     column = {name.split(': ', 1)[1]: str(k + 1) for k, name in enumerate(names)}
     Select(page.element('missing')).select_by_value('drop-rows')
     page.settle()
@@ -375,9 +660,7 @@ def run_checks(page, work):
     check('exported.csv: the selects keep the columns chosen, Smiles left out as text',
           [page.element(id).get_attribute('value') for id in ('id-column', 'activity-column')]
           == [column['id'], column['pAct']] and '"Smiles" (text)' in page.text('read-line'), page.text('read-line'))
-    status, table, _ = zeli(work, *command[1:])
-    with open(os.path.join(work, 'report.csv'), 'rb') as report:
-        expected_report = report.read()
+    status, table, expected_report = run_command_shown(work, command)
     saved = page.download('download-report')
     check('exported.csv: the report is byte for byte the command shown',
           status == 0 and saved == expected_report, f'{command}: {len(saved or b"")} vs {len(expected_report)} bytes')
@@ -402,10 +685,6 @@ def run_checks(page, work):
 
     # A file chosen while the one before is still being computed: that computation is dropped, and
     # what shows is the new file's, whole.
-    with open(os.path.join(work, 'large.csv'), 'w') as large:
-        large.write('id,pIC50,' + ','.join(f'd{k}' for k in range(300)) + '\n')
-        for i in range(3000):
-            large.write(f'{i},{4 + (i * 7919 % 500) / 100},' + ','.join(str((i * k) % 97 / 7) for k in range(300)) + '\n')
     page.open()
     page.element('data-file').send_keys(os.path.join(work, 'large.csv'))
     time.sleep(1)
@@ -445,9 +724,7 @@ def run_checks(page, work):
         selects = [page.element(id).get_attribute('value') for id in ('id-column', 'activity-column')]
         check(f'{name}: the selects show the columns used', selects == [id_column, activity_column], str(selects))
         command = shlex.split(page.text('command'))
-        status, _, _ = zeli(work, *command[1:])
-        with open(os.path.join(work, 'report.csv'), 'rb') as report:
-            expected_report = report.read()
+        status, _, expected_report = run_command_shown(work, command)
         saved = page.download('download-report')
         check(f'{name}: the report is byte for byte the command shown', status == 0 and saved == expected_report,
               f'{command}: {len(saved or b"")} vs {len(expected_report)} bytes')
@@ -457,19 +734,20 @@ def run_checks(page, work):
         page.open()
         state = page.choose_file(os.path.join(work, name))
         shown = page.text('error')
-        outlined = page.driver.execute_script(
-            'return document.getElementById(arguments[0]).closest("label").classList.contains("suggested")', control)
+        outlined, summary = page.js(
+            'const field = document.getElementById(arguments[0]).closest(".field");'
+            'const summary = field.querySelector(".field-error");'
+            'return [field.classList.contains("suggested"), summary ? summary.textContent : null];', control)
         check(f'{name}: refused in the words of the page\'s controls', state == 'error' and '--' not in shown
               and all(words in shown for words in error_words), shown)
-        check(f'{name}: the control to change is outlined', outlined, control)
+        check(f'{name}: the control to change is outlined, the summary beside it', outlined and summary
+              and summary in shown.replace('zeli: ', ''), f'{control}: {summary}')
 
     # Unticking the header, as the error above asked, reads line 1 as a compound.
     page.element('header').click()
     state = page.type_threshold('6')
     command = shlex.split(page.text('command'))
-    status, _, _ = zeli(work, *command[1:])
-    with open(os.path.join(work, 'report.csv'), 'rb') as report:
-        expected_report = report.read()
+    status, _, expected_report = run_command_shown(work, command)
     saved = page.download('download-report')
     check('no-header.csv: read with line 1 as a compound, as the command shown reads it', state == 'ready'
           and page.text('read-line').endswith('; no header') and '--no-header' in command and status == 0

@@ -176,6 +176,41 @@ std::string FindingWords(const Finding& finding) {
   return ways.empty() ? finding.text : finding.text + "; " + ways;
 }
 
+// ---- Files that are not text ----------------------------------------------------------------
+
+// What a file that is no text at all is, told from its first bytes ("a PNG image"); empty for a
+// file that may be text. Read as text, such a file would be refused as a Windows code page, and
+// saving it as UTF-8, the way out offered there, can't help.
+std::string NonTextKind(std::string_view bytes) {
+  struct Signature {
+    std::string_view start;
+    const char* kind;
+  };
+  static constexpr Signature kSignatures[] = {
+      {"\x89PNG", "a PNG image"},
+      {"\xFF\xD8\xFF", "a JPEG image"},
+      {"GIF8", "a GIF image"},
+      {"%PDF", "a PDF document"},
+      {"PK\x03\x04", "a zipped file (an Excel .xlsx workbook is one)"},
+      {"\xD0\xCF\x11\xE0", "an Excel .xls workbook or another Office file"},
+      {"\x1F\x8B", "a gzip-compressed file"},
+  };
+  for (const Signature& signature : kSignatures) {
+    if (bytes.starts_with(signature.start)) return signature.kind;
+  }
+  // UTF-16 and UTF-32 hold any byte, NUL included: the reading tells those apart itself.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.find('\0') != std::string_view::npos) {
+    return {};
+  }
+  constexpr size_t kLookedAt = 4096;
+  const std::string_view start = bytes.substr(0, kLookedAt);
+  const bool control = std::any_of(start.begin(), start.end(), [](char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f';
+  });
+  return control ? "not text (it holds control bytes that no table of text holds)" : "";
+}
+
 // ---- The layout that was read ---------------------------------------------------------------
 
 std::string ReasonWords(ColumnReason reason) {
@@ -215,6 +250,17 @@ std::string DelimiterShown(char delimiter) {
   std::string shown = "'";
   AppendVisible(shown, &delimiter, &delimiter + 1, 1);
   return shown + "'";
+}
+
+// The encoding as the page's Encoding field names it.
+const char* EncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8: return "UTF-8";
+    case TextEncoding::kUtf8WithBom: return "UTF-8 with a byte-order mark";
+    case TextEncoding::kUtf16LittleEndian: return "UTF-16 little-endian";
+    case TextEncoding::kUtf16BigEndian: return "UTF-16 big-endian";
+  }
+  return "";
 }
 
 const char* EncodingWords(TextEncoding encoding) {
@@ -268,35 +314,34 @@ void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
   json.Key("decimalCommaDetected").Bool(layout.decimalCommaDetected);
   json.Key("header").Bool(layout.header);
   json.Key("columnCount").Whole(layout.columnCount);
+  json.Key("encoding").String(EncodingName(layout.encoding));
   json.Close('}');
 }
 
 // ---- The command line of the same reading ----------------------------------------------------
 
-// One word for a POSIX shell: as it is when it needs no quotes, else in single quotes.
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                             "0123456789-_.,/:+=@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// The command line's options for the reading the layout describes, every column by its position
-// (a number is always a position there), so that a script reads the file as the page did
-// whatever the command line would infer.
-std::string CommandLineOptions(const DataSetLayout& layout, MissingValues missing) {
-  std::string text = " --id " + std::to_string(layout.id.column + 1) + " --activity " +
-                     std::to_string(layout.activity.column + 1);
-  for (const ColumnUse& use : layout.leftOut) text += " --exclude " + std::to_string(use.column + 1);
-  if (layout.delimiter != ',') {
-    text += " --delimiter " + ShellWord(layout.delimiter == '\t' ? std::string("tab") : std::string(1, layout.delimiter));
+// The command line's arguments, after the file's name, for the reading the layout describes,
+// every column by its position (a number is always a position there), so that a script reads the
+// file as the page did whatever the command line would infer. One word each: the page quotes them
+// for the shell it shows.
+std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, MissingValues missing) {
+  std::vector<std::string> words = {"--id", std::to_string(layout.id.column + 1), "--activity",
+                                    std::to_string(layout.activity.column + 1)};
+  for (const ColumnUse& use : layout.leftOut) {
+    words.push_back("--exclude");
+    words.push_back(std::to_string(use.column + 1));
   }
-  if (layout.decimalComma) text += " --decimal-comma";
-  if (!layout.header) text += " --no-header";
-  if (missing != MissingValues::Error) text += std::string(" --missing ") + MissingValuesName(missing);
-  return text;
+  if (layout.delimiter != ',') {
+    words.push_back("--delimiter");
+    words.push_back(layout.delimiter == '\t' ? std::string("tab") : std::string(1, layout.delimiter));
+  }
+  if (layout.decimalComma) words.push_back("--decimal-comma");
+  if (!layout.header) words.push_back("--no-header");
+  if (missing != MissingValues::Error) {
+    words.push_back("--missing");
+    words.push_back(MissingValuesName(missing));
+  }
+  return words;
 }
 
 // ---- Answers ---------------------------------------------------------------------------------
@@ -375,6 +420,19 @@ int AnswerFailedLoad(const LoadOutcome& outcome) {
   return kRefused;
 }
 
+// A file that is not text: what it is, and the way out, at the file's control.
+int AnswerNotText(const std::string& fileName, const std::string& kind) {
+  const std::string what = kind.starts_with("not text") ? kind : kind + ", not a table of text";
+  JsonWriter json;
+  json.Open('{');
+  json.Key("error").String("zeli: " + QuoteVisible(fileName, kShownBytes) + " is " + what +
+                           ": choose the data set's CSV file, or save the table as CSV UTF-8 first.");
+  json.Strings("controls", {"data-file"});
+  json.Close('}');
+  answer = json.Text();
+  return kRefused;
+}
+
 void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("threshold").Number(row.threshold);
   json.Key("thresholdText").String(ShortestText(row.threshold));
@@ -384,6 +442,14 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("trueNegatives").Number(row.trueNegatives);
   json.Key("index").Number(row.index);
   json.Key("indexText").String(Fixed4(row.index));  // as the console writes it
+  // The two halves of the index: the share of each class paired within it (null for an empty
+  // class), so that the page can show what the index is the mean of.
+  const double activeRate = static_cast<double>(row.truePositives) / row.activeCount;
+  const double lessActiveRate = static_cast<double>(row.trueNegatives) / row.lessActiveCount;
+  json.Key("activeRate").Number(static_cast<float>(activeRate));
+  json.Key("activeRateText").String(row.activeCount > 0 ? Fixed4(activeRate) : "");
+  json.Key("lessActiveRate").Number(static_cast<float>(lessActiveRate));
+  json.Key("lessActiveRateText").String(row.lessActiveCount > 0 ? Fixed4(lessActiveRate) : "");
 }
 
 std::vector<std::string> LoadWarnings(const Analysis& analysis) {
@@ -403,7 +469,7 @@ int AnswerLoaded(const Loaded& data, MissingValues missing) {
   json.Key("descriptors").Whole(analysis.Compounds().descriptorCount);
   WriteLayout(json, layout);
   json.Key("readLine").String(ReadLine(layout));
-  json.Key("options").String(CommandLineOptions(layout, missing));
+  json.Strings("arguments", CommandLineArguments(layout, missing));
   json.Strings("warnings", LoadWarnings(analysis));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
@@ -509,6 +575,10 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     const DelimitedOptions options =
         PageOptions(idColumn, activityColumn, std::span<const int32_t>(excluded, static_cast<size_t>(excludedCount)),
                     delimiter, decimalComma, missing, header);
+    const std::string_view fileBytes(bytes, size);
+    if (const std::string kind = NonTextKind(fileBytes); !kind.empty()) {
+      return AnswerNotText(fileName, kind);
+    }
     auto [outcome, analysis] = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
     if (outcome.Failed() || !analysis) return AnswerFailedLoad(outcome);
     analysis->Place({.progress = [](double fraction) { ReportProgress(fraction); }});

@@ -1,26 +1,45 @@
 // The page: the choices of a data set and its options, the threshold, the index, two plots and
 // the downloads. Choices left on automatic are told from the file by the core; after a reading the
-// selects show the columns it used, and the read line says why. Every number and text shown comes from the core in the worker (zeliWorkerSource,
-// put before this script); this script only shows them. document.body.dataset.state tells where
-// the page is: empty, busy, ready or error.
+// controls show the choices it used, and the read line says why. Every number shown comes from the
+// core in the worker (zeliWorkerSource, put before this script); this script only shows them.
+//
+// What is on screen always belongs to one file: a new reading hides the results of the one before
+// until its own are in, and a new file starts every choice from automatic.
+// document.body.dataset.state tells where the page is: empty, busy, ready, cancelled or error.
 'use strict';
 
 const byId = (id) => document.getElementById(id);
 const ui = {
-  file: byId('data-file'), dropZone: byId('drop-zone'), fileName: byId('file-name'),
+  file: byId('data-file'), dropZone: byId('drop-zone'), fileName: byId('file-name'), example: byId('use-example'),
   idColumn: byId('id-column'), activityColumn: byId('activity-column'), exclude: byId('exclude-columns'),
   delimiter: byId('delimiter'), delimiterOther: byId('delimiter-other'), decimalComma: byId('decimal-comma'),
-  missing: byId('missing'), header: byId('header'), progress: byId('progress'), status: byId('status'),
-  readLine: byId('read-line'), error: byId('error'),
-  warnings: byId('warnings'), threshold: byId('threshold'), slider: byId('threshold-slider'),
-  index: byId('zeli-index'), actives: byId('actives'), lessActives: byId('less-actives'),
+  missing: byId('missing'), header: byId('header'), encoding: byId('encoding'),
+  progress: byId('progress'), cancel: byId('cancel'), status: byId('status'),
+  readLine: byId('read-line'), error: byId('error'), errorDetails: byId('error-details'),
+  errorCommand: byId('error-command'), warnings: byId('warnings'),
+  resultOf: byId('result-of'), results: byId('results'),
+  threshold: byId('threshold'), slider: byId('threshold-slider'), thresholdError: byId('threshold-error'),
+  thresholdNote: byId('threshold-note'), index: byId('zeli-index'), indexNote: byId('index-note'), rates: byId('rates'),
+  actives: byId('actives'), lessActives: byId('less-actives'),
   truePositives: byId('true-positives'), trueNegatives: byId('true-negatives'),
-  downloadReport: byId('download-report'), downloadSweep: byId('download-sweep'), command: byId('command'),
+  downloadReport: byId('download-report'), downloadSweep: byId('download-sweep'),
+  shell: byId('shell'), copyCommand: byId('copy-command'),
+  commands: { bash: byId('command'), cmd: byId('command-cmd'), powershell: byId('command-powershell') },
   plotSweep: byId('plot-sweep'), plotAxis: byId('plot-axis'), pointInfo: byId('point-info'),
+  sweepKey: byId('sweep-key'), axisKey: byId('axis-key'), sweepSummary: byId('sweep-summary'),
+  axisSummary: byId('axis-summary'),
 };
-const colours = { H: '#c2410c', L: '#2563eb', index: '#2f6fb3', reference: '#8a94a6', threshold: '#1d2433' };
+const colours = {
+  H: '#c2410c', L: '#2563eb', index: '#1d2433', reference: '#6b7280', threshold: '#7c3aed', none: '#8a94a6',
+  agrees: '#15803d', disagrees: '#b42318',
+};
+const translucent = { H: 'rgba(194,65,12,0.45)', L: 'rgba(37,99,235,0.45)', none: 'rgba(138,148,166,0.45)' };
+const bands = { H: 'rgba(194,65,12,0.10)', L: 'rgba(37,99,235,0.10)' };
+const REFERENCE = 0.65;
 const missingPolicies = { 'error': 0, 'drop-columns': 1, 'drop-rows': 2 };
 const decimalCommaChoices = { auto: -1, no: 0, yes: 1 };
+
+const plural = (count, one, many) => count.toLocaleString('en') + ' ' + (count === 1 ? one : many || one + 's');
 
 // ---- The worker ------------------------------------------------------------------------------
 
@@ -38,6 +57,7 @@ function startWorker() {
   pending.forEach((resolve) => resolve({ stale: true }));
   pending.clear();
   workerHasFile = false;
+  loadsRunning = 0;
   worker = new Worker(workerUrl);
   worker.onmessage = (event) => {
     const message = event.data;
@@ -49,7 +69,8 @@ function startWorker() {
     }
   };
   worker.onerror = (event) => {
-    showError('zeli: the computation could not start in this browser (' + (event.message || 'no reason given') + ')');
+    showError('zeli: the computation could not start in this browser (' + (event.message || 'no reason given') + ')',
+      ['data-file']);
     setState('error');
   };
 }
@@ -66,27 +87,37 @@ function ask(type, fields = {}, transfer = []) {
 
 // ---- State -----------------------------------------------------------------------------------
 
-let chosenFile = null;
+let chosenFile = null;   // a File, or { name, buffer } for the built-in example
 let fileName = '';
 let loaded = null;       // the data set as the core read and placed it
 let atThreshold = null;  // the core's answer at the current threshold
 let loadGeneration = 0;  // a later reading makes an earlier one's answer stale
 let thresholdGeneration = 0;
-let hovered = -1;        // the compound under the pointer in the axis plot
+let hovered = -1;        // the compound whose pair is shown in the axis plot
 let sweepPlot = null;
 let axisPlot = null;
 
 function setState(state) { document.body.dataset.state = state; }
 
-// An error, with the controls its remedies name outlined (their ids are the core's keys).
+// An error: its first line under the control it is about (the first the core names; the file's
+// own otherwise), the whole of it and the command line of the same reading folded below.
 function showError(text, controls = []) {
+  document.querySelectorAll('#input-panel .field-error').forEach((element) => element.remove());
+  document.querySelectorAll('.field.suggested').forEach((field) => field.classList.remove('suggested'));
   ui.error.textContent = text;
-  ui.error.hidden = !text;
-  document.querySelectorAll('.options label.suggested').forEach((label) => label.classList.remove('suggested'));
-  controls.forEach((id) => {
-    const label = byId(id) && byId(id).closest('label');
-    if (label) label.classList.add('suggested');
-  });
+  ui.errorDetails.hidden = !text;
+  ui.errorDetails.open = false;
+  ui.errorCommand.textContent = text ? commandFor('bash', chosenCommandArguments()) : '';
+  if (!text) return;
+  const fields = controls.map((id) => byId(id) && byId(id).closest('.field')).filter(Boolean);
+  if (fields.length === 0) fields.push(byId('field-data-file'));
+  fields.forEach((field) => field.classList.add('suggested'));
+  const summary = document.createElement('p');
+  summary.className = 'field-error';
+  summary.id = 'field-error';
+  summary.setAttribute('role', 'alert');
+  summary.textContent = text.split('\n')[0].replace(/^zeli: /, '');
+  fields[0].append(summary);
 }
 
 function showWarnings(texts) {
@@ -104,7 +135,7 @@ function showProgress(fraction) {
     ui.progress.removeAttribute('value');
   } else {
     ui.progress.value = fraction;
-    ui.status.textContent = 'Computing the distances… ' + Math.floor(fraction * 100) + '%';
+    ui.status.textContent = 'Computing the distances of ' + fileName + '… ' + Math.floor(fraction * 100) + '%';
   }
 }
 
@@ -120,7 +151,16 @@ function makeOption(value, text) {
   const option = document.createElement('option');
   option.value = value;
   option.textContent = text;
+  option.title = text;  // the whole name, where the select cuts it short
   return option;
+}
+
+// A select's title is its choice in full, for names too long to show.
+function titleSelects() {
+  [ui.idColumn, ui.activityColumn].forEach((select) => {
+    select.title = select.selectedOptions[0] ? select.selectedOptions[0].textContent : '';
+  });
+  ui.exclude.title = Array.from(ui.exclude.selectedOptions).map((option) => option.textContent).join('\n');
 }
 
 // The selects' columns, by position (values 1, 2, ...), each set to automatic: line 1's fields
@@ -136,6 +176,7 @@ function fillColumns(names) {
   });
   ui.exclude.replaceChildren(...columns());
   [ui.idColumn, ui.activityColumn, ui.exclude].forEach((select) => { select.disabled = names.length === 0; });
+  titleSelects();
 }
 
 // A column select's choice for the core: its position, or 0 to leave it to the file. A column
@@ -173,6 +214,8 @@ function showLayout(layout) {
   const automatic = (select, text) => { select.options[0].textContent = 'automatic' + text; };
   automatic(ui.delimiter, layout.delimiterDetected ? ': ' + delimiterName(layout.delimiter) : '');
   automatic(ui.decimalComma, ui.decimalComma.value === 'auto' ? (layout.decimalComma ? ': yes' : ': no') : '');
+  ui.encoding.textContent = layout.encoding + ' (told from the file)';
+  titleSelects();
 }
 
 // After a failed reading the columns the file had chosen are no longer known: automatic again.
@@ -187,6 +230,20 @@ function forgetLayout() {
   });
   ui.delimiter.options[0].textContent = 'automatic';
   ui.decimalComma.options[0].textContent = 'automatic';
+  ui.encoding.textContent = '–';
+  titleSelects();
+}
+
+// A new file starts from automatic everywhere: no choice made for the file before carries over.
+function resetChoices() {
+  ui.delimiter.value = 'auto';
+  ui.delimiterOther.value = '';
+  ui.delimiterOther.hidden = true;
+  ui.decimalComma.value = 'auto';
+  ui.missing.value = 'error';
+  ui.header.checked = true;
+  ui.threshold.value = '';
+  forgetLayout();
 }
 
 function delimiterName(character) {
@@ -194,40 +251,72 @@ function delimiterName(character) {
   return names[character] || character;
 }
 
+const resultCells = () => [ui.actives, ui.lessActives, ui.truePositives, ui.trueNegatives];
+
+// What depended on the threshold: gone, so that nothing of an old value stands beside a new one.
+function clearThresholdResult() {
+  atThreshold = null;
+  hovered = -1;
+  ui.index.textContent = '–';
+  ui.indexNote.textContent = '';
+  delete ui.index.dataset.threshold;
+  ui.rates.replaceChildren();
+  resultCells().forEach((cell) => { cell.textContent = '–'; });
+  ui.downloadReport.disabled = true;
+  Object.values(ui.commands).forEach((code) => { code.textContent = ''; });
+  ui.copyCommand.disabled = true;
+  ui.slider.removeAttribute('aria-valuetext');
+  if (loaded) showWarnings(loaded.warnings);
+  drawPlots();
+}
+
+// No data set on screen: every result and every control that works on one is emptied and off.
 function clearResult() {
   loaded = null;
-  atThreshold = null;
-  ui.index.textContent = '–';
-  delete ui.index.dataset.threshold;
-  [ui.actives, ui.lessActives, ui.truePositives, ui.trueNegatives].forEach((cell) => { cell.textContent = '–'; });
-  [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = true; });
-  ui.command.textContent = '';
+  clearThresholdResult();
+  showThresholdError('');
+  ui.thresholdNote.textContent = '';
+  [ui.threshold, ui.slider, ui.downloadSweep].forEach((control) => { control.disabled = true; });
+  document.querySelectorAll('.plot-export button').forEach((button) => { button.disabled = true; });
   ui.readLine.textContent = '';
-  drawPlots();
+  showWarnings([]);
+  rebuildPlots();
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+// A file chosen, or chosen again: read afresh, every choice from automatic.
 async function chooseFile(file) {
   if (!file) return;
   chosenFile = file;
   fileName = file.name;
-  ui.fileName.textContent = file.name + ' (' + file.size.toLocaleString() + ' bytes)';
-  if (loadsRunning > 0) startWorker();  // the computation of the file before is no longer wanted
-  workerHasFile = false;
-  setState('busy');
+  const size = file instanceof Blob ? file.size : file.buffer.byteLength;
+  ui.fileName.textContent = file.name + ' (' + plural(size, 'byte') + ')';
+  ui.fileName.title = file.name;
+  startWorker();  // whatever the worker was doing was for the file before
+  resetChoices();
+  clearResult();
   showError('');
-  ui.status.textContent = 'Reading ' + file.name + '…';
+  beginBusy('Reading ' + file.name + '…');
   const reply = await sendFile();
   if (reply.stale || file !== chosenFile) return;
   fillColumns(reply.names || []);
   await load();
 }
 
-// The chosen file's bytes into the worker; answers line 1's names.
+// The chosen file's bytes into the worker, read from the file again; answers line 1's names.
 async function sendFile() {
   const file = chosenFile;
-  const bytes = await file.arrayBuffer();
+  let bytes;
+  try {
+    bytes = file instanceof Blob ? await file.arrayBuffer() : file.buffer.slice(0);
+  } catch (failure) {
+    endBusy();
+    showError('zeli: the file "' + file.name + '" can no longer be read (' + failure.message + '): choose it again.',
+      ['data-file']);
+    setState('error');
+    return { stale: true };
+  }
   const reply = await ask('file', { bytes, delimiter: delimiter() }, [bytes]);
   workerHasFile = !reply.stale && !reply.error && file === chosenFile;
   return reply;
@@ -236,10 +325,40 @@ async function sendFile() {
 async function rereadHeader() {
   if (!chosenFile) return;
   if (loadsRunning > 0) startWorker();
+  clearResult();
+  beginBusy('Reading ' + fileName + '…');
   const reply = workerHasFile ? await ask('header', { delimiter: delimiter() }) : await sendFile();
   if (reply.stale) return;
   fillColumns(reply.names || []);
   await load();
+}
+
+// Busy: the results of the reading before are hidden, and Cancel stops this one.
+function beginBusy(text) {
+  setState('busy');
+  ui.status.textContent = text;
+  ui.cancel.hidden = false;
+  ui.results.classList.add('stale');
+  ui.results.setAttribute('aria-hidden', 'true');
+  ui.resultOf.textContent = 'Computing ' + fileName + '… Its results show here when they are in.';
+  showProgress(null);
+}
+
+function endBusy() {
+  ui.cancel.hidden = true;
+  ui.progress.hidden = true;
+  ui.results.classList.remove('stale');
+  ui.results.removeAttribute('aria-hidden');
+}
+
+function cancel() {
+  ++loadGeneration;
+  startWorker();
+  endBusy();
+  clearResult();
+  ui.resultOf.textContent = 'No results: the computation of ' + fileName + ' was cancelled.';
+  ui.status.textContent = 'Cancelled. Change a choice, or choose the file again, to compute it.';
+  setState('cancelled');
 }
 
 async function load() {
@@ -247,11 +366,9 @@ async function load() {
   const generation = ++loadGeneration;
   // A reading still running is for options no longer chosen: stop it rather than wait for it.
   if (loadsRunning > 0) startWorker();
-  setState('busy');
+  clearResult();
   showError('');
-  showWarnings([]);
-  ui.status.textContent = 'Reading ' + fileName + '…';
-  showProgress(null);
+  beginBusy('Reading ' + fileName + '…');
   if (!workerHasFile && (await sendFile()).stale) return;
   if (generation !== loadGeneration) return;
   const started = performance.now();
@@ -266,15 +383,16 @@ async function load() {
     missing: missingPolicies[ui.missing.value],
     header: ui.header.checked,
   });
-  loadsRunning--;
+  if (!reply.stale) loadsRunning--;
   if (reply.stale || generation !== loadGeneration) return;
-  ui.progress.hidden = true;
+  endBusy();
   if (reply.error) {
     clearResult();
     forgetLayout();
     showError(reply.error, reply.controls || []);
     showWarnings(reply.warnings || []);
     ui.status.textContent = '';
+    ui.resultOf.textContent = 'No results: ' + fileName + ' could not be read as it stands (see Data set).';
     setState('error');
     return;
   }
@@ -283,28 +401,81 @@ async function load() {
   showLayout(reply.layout);
   ui.readLine.textContent = reply.readLine;
   const seconds = (performance.now() - started) / 1000;
-  ui.status.textContent = reply.compounds.toLocaleString() + ' compounds, ' + reply.descriptors.toLocaleString() +
-    ' descriptors. Read and computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
+  ui.status.textContent = plural(reply.compounds, 'compound') + ', ' + plural(reply.descriptors, 'descriptor') +
+    '. Read and computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
+  ui.resultOf.textContent = 'Results of ' + fileName + '.';
   ui.slider.max = String(Math.max(reply.sweep.length - 1, 0));
-  [ui.threshold, ui.slider, ui.downloadReport, ui.downloadSweep].forEach((control) => { control.disabled = false; });
+  [ui.threshold, ui.slider, ui.downloadSweep].forEach((control) => { control.disabled = false; });
+  document.querySelectorAll('.plot-export button').forEach((button) => { button.disabled = false; });
   hovered = -1;
-  sweepPlot = rebuild(sweepPlot, ui.plotSweep, sweepPlotOptions, sweepData());
-  axisPlot = rebuild(axisPlot, ui.plotAxis, axisPlotOptions, axisData());
-  showHovered();
-  // The threshold typed before stays; a first one is the median of the distinct activities.
+  rebuildPlots();
+  showWarnings(reply.warnings);
+  // A threshold typed for this file stays (a changed choice reads the file again); a new file's
+  // first is the one that splits its compounds most evenly, and the page says so.
   const typed = ui.threshold.value.trim();
-  const first = reply.sweep[Math.floor((reply.sweep.length - 1) / 2)];
-  await applyThreshold(typed !== '' ? typed : first ? first.thresholdText : '0');
+  if (typed !== '') {
+    ui.thresholdNote.textContent = '';
+    await applyThreshold(typed);
+  } else {
+    const chosen = evenSplit(reply.sweep);
+    ui.thresholdNote.textContent = chosen ? 'The page chose ' + chosen.thresholdText + ': of the ' +
+      plural(reply.sweep.length, 'distinct activity', 'distinct activities') + ', it splits the ' +
+      plural(reply.compounds, 'compound') + ' most evenly (' + chosen.actives + ' in H, ' + chosen.lessActives +
+      ' in L). Type another or move the slider.' : '';
+    await applyThreshold(chosen ? chosen.thresholdText : '0');
+  }
+}
+
+// The distinct activity whose classes are nearest in size; the lower one on a tie.
+function evenSplit(rows) {
+  let best = null;
+  rows.forEach((row) => {
+    if (!best || Math.abs(row.actives - row.lessActives) < Math.abs(best.actives - best.lessActives)) best = row;
+  });
+  return best;
 }
 
 // ---- The threshold ---------------------------------------------------------------------------
 
+// The index, or why there is none: an empty class leaves it undefined (the report writes -nan).
 function showRow(row) {
-  ui.index.textContent = row.indexText;
+  if (row.index === null) {
+    ui.index.textContent = 'undefined';
+    ui.indexNote.textContent = row.actives === 0 ? 'class H is empty: no activity is at or above the threshold'
+      : 'class L is empty: no activity is below the threshold';
+  } else {
+    ui.index.textContent = row.indexText;
+    ui.indexNote.textContent = '';
+  }
+  ui.index.dataset.value = row.indexText;
   ui.actives.textContent = row.actives;
   ui.lessActives.textContent = row.lessActives;
   ui.truePositives.textContent = row.truePositives;
   ui.trueNegatives.textContent = row.trueNegatives;
+  ui.rates.replaceChildren(...rateWords(row));
+  ui.slider.setAttribute('aria-valuetext', 'threshold ' + row.thresholdText + ': ZELI ' +
+    (row.index === null ? 'undefined' : row.indexText) + ', ' + row.actives + ' in H, ' + row.lessActives + ' in L');
+}
+
+// "H: 89 of 121 paired with H = 0.7355 · L: 7 of 42 = 0.1667", the two halves of the index.
+function rateWords(row) {
+  const part = (cls, agreeing, size, text) => {
+    const span = document.createElement('span');
+    span.className = cls.toLowerCase();
+    span.textContent = size === 0 ? cls + ': no compounds' :
+      cls + ': ' + agreeing + ' of ' + size + ' paired with ' + cls + ' = ' + text;
+    return span;
+  };
+  return [part('H', row.truePositives, row.actives, row.activeRateText), document.createTextNode(' · '),
+    part('L', row.trueNegatives, row.lessActives, row.lessActiveRateText),
+    document.createTextNode(row.index === null ? '' : '; mean ' + row.indexText)];
+}
+
+function showThresholdError(text) {
+  ui.thresholdError.textContent = text;
+  ui.thresholdError.hidden = !text;
+  if (text) ui.threshold.setAttribute('aria-invalid', 'true');
+  else ui.threshold.removeAttribute('aria-invalid');
 }
 
 // The slider's place for a threshold: the first distinct activity at or above it, which puts the
@@ -326,33 +497,28 @@ async function applyThreshold(text) {
   // A later threshold, or a new reading, makes this answer stale.
   if (reply.stale || generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
   if (reply.error) {
-    showError(reply.error);
-    ui.downloadReport.disabled = true;
-    ui.index.textContent = '–';
-    [ui.actives, ui.lessActives, ui.truePositives, ui.trueNegatives].forEach((cell) => { cell.textContent = '–'; });
+    clearThresholdResult();
+    showThresholdError(reply.error.replace(/^zeli: /, ''));
+    ui.thresholdError.dataset.message = reply.error;
     setState('error');
     return;
   }
-  showError('');
+  showThresholdError('');
   atThreshold = reply;
   showRow(reply);
   ui.index.dataset.threshold = text;
   ui.downloadReport.disabled = false;
   ui.slider.value = String(sliderPlace(reply.threshold));
   showWarnings(loaded.warnings.concat(reply.warnings));
-  ui.command.textContent = 'zeli ' + shellWord(fileName) + loaded.options + ' -t ' + text + ' -o report.csv';
+  showCommands(text);
   drawPlots();
   setState('ready');
-}
-
-// A file name as a shell takes it, for the command line shown.
-function shellWord(word) {
-  return /^[A-Za-z0-9._\/:+=@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
 }
 
 let typing = null;
 ui.threshold.addEventListener('input', () => {
   clearTimeout(typing);
+  ui.thresholdNote.textContent = '';
   typing = setTimeout(() => applyThreshold(ui.threshold.value.trim()), 300);
 });
 ui.threshold.addEventListener('change', () => {
@@ -364,50 +530,137 @@ ui.slider.addEventListener('input', () => {
   if (!loaded) return;
   const row = loaded.sweep[Number(ui.slider.value)];
   if (!row) return;
+  ui.thresholdNote.textContent = '';
   showRow(row);
   applyThreshold(row.thresholdText);
 });
 
+// ---- The command line ------------------------------------------------------------------------
+
+const plainWord = {
+  bash: /^[A-Za-z0-9._\/:+=@%,-]+$/,
+  cmd: /^[A-Za-z0-9._\/\\:+=@-]+$/,
+  powershell: /^[A-Za-z0-9._\/\\:+=-]+$/,
+};
+
+// One word as the shell takes it: bash in single quotes; cmd in double quotes (Windows names hold
+// no '"'); PowerShell in single quotes, a quote in it doubled.
+function quoteWord(shell, word) {
+  if (plainWord[shell].test(word)) return word;
+  if (shell === 'bash') return "'" + word.replace(/'/g, "'\\''") + "'";
+  if (shell === 'cmd') return '"' + word.replace(/"/g, '\\"') + '"';
+  return "'" + word.replace(/'/g, "''") + "'";
+}
+
+// `zeli` and its arguments, each quoted for the shell.
+function commandFor(shell, words) {
+  return ['zeli'].concat(words.map((word) => quoteWord(shell, word))).join(' ');
+}
+
+// The file's name, then the page's own choices only: what a reading that failed was asked for.
+function chosenCommandArguments() {
+  const words = [fileName];
+  if (columnChoice(ui.idColumn)) words.push('--id', String(columnChoice(ui.idColumn)));
+  if (columnChoice(ui.activityColumn)) words.push('--activity', String(columnChoice(ui.activityColumn)));
+  excludedChoices().forEach((column) => words.push('--exclude', String(column)));
+  if (delimiter()) words.push('--delimiter', delimiter() === '\t' ? 'tab' : delimiter());
+  if (ui.decimalComma.value === 'yes') words.push('--decimal-comma');
+  if (!ui.header.checked) words.push('--no-header');
+  if (ui.missing.value !== 'error') words.push('--missing', ui.missing.value);
+  return words;
+}
+
+function reportName(threshold) {
+  return baseName() + '_report_t' + threshold.replace(/[^A-Za-z0-9.+-]/g, '_') + '.csv';
+}
+
+// The command of the reading shown, writing the report the Report button saves, in each shell.
+function showCommands(threshold) {
+  const words = [fileName].concat(loaded.arguments, ['-t', threshold, '-o', reportName(threshold)]);
+  Object.entries(ui.commands).forEach(([shell, code]) => { code.textContent = commandFor(shell, words); });
+  ui.copyCommand.disabled = false;
+}
+
+function showShell() {
+  Object.entries(ui.commands).forEach(([shell, code]) => { code.hidden = shell !== ui.shell.value; });
+}
+ui.shell.value = /Win/.test(navigator.platform) ? 'cmd' : 'bash';
+showShell();
+ui.shell.addEventListener('change', showShell);
+ui.copyCommand.addEventListener('click', async () => {
+  const text = ui.commands[ui.shell.value].textContent;
+  try {
+    await navigator.clipboard.writeText(text);
+    ui.copyCommand.textContent = 'Copied';
+  } catch (failure) {
+    // Without clipboard access, select the command so that Ctrl+C copies it.
+    const range = document.createRange();
+    range.selectNodeContents(ui.commands[ui.shell.value]);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    ui.copyCommand.textContent = 'Selected: Ctrl+C';
+  }
+  setTimeout(() => { ui.copyCommand.textContent = 'Copy'; }, 2000);
+});
+
 // ---- Plots -----------------------------------------------------------------------------------
 
-function plotWidth(container) { return Math.max(container.clientWidth, 280); }
+function plotWidth(container) { return Math.max(container.clientWidth, 240); }
+// On a laptop both plots stand beside the index within the window's height.
+function plotHeight() {
+  if (window.innerWidth < 1200) return 280;
+  return Math.round(Math.min(340, Math.max(170, (window.innerHeight - 330) / 2)));
+}
 
-function rebuild(plot, container, options, data) {
-  if (plot) plot.destroy();
-  if (!data) {
-    container.replaceChildren();
-    return null;
-  }
-  return new uPlot(options(container), data, container);
+function rebuildPlots() {
+  if (sweepPlot) sweepPlot.destroy();
+  if (axisPlot) axisPlot.destroy();
+  sweepPlot = axisPlot = null;
+  ui.plotSweep.replaceChildren();
+  ui.plotAxis.replaceChildren();
+  if (loaded && loaded.sweep.length > 0) sweepPlot = new uPlot(sweepPlotOptions(ui.plotSweep), sweepData(), ui.plotSweep);
+  if (loaded && axisCompounds().length > 0) axisPlot = new uPlot(axisPlotOptions(ui.plotAxis), axisData(), ui.plotAxis);
+  showKeys();
+  describePlots();
+  showHovered();
 }
 
 function drawPlots() {
-  if (!loaded) {
-    sweepPlot = rebuild(sweepPlot, ui.plotSweep, sweepPlotOptions, null);
-    axisPlot = rebuild(axisPlot, ui.plotAxis, axisPlotOptions, null);
-    return;
-  }
+  if (!loaded) return;  // clearResult takes the plots away
   if (axisPlot) axisPlot.setData(axisData());
   if (sweepPlot) sweepPlot.redraw(false, false);
+  describePlots();
+  showHovered();
 }
+
+// The sweep's series: the index and each class's agreement rate on the left axis, the classes'
+// sizes on the right one. Each holds from the activity before up to its own: a threshold between
+// two activities puts the same compounds in H as the upper one.
+const sweepSeries = [
+  { key: 'index', label: 'ZELI', colour: colours.index, width: 2.5 },
+  { key: 'activeRate', label: 'H paired with H', colour: colours.H, width: 1.5, dash: [5, 3] },
+  { key: 'lessActiveRate', label: 'L paired with L', colour: colours.L, width: 1.5, dash: [5, 3] },
+  { key: 'actives', label: 'compounds in H (right axis)', colour: colours.H, band: bands.H, scale: 'n' },
+  { key: 'lessActives', label: 'compounds in L (right axis)', colour: colours.L, band: bands.L, scale: 'n' },
+];
 
 function sweepData() {
   const rows = loaded.sweep;
-  if (rows.length === 0) return null;
-  return [rows.map((row) => row.threshold), rows.map((row) => row.index), rows.map(() => 0.65)];
+  return [rows.map((row) => row.threshold)].concat(sweepSeries.map((series) => rows.map((row) => row[series.key])));
 }
 
-// A vertical or horizontal line across the plot at a value, with a label.
-function drawLine(u, scale, value, colour, label) {
+// A line across the plot at a value, with a label on a white ground beside it (never across it).
+function drawMark(u, scale, value, colour, label, dashed) {
   if (value === null || !Number.isFinite(value)) return;
   const ctx = u.ctx;
+  const ratio = devicePixelRatio;
   const { left, top, width, height } = u.bbox;
   const at = u.valToPos(value, scale, true);
+  if (scale === 'x' ? at < left || at > left + width : at < top || at > top + height) return;
   ctx.save();
   ctx.strokeStyle = colour;
-  ctx.fillStyle = colour;
-  ctx.lineWidth = 1.5 * devicePixelRatio;
-  ctx.setLineDash([4 * devicePixelRatio, 3 * devicePixelRatio]);
+  ctx.lineWidth = 1.5 * ratio;
+  if (dashed) ctx.setLineDash([4 * ratio, 3 * ratio]);
   ctx.beginPath();
   if (scale === 'x') {
     ctx.moveTo(at, top);
@@ -417,69 +670,120 @@ function drawLine(u, scale, value, colour, label) {
     ctx.lineTo(left + width, at);
   }
   ctx.stroke();
-  ctx.font = (11 * devicePixelRatio) + 'px system-ui, sans-serif';
+  ctx.font = (11 * ratio) + 'px system-ui, sans-serif';
+  const textWidth = ctx.measureText(label).width;
+  const pad = 3 * ratio;
+  let x;
+  let y;
   if (scale === 'x') {
-    ctx.fillText(label, at + 4 * devicePixelRatio, top + 12 * devicePixelRatio);
+    // Beside the line, on the side with room, clear of it.
+    x = at + 5 * ratio + textWidth + 2 * pad < left + width ? at + 5 * ratio : at - 5 * ratio - textWidth - 2 * pad;
+    y = top + 3 * ratio;
   } else {
-    ctx.textAlign = 'right';
-    ctx.fillText(label, left + width - 4 * devicePixelRatio, at - 4 * devicePixelRatio);
+    x = left + 4 * ratio;
+    y = at - 16 * ratio < top ? at + 3 * ratio : at - 17 * ratio;
   }
+  ctx.fillStyle = 'rgba(255,255,255,0.9)';
+  ctx.fillRect(x, y, textWidth + 2 * pad, 14 * ratio);
+  ctx.fillStyle = colour;
+  ctx.textAlign = 'left';  // the axes leave theirs behind
+  ctx.textBaseline = 'top';
+  ctx.fillText(label, x + pad, y + 2 * ratio);
   ctx.restore();
 }
 
 function currentThreshold() { return atThreshold ? atThreshold.threshold : null; }
-function currentThresholdText() { return atThreshold ? atThreshold.thresholdText : ''; }
+function thresholdLabel() { return atThreshold ? 'threshold ' + atThreshold.thresholdText : ''; }
 
 function sweepPlotOptions(container) {
+  const stepped = uPlot.paths.stepped({ align: -1 });
   return {
     width: plotWidth(container),
-    height: 300,
-    legend: { live: true },
-    scales: { x: { time: false }, y: { range: [0, 1] } },
-    axes: [{ label: 'Activity threshold' }, { label: 'ZELI' }],
-    series: [
-      { label: 'threshold' },
-      { label: 'ZELI', stroke: colours.index, width: 2, points: { show: true, size: 5, fill: colours.index } },
-      { label: 'reference 0.65', stroke: colours.reference, width: 1, dash: [6, 4], points: { show: false } },
+    height: plotHeight(),
+    legend: { show: false },
+    cursor: { points: { show: false }, y: false },
+    scales: { x: { time: false }, y: { range: [0, 1] }, n: { range: (u, min, max) => [0, Math.max(max, 1) * 1.05] } },
+    axes: [
+      { label: 'Activity threshold (H: activity ≥ threshold)', labelSize: 20, size: 36 },
+      { label: 'ZELI and agreement rates', labelSize: 20, size: 44 },
+      { scale: 'n', side: 1, label: 'Compounds in each class', labelSize: 20, size: 48, grid: { show: false } },
     ],
+    series: [{ label: 'threshold' }].concat(sweepSeries.map((series) => ({
+      label: series.label, scale: series.scale || 'y', stroke: series.band ? 'transparent' : series.colour,
+      fill: series.band, width: series.width || 0, dash: series.dash, paths: stepped, points: { show: false },
+    }))),
     hooks: {
-      draw: [(u) => drawLine(u, 'x', currentThreshold(), colours.threshold, 'threshold ' + currentThresholdText())],
+      draw: [(u) => {
+        drawMark(u, 'y', REFERENCE, colours.reference, 'reference 0.65', true);
+        drawMark(u, 'x', currentThreshold(), colours.threshold, thresholdLabel(), false);
+      }],
+      setCursor: [(u) => showSweepCursor(u.cursor.idx)],
       ready: [(u) => u.over.addEventListener('click', () => {
         const row = loaded && u.cursor.idx !== null ? loaded.sweep[u.cursor.idx] : null;
-        if (row) applyThreshold(row.thresholdText);
+        if (row) {
+          ui.thresholdNote.textContent = '';
+          applyThreshold(row.thresholdText);
+        }
       })],
     },
   };
 }
 
-// The compounds in the order of their normalised mean distance (the plot's x must ascend), each in
-// the series of its class. Null when no compound has a place on the axis.
+// Under the pointer in the sweep plot: that threshold's numbers, in words.
+function showSweepCursor(idx) {
+  const row = loaded && idx !== null && idx !== undefined ? loaded.sweep[idx] : null;
+  ui.sweepSummary.dataset.hover = row ? 'At ' + row.thresholdText + ': ZELI ' + row.indexText + '; ' +
+    rateWords(row).map((node) => node.textContent).join('') : '';
+  describePlots();
+}
+
+// Compounds with a place on the axis, in the order of their normalised mean distance (the plot's
+// x must ascend).
 let axisOrder = [];
-function axisData() {
+function axisCompounds() {
   const norm = loaded.normMeanDistances;
   axisOrder = norm.map((_, k) => k).filter((k) => norm[k] !== null).sort((a, b) => norm[a] - norm[b] || a - b);
-  if (axisOrder.length === 0) return null;
-  const labels = atThreshold ? atThreshold.labels : '';
-  const activity = (label) => axisOrder.map((k) => (labels[k] === label ? loaded.activities[k] : null));
-  return [axisOrder.map((k) => norm[k]), activity('H'), activity('L')];
+  return axisOrder;
+}
+
+function classOf(k) { return atThreshold ? atThreshold.labels[k] : ''; }
+
+function axisData() {
+  axisCompounds();
+  const activity = (label) => axisOrder.map((k) => (classOf(k) === label ? loaded.activities[k] : null));
+  return [axisOrder.map((k) => loaded.normMeanDistances[k]), activity('H'), activity('L'), activity('')];
+}
+
+function activityName() {
+  const use = loaded.layout.activity;
+  return use.name || 'activity (column ' + (use.column + 1) + ')';
 }
 
 function describeCompound(k) {
   const norm = loaded.normMeanDistances[k];
-  const label = atThreshold ? atThreshold.labels[k] : '?';
-  return loaded.ids[k] + ' (class ' + label + ', activity ' + loaded.activities[k] + ', Norm_MeanDistance ' +
-    (norm === null ? '-nan' : norm) + ')';
+  const label = classOf(k) || 'none';
+  return loaded.ids[k] + ' (class ' + label + ', ' + activityName() + ' ' + loaded.activities[k] +
+    ', Norm_MeanDistance ' + (norm === null ? 'undefined' : norm) + ')';
+}
+
+function sharesClass(k) {
+  return atThreshold && atThreshold.labels[k] === atThreshold.labels[loaded.neighbours[k]];
 }
 
 function showHovered() {
-  if (loaded && axisOrder.length === 0) {
+  if (!loaded) {
+    ui.pointInfo.textContent = '';
+  } else if (axisOrder.length === 0) {
     ui.pointInfo.textContent = 'All compounds lie at the same mean distance (or there is only one): the axis has ' +
-      'no scale (Norm_MeanDistance is -nan), and every compound is paired with the first.';
+      'no scale (Norm_MeanDistance is undefined, -nan in the report), and every compound is paired with the first.';
   } else if (hovered < 0) {
-    ui.pointInfo.textContent = 'Point at a compound to see it and the compound it is paired with.';
+    ui.pointInfo.textContent = 'Point at a compound, or focus the plot and use the arrow keys, to see it and the ' +
+      'compound it is paired with.';
   } else {
     const neighbour = loaded.neighbours[hovered];
-    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour);
+    const agreement = !atThreshold ? '' : sharesClass(hovered) ? ': the same class, so it counts as agreeing'
+      : ': another class, so it counts as disagreeing';
+    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour) + agreement;
   }
 }
 
@@ -500,81 +804,351 @@ function compoundAt(u, left, top) {
   return best;
 }
 
+// The pair of the compound shown: a solid line when both share their class, dashed otherwise.
 function drawPair(u) {
   if (hovered < 0 || !loaded) return;
   const neighbour = loaded.neighbours[hovered];
   const norm = loaded.normMeanDistances;
+  const ratio = devicePixelRatio;
   const point = (k) => [u.valToPos(norm[k], 'x', true), u.valToPos(loaded.activities[k], 'y', true)];
   const ctx = u.ctx;
   ctx.save();
-  ctx.strokeStyle = colours.threshold;
-  ctx.lineWidth = 1.5 * devicePixelRatio;
+  ctx.strokeStyle = !atThreshold ? colours.index : sharesClass(hovered) ? colours.agrees : colours.disagrees;
+  ctx.lineWidth = 2 * ratio;
   const [x0, y0] = point(hovered);
   if (norm[neighbour] !== null) {
     const [x1, y1] = point(neighbour);
+    if (atThreshold && !sharesClass(hovered)) ctx.setLineDash([5 * ratio, 3 * ratio]);
     ctx.beginPath();
     ctx.moveTo(x0, y0);
     ctx.lineTo(x1, y1);
     ctx.stroke();
+    ctx.setLineDash([]);
     ctx.beginPath();
-    ctx.arc(x1, y1, 6 * devicePixelRatio, 0, 2 * Math.PI);
+    ctx.arc(x1, y1, 5 * ratio, 0, 2 * Math.PI);
     ctx.stroke();
   }
+  ctx.lineWidth = 3 * ratio;
   ctx.beginPath();
-  ctx.arc(x0, y0, 6 * devicePixelRatio, 0, 2 * Math.PI);
+  ctx.arc(x0, y0, 7 * ratio, 0, 2 * Math.PI);
   ctx.stroke();
   ctx.restore();
 }
 
+// The activities' range with a margin, so that no point sits cut in half on an edge.
+function activityRange() {
+  const values = axisOrder.map((k) => loaded.activities[k]);
+  const min = Math.min(...values);
+  const max = Math.max(...values);
+  const margin = (max - min) * 0.06 || 0.5;
+  return [min - margin, max + margin];
+}
+
 function axisPlotOptions(container) {
-  const points = (colour) => ({ show: true, size: 6, stroke: colour, fill: colour });
+  const points = (colour) => ({ show: true, size: 7, width: 0, stroke: colour, fill: colour });
   return {
     width: plotWidth(container),
-    height: 320,
-    legend: { live: false },
-    cursor: { x: false, y: false, points: { show: false } },
-    scales: { x: { time: false } },
-    axes: [{ label: 'Norm_MeanDistance (0: smallest mean distance, 1: largest)' }, { label: 'Activity' }],
+    height: plotHeight(),
+    legend: { show: false },
+    cursor: { x: false, y: false, points: { show: false }, drag: { x: false, y: false } },
+    scales: { x: { time: false, range: [-0.04, 1.04] }, y: { range: () => activityRange() } },
+    axes: [
+      { label: 'Norm_MeanDistance (0: smallest mean distance, 1: largest)', labelSize: 20, size: 36 },
+      { label: activityName(), labelSize: 20, size: 50 },
+    ],
     series: [
       { label: 'Norm_MeanDistance' },
-      { label: 'H: activity ≥ threshold', stroke: colours.H, paths: () => null, points: points(colours.H) },
-      { label: 'L: below', stroke: colours.L, paths: () => null, points: points(colours.L) },
+      { label: 'H', stroke: translucent.H, paths: () => null, points: points(translucent.H) },
+      { label: 'L', stroke: translucent.L, paths: () => null, points: points(translucent.L) },
+      { label: 'no class', stroke: translucent.none, paths: () => null, points: points(translucent.none) },
     ],
     hooks: {
       draw: [
-        (u) => drawLine(u, 'y', currentThreshold(), colours.threshold, 'threshold ' + currentThresholdText()),
+        (u) => drawMark(u, 'y', currentThreshold(), colours.threshold, thresholdLabel(), false),
         drawPair,
       ],
       ready: [(u) => {
         u.over.addEventListener('mousemove', (event) => {
           const k = loaded ? compoundAt(u, event.offsetX, event.offsetY) : -1;
           if (k === hovered) return;
-          hovered = k;
-          showHovered();
-          u.redraw(false, false);
+          showPair(k);
         });
-        u.over.addEventListener('mouseleave', () => {
-          hovered = -1;
-          showHovered();
-          u.redraw(false, false);
-        });
+        u.over.addEventListener('mouseleave', () => showPair(-1));
       }],
     },
   };
 }
 
-window.addEventListener('resize', () => {
-  if (sweepPlot) sweepPlot.setSize({ width: plotWidth(ui.plotSweep), height: 300 });
-  if (axisPlot) axisPlot.setSize({ width: plotWidth(ui.plotAxis), height: 320 });
+function showPair(k) {
+  hovered = k;
+  showHovered();
+  if (axisPlot) axisPlot.redraw(false, false);
+}
+
+// The keyboard's way to the pairs: the arrow keys step along the axis.
+ui.plotAxis.addEventListener('keydown', (event) => {
+  if (!loaded || axisOrder.length === 0) return;
+  const place = axisOrder.indexOf(hovered);
+  const steps = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1, PageDown: 10, PageUp: -10 };
+  let next;
+  if (event.key in steps) next = place < 0 ? 0 : Math.min(Math.max(place + steps[event.key], 0), axisOrder.length - 1);
+  else if (event.key === 'Home') next = 0;
+  else if (event.key === 'End') next = axisOrder.length - 1;
+  else if (event.key === 'Escape') return showPair(-1);
+  else return;
+  event.preventDefault();
+  showPair(axisOrder[next]);
 });
+
+function keyItem(text, colour, kind) {
+  const item = document.createElement('li');
+  const swatch = document.createElement('span');
+  swatch.className = 'swatch ' + kind;
+  if (kind === 'dot' || kind === 'band') swatch.style.background = colour;
+  else swatch.style.borderColor = colour;
+  item.append(swatch, text);
+  return item;
+}
+
+function sweepKeyItems() {
+  return sweepSeries.map((series) => [series.label, series.band || series.colour, series.band ? 'band' : series.dash ? 'dashed' : ''])
+    .concat([['reference 0.65', colours.reference, 'dashed'], ['threshold shown', colours.threshold, '']]);
+}
+
+function axisKeyItems() {
+  return [['H: activity ≥ threshold', translucent.H, 'dot'], ['L: below', translucent.L, 'dot'],
+    ['pair in the same class', colours.agrees, ''], ['pair across classes', colours.disagrees, 'dashed'],
+    ['threshold', colours.threshold, '']];
+}
+
+function showKeys() {
+  ui.sweepKey.replaceChildren(...(sweepPlot ? sweepKeyItems().map((item) => keyItem(...item)) : []));
+  ui.axisKey.replaceChildren(...(axisPlot ? axisKeyItems().map((item) => keyItem(...item)) : []));
+}
+
+// Each plot in words, for those who can't see it and for a quick read.
+function describePlots() {
+  if (!loaded) {
+    ui.sweepSummary.textContent = ui.axisSummary.textContent = '';
+    return;
+  }
+  const rows = loaded.sweep;
+  const defined = rows.filter((row) => row.index !== null);
+  let text = '';
+  if (defined.length > 0) {
+    const best = defined.reduce((a, b) => (b.index > a.index ? b : a));
+    const above = defined.filter((row) => row.index >= REFERENCE).length;
+    text = 'ZELI at each of the ' + plural(rows.length, 'distinct activity', 'distinct activities') +
+      ' as threshold, from ' + defined[0].indexText + ' at ' + defined[0].thresholdText + ' to ' +
+      defined[defined.length - 1].indexText + ' at ' + defined[defined.length - 1].thresholdText + '; highest ' +
+      best.indexText + ' at ' + best.thresholdText + '; at or above the reference 0.65 at ' + above + ' of them.';
+  }
+  if (atThreshold) {
+    text += ' At the threshold ' + atThreshold.thresholdText + ': ' +
+      rateWords(atThreshold).map((node) => node.textContent).join('') + '.';
+  }
+  if (ui.sweepSummary.dataset.hover) text += ' ' + ui.sweepSummary.dataset.hover + '.';
+  ui.sweepSummary.textContent = text.trim();
+  if (axisOrder.length === 0) {
+    ui.axisSummary.textContent = '';
+    return;
+  }
+  let axisText = plural(axisOrder.length, 'compound') + ' placed by their normalised mean distance (across) and ' +
+    activityName() + ' (up).';
+  if (atThreshold) {
+    const agreeing = axisOrder.filter((k) => sharesClass(k)).length;
+    axisText += ' At the threshold ' + atThreshold.thresholdText + ', ' + atThreshold.actives + ' in H and ' +
+      atThreshold.lessActives + ' in L; ' + agreeing + ' of ' + axisOrder.length +
+      ' are paired with a compound of their own class.';
+  }
+  ui.axisSummary.textContent = axisText;
+}
+
+window.addEventListener('resize', () => {
+  if (sweepPlot) sweepPlot.setSize({ width: plotWidth(ui.plotSweep), height: plotHeight() });
+  if (axisPlot) axisPlot.setSize({ width: plotWidth(ui.plotAxis), height: plotHeight() });
+});
+
+// ---- Figures as files ------------------------------------------------------------------------
+
+// The plot as drawn, on a white ground with its title and key: a PNG of what the screen shows.
+function plotPng(plot, title, keyItems) {
+  const ratio = devicePixelRatio;
+  const source = plot.ctx.canvas;
+  const keyHeight = 18 * ratio * Math.ceil(keyItems.length / 3);
+  const canvas = document.createElement('canvas');
+  canvas.width = source.width;
+  canvas.height = source.height + 28 * ratio + keyHeight;
+  const ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = colours.index;
+  ctx.font = 'bold ' + (13 * ratio) + 'px system-ui, sans-serif';
+  ctx.fillText(title, 8 * ratio, 18 * ratio);
+  ctx.drawImage(source, 0, 24 * ratio);
+  ctx.font = (11 * ratio) + 'px system-ui, sans-serif';
+  const column = canvas.width / 3;
+  keyItems.forEach(([text, colour], k) => {
+    const x = 8 * ratio + (k % 3) * column;
+    const y = source.height + 32 * ratio + Math.floor(k / 3) * 18 * ratio;
+    ctx.fillStyle = colour;
+    ctx.fillRect(x, y, 14 * ratio, 4 * ratio);
+    ctx.fillStyle = colours.index;
+    ctx.fillText(text, x + 20 * ratio, y + 6 * ratio);
+  });
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+}
+
+// Rounded steps for an axis: about `count` of them, at 1, 2 or 5 times a power of ten.
+function niceTicks(min, max, count) {
+  const span = max - min || 1;
+  const raw = span / count;
+  const power = Math.pow(10, Math.floor(Math.log10(raw)));
+  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
+  const ticks = [];
+  for (let v = Math.ceil(min / step) * step; v <= max + step * 1e-9; v += step) ticks.push(Number(v.toPrecision(12)));
+  return ticks;
+}
+
+const escapeXml = (text) => String(text).replace(/[<>&"]/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;' })[c]);
+
+// An SVG figure of the same data, drawn from the numbers rather than from the screen's pixels.
+function plotSvg(spec) {
+  const W = 720;
+  const H = 420;
+  const pad = { left: 64, right: spec.y2 ? 64 : 20, top: 36, bottom: 54 };
+  const keyRows = Math.ceil(spec.key.length / 3);
+  const height = H + keyRows * 18;
+  const plotW = W - pad.left - pad.right;
+  const plotH = H - pad.top - pad.bottom;
+  const sx = (v) => pad.left + (v - spec.x.min) / (spec.x.max - spec.x.min) * plotW;
+  const sy = (v, axis = spec.y) => pad.top + plotH - (v - axis.min) / (axis.max - axis.min) * plotH;
+  const f = (v) => v.toFixed(2);
+  const out = [`<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${height}" viewBox="0 0 ${W} ${height}" font-family="sans-serif" font-size="11">`,
+    `<rect width="${W}" height="${height}" fill="#fff"/>`,
+    `<text x="8" y="20" font-size="13" font-weight="bold">${escapeXml(spec.title)}</text>`,
+    `<defs><clipPath id="area"><rect x="${pad.left}" y="${pad.top}" width="${plotW}" height="${plotH}"/></clipPath></defs>`];
+  niceTicks(spec.x.min, spec.x.max, 8).forEach((t) => out.push(
+    `<line x1="${f(sx(t))}" y1="${pad.top}" x2="${f(sx(t))}" y2="${pad.top + plotH}" stroke="#eee"/>`,
+    `<text x="${f(sx(t))}" y="${pad.top + plotH + 14}" text-anchor="middle">${t}</text>`));
+  niceTicks(spec.y.min, spec.y.max, 6).forEach((t) => out.push(
+    `<line x1="${pad.left}" y1="${f(sy(t))}" x2="${pad.left + plotW}" y2="${f(sy(t))}" stroke="#eee"/>`,
+    `<text x="${pad.left - 6}" y="${f(sy(t) + 4)}" text-anchor="end">${t}</text>`));
+  if (spec.y2) {
+    niceTicks(spec.y2.min, spec.y2.max, 6).forEach((t) => out.push(
+      `<text x="${pad.left + plotW + 6}" y="${f(sy(t, spec.y2) + 4)}">${t}</text>`));
+    out.push(`<text transform="translate(${W - 10},${pad.top + plotH / 2}) rotate(90)" text-anchor="middle">${escapeXml(spec.y2.label)}</text>`);
+  }
+  out.push(`<rect x="${pad.left}" y="${pad.top}" width="${plotW}" height="${plotH}" fill="none" stroke="#999"/>`,
+    `<text x="${pad.left + plotW / 2}" y="${H - 14}" text-anchor="middle">${escapeXml(spec.x.label)}</text>`,
+    `<text transform="translate(14,${pad.top + plotH / 2}) rotate(-90)" text-anchor="middle">${escapeXml(spec.y.label)}</text>`,
+    '<g clip-path="url(#area)">');
+  spec.series.forEach((series) => {
+    const axis = series.y2 ? spec.y2 : spec.y;
+    if (series.kind === 'points') {
+      out.push(`<g fill="${series.colour}" data-series="${escapeXml(series.name)}">`);
+      series.xs.forEach((x, k) => out.push(`<circle cx="${f(sx(x))}" cy="${f(sy(series.ys[k], axis))}" r="3.5"/>`));
+      out.push('</g>');
+      return;
+    }
+    // Steps: each value holds from the x before it up to its own.
+    let d = '';
+    series.xs.forEach((x, k) => {
+      const y = series.ys[k];
+      if (y === null) return;
+      const from = k === 0 ? x : series.xs[k - 1];
+      d += (d === '' ? 'M' : 'L') + f(sx(from)) + ',' + f(sy(y, axis)) + 'L' + f(sx(x)) + ',' + f(sy(y, axis));
+    });
+    if (series.band) {
+      const base = f(sy(axis.min, axis));
+      d += `L${f(sx(series.xs[series.xs.length - 1]))},${base}L${f(sx(series.xs[0]))},${base}Z`;
+      out.push(`<path class="step" data-series="${escapeXml(series.name)}" d="${d}" fill="${series.band}" stroke="none"/>`);
+    } else {
+      out.push(`<path class="step" data-series="${escapeXml(series.name)}" d="${d}" fill="none" stroke="${series.colour}" stroke-width="${series.width || 1.5}"${series.dash ? ` stroke-dasharray="${series.dash.join(' ')}"` : ''}/>`);
+    }
+  });
+  (spec.marks || []).forEach((mark) => {
+    const dash = mark.dashed ? ' stroke-dasharray="4 3"' : '';
+    if (mark.axis === 'x') {
+      const x = sx(mark.value);
+      const right = x + 150 < pad.left + plotW;
+      out.push(`<line x1="${f(x)}" y1="${pad.top}" x2="${f(x)}" y2="${pad.top + plotH}" stroke="${mark.colour}" stroke-width="1.5"${dash}/>`,
+        `<text class="mark" x="${f(right ? x + 5 : x - 5)}" y="${pad.top + 12}" text-anchor="${right ? 'start' : 'end'}" fill="${mark.colour}">${escapeXml(mark.label)}</text>`);
+    } else {
+      const y = sy(mark.value);
+      out.push(`<line x1="${pad.left}" y1="${f(y)}" x2="${pad.left + plotW}" y2="${f(y)}" stroke="${mark.colour}" stroke-width="1.5"${dash}/>`,
+        `<text class="mark" x="${pad.left + 4}" y="${f(y - 4)}" fill="${mark.colour}">${escapeXml(mark.label)}</text>`);
+    }
+  });
+  out.push('</g>');
+  spec.key.forEach(([text, colour], k) => {
+    const x = 8 + (k % 3) * (W / 3);
+    const y = H + Math.floor(k / 3) * 18;
+    out.push(`<rect x="${x}" y="${y - 6}" width="14" height="4" fill="${colour}"/>`,
+      `<text x="${x + 20}" y="${y}">${escapeXml(text)}</text>`);
+  });
+  out.push('</svg>');
+  return out.join('\n');
+}
+
+function sweepSpec() {
+  const rows = loaded.sweep;
+  const xs = rows.map((row) => row.threshold);
+  const most = Math.max(1, ...rows.map((row) => Math.max(row.actives, row.lessActives)));
+  const marks = [{ axis: 'y', value: REFERENCE, colour: colours.reference, label: 'reference 0.65', dashed: true }];
+  if (atThreshold) marks.push({ axis: 'x', value: atThreshold.threshold, colour: colours.threshold, label: thresholdLabel() });
+  return {
+    title: 'ZELI of ' + fileName + ' at every threshold',
+    x: { min: xs[0], max: xs[xs.length - 1] > xs[0] ? xs[xs.length - 1] : xs[0] + 1, label: 'Activity threshold (H: activity ≥ threshold)' },
+    y: { min: 0, max: 1, label: 'ZELI and agreement rates' },
+    y2: { min: 0, max: most * 1.05, label: 'Compounds in each class' },
+    series: sweepSeries.map((series) => ({ kind: 'step', name: series.key, xs, ys: rows.map((row) => row[series.key]),
+      colour: series.colour, band: series.band, width: series.width, dash: series.dash, y2: series.scale === 'n' })),
+    marks,
+    key: sweepKeyItems(),
+  };
+}
+
+function axisSpec() {
+  const [min, max] = activityRange();
+  const group = (label) => axisOrder.filter((k) => classOf(k) === label);
+  const series = [['H', 'H'], ['L', 'L'], ['', 'none']].map(([label, colour]) => {
+    const members = group(label);
+    return { kind: 'points', name: colour, colour: translucent[colour], xs: members.map((k) => loaded.normMeanDistances[k]),
+      ys: members.map((k) => loaded.activities[k]) };
+  });
+  const marks = atThreshold ? [{ axis: 'y', value: atThreshold.threshold, colour: colours.threshold, label: thresholdLabel() }] : [];
+  return {
+    title: 'Compounds of ' + fileName + ' on the mean-distance axis',
+    x: { min: -0.04, max: 1.04, label: 'Norm_MeanDistance (0: smallest mean distance, 1: largest)' },
+    y: { min, max, label: activityName() },
+    series, marks, key: axisKeyItems().slice(0, 2).concat(axisKeyItems().slice(4)),
+  };
+}
+
+async function exportPlot(which, format) {
+  const plot = which === 'sweep' ? sweepPlot : axisPlot;
+  if (!plot || !loaded) return;
+  const suffix = atThreshold ? '_t' + atThreshold.thresholdText.replace(/[^A-Za-z0-9.+-]/g, '_') : '';
+  const name = baseName() + (which === 'sweep' ? '_sweep' : '_axis') + suffix + '.' + format;
+  if (format === 'png') {
+    const title = which === 'sweep' ? sweepSpec().title : axisSpec().title;
+    const keyItems = which === 'sweep' ? sweepKeyItems() : axisKeyItems();
+    save(await plotPng(plot, title, keyItems), name, 'image/png');
+  } else {
+    save(plotSvg(which === 'sweep' ? sweepSpec() : axisSpec()), name, 'image/svg+xml');
+  }
+}
+document.querySelectorAll('.plot-export button').forEach((button) => button.addEventListener('click',
+  () => exportPlot(button.dataset.plot, button.dataset.format)));
 
 // ---- Downloads -------------------------------------------------------------------------------
 
 function baseName() { return fileName.replace(/\.[^.]*$/, '') || 'data'; }
 
-function save(bytes, name) {
+function save(bytes, name, type = 'text/csv') {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
+  link.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
   link.download = name;
   document.body.append(link);
   link.click();
@@ -583,11 +1157,12 @@ function save(bytes, name) {
 }
 
 ui.downloadReport.addEventListener('click', async () => {
-  const threshold = ui.threshold.value.trim();
+  if (!atThreshold) return;
+  const threshold = ui.index.dataset.threshold;
   const reply = await ask('report', { threshold });
   if (reply.stale) return;
-  if (reply.error) return showError(reply.error);
-  save(reply.bytes, baseName() + '_report_t' + threshold.replace(/[^A-Za-z0-9.+-]/g, '_') + '.csv');
+  if (reply.error) return showThresholdError(reply.error.replace(/^zeli: /, ''));
+  save(reply.bytes, reportName(threshold));
 });
 ui.downloadSweep.addEventListener('click', async () => {
   const reply = await ask('sweepTable');
@@ -598,7 +1173,16 @@ ui.downloadSweep.addEventListener('click', async () => {
 
 // ---- Options and files -----------------------------------------------------------------------
 
-ui.file.addEventListener('change', () => chooseFile(ui.file.files[0]));
+ui.file.addEventListener('change', () => {
+  const file = ui.file.files[0];
+  // Emptied at once, so that choosing the same file again (after changing it) is a new choice.
+  ui.file.value = '';
+  chooseFile(file);
+});
+ui.example.addEventListener('click', () => {
+  chooseFile({ name: 'bzr.csv', buffer: new TextEncoder().encode(zeliExample).buffer });
+});
+ui.cancel.addEventListener('click', cancel);
 // A column picked by hand is the person's choice from now on, no longer the file's.
 [ui.idColumn, ui.activityColumn].forEach((select) => select.addEventListener('change', () => {
   delete select.dataset.inferred;
@@ -624,4 +1208,4 @@ ui.header.addEventListener('change', rereadHeader);
 document.addEventListener('drop', (event) => chooseFile(event.dataTransfer.files[0]));
 
 setState('empty');
-ui.status.textContent = 'Choose a data set: a CSV file with an id, an activity and descriptors.';
+ui.status.textContent = 'Choose a data set: a CSV file with an id, an activity and descriptors; or try the example.';
