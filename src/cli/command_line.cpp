@@ -216,6 +216,13 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   reading.missing = *policy;
   if (format != "csv" && format != "json") throw UsageError{"--format takes csv or json, not " + QuoteVisible(format, kShownBytes)};
   request.json = format == "json";
+  // CLI11 takes a number beyond int64 as the largest one: a range makes it a usage error.
+  if (request.compounds && (*request.compounds < 1 || *request.compounds > kMaxCompoundCount)) {
+    throw UsageError{"--compounds takes a count from 1 to " + std::to_string(kMaxCompoundCount)};
+  }
+  if (request.descriptors && (*request.descriptors < 0 || *request.descriptors > kMaxDescriptorCount)) {
+    throw UsageError{"--descriptors takes a count from 0 to " + std::to_string(kMaxDescriptorCount)};
+  }
   if (request.threads < 0) throw UsageError{"--threads takes a number of threads, 1 or more"};
   // Tens of thousands of threads exhaust the OpenMP runtime; beyond a few per processor they
   // only cost memory and start-up time.

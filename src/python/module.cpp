@@ -150,12 +150,13 @@ struct NativeResult {
   std::vector<Finding> findings;
 };
 
-// The analysis of the caller's compounds, without a copy; string ids (else none) let it find ids
-// that repeat. Arrays carry no descriptor names, so the findings that name descriptors are left to
-// read_csv, which has them.
+// The analysis of the caller's compounds; string ids (else none) let it find ids that repeat.
+// Arrays carry no descriptor names, so the findings that name descriptors are left to read_csv,
+// which has them. Made with the GIL held: the analysis copies the activities it sorts and indexes
+// by (the ids are copies already), so that another thread changing the caller's arrays once the
+// GIL is released changes the result at worst.
 Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids) {
   const CompoundsView compounds = ViewOf(descriptors, activities);
-  const py::gil_scoped_release release;
   return Analysis::OverCompounds(compounds, std::move(ids), {});
 }
 

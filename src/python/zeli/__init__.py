@@ -620,7 +620,10 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
 
     Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row and
     column, as numpy indexes), wrong shapes, no compounds or a threshold that is not finite;
-    TypeError for values that are not numbers. The GIL is released while the index is computed;
+    TypeError for values that are not numbers. The activities and ids, which zeli sorts and
+    indexes by, are copied before the GIL is released; the descriptors are read in place. Another
+    thread (or process) changing these arrays meanwhile can change the result, never crash zeli.
+    The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
     like ids, string ids that repeat, every compound at one mean distance, and numeric ids that
@@ -653,7 +656,9 @@ def sweep(descriptors: Any, activity: Any, thresholds: Optional[Sequence[float]]
 
     descriptors, activity, threads and progress as for compute(). thresholds: the thresholds in
     the order wanted; None means every distinct activity, ascending. Each row is exactly what
-    compute() gives at that threshold. Returns a Sweep.
+    compute() gives at that threshold. Returns a Sweep. As for compute(), the activities are
+    copied before the GIL is released: arrays changed meanwhile can change the result, never
+    crash zeli.
     """
     matrix = _descriptor_matrix(descriptors)
     activities = _activity_vector(activity, matrix.shape[0])
