@@ -19,7 +19,7 @@ class TextList {
  public:
   TextList() = default;
   TextList(std::initializer_list<std::string_view> texts);
-  explicit TextList(const std::vector<std::string>& texts);
+  TextList(const std::vector<std::string>& texts);  // NOLINT: a list of strings is a list of texts
 
   void push_back(std::string_view text);
   void clear();
