@@ -306,5 +306,156 @@ empty file||hostile.csv
 only NUL bytes|\000\000\000\n\000\000\n|hostile.csv
 EOF
 
+# ---- The command line against hostile paths, values and interruptions. ----
+# cli ARGS...: the command line with no standard input; sets rc, output in out.txt and err.txt.
+cli() {
+  timeout "$limit" "$ZELI" "$@" </dev/null >"$work/out.txt" 2>"$work/err.txt"
+  rc=$?
+}
+# printable NAME: standard error holds no control byte but the line feed, no C1 control
+# (U+0080-U+009F, UTF-8 C2 80-C2 9F) and is valid UTF-8; zeli ended by itself.
+printable() {
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err.txt" && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/err.txt" &&
+    [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
+    iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1
+  check "$1: standard error printable" $? "$(head -c 300 "$work/err.txt" | od -c | head -4)"
+  [ "$rc" -le 2 ] && ! grep -Eq "Sanitizer|runtime error|terminate called|Segmentation|libgomp|OMP:" "$work/err.txt"
+  check "$1: no crash, no runtime's message" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+}
+mkdir outputs
+cd outputs || exit 1
+cp ../five.csv .
+
+# Names that are not a regular file are refused and left as they were; -o - is standard output.
+mkfifo pipe
+mkdir folder
+ln -s pipe link_to_pipe
+ln -s folder link_to_folder
+ln -s nowhere dangling
+targets=(pipe folder link_to_pipe link_to_folder dangling)
+if [ "$(id -u)" -eq 0 ] && mknod null_device c 1 3 2>/dev/null; then
+  targets+=(null_device)
+else
+  skip "-o onto a character device: making a device node needs root"
+fi
+for target in "${targets[@]}"; do
+  before=$(stat -c '%F %i %h %a' "$target"; readlink "$target")
+  cli five.csv -t 6 -o "$target"
+  [ "$rc" -eq 1 ] && grep -q "not a regular file" "$work/err.txt"
+  check "-o $target: refused" $? "rc=$rc; $(cat "$work/err.txt")"
+  [ "$(stat -c '%F %i %h %a' "$target"; readlink "$target")" = "$before" ] && [ -z "$(find . -name "$target.?*")" ]
+  check "-o $target: left as it was, no temporary" $?
+  printable "-o $target"
+done
+[ ! -e nowhere ]; check "-o through a dangling link creates nothing" $?
+
+# An earlier report keeps its permissions (its hard links are not kept: it is replaced); a link to
+# a report stays a link, and the report it names is replaced.
+printf 'earlier report\n' >private.csv
+chmod 600 private.csv
+cli five.csv -t 6 -o private.csv -q
+[ "$rc" -eq 0 ] && [ "$(stat -c %a private.csv)" = 600 ] && grep -q "ZELI" private.csv
+check "a 0600 report stays 0600" $? "rc=$rc; $(stat -c %a private.csv); $(cat "$work/err.txt")"
+chmod 640 private.csv
+ln -s private.csv link_to_report
+cli five.csv -t 7 -o link_to_report -q
+[ "$rc" -eq 0 ] && [ -L link_to_report ] && [ "$(stat -c %a private.csv)" = 640 ] &&
+  [ "$(sed -n 2p private.csv | cut -d, -f6)" = "H" ]
+check "-o a link to a report: the link stays, the report is replaced" $? "rc=$rc; $(cat "$work/err.txt")"
+
+# SIGTERM and SIGHUP while the report is written: nothing left behind, the earlier report as it
+# was; through an unnamed temporary and through a named one. zeli_slow_write waits midway.
+if [ -n "${ZELI_SLOW_WRITE:-}" ]; then
+  for signal in TERM HUP; do
+    for way in unnamed named; do
+      printf 'earlier report\n' >report.csv
+      extra=()
+      [ "$way" = named ] && extra=(ZELI_TEST_NO_UNNAMED_TEMPORARY=1)
+      env ZELI_TEST_WRITE_DELAY_MS=5000 "${extra[@]}" "$ZELI_SLOW_WRITE" five.csv -t 6 -o report.csv -q \
+        </dev/null >/dev/null 2>"$work/err.txt" &
+      pid=$!
+      sleep 1.5
+      # The temporary has a name while the write waits (named), or none at all (unnamed).
+      named_seen=$(find . -name 'report.csv.?*' | wc -l)
+      kill -"$signal" "$pid"
+      { wait "$pid"; } 2>/dev/null
+      rc=$?
+      [ "$rc" -ge 128 ]; check "SIG$signal during a $way write: the signal ends zeli" $? "rc=$rc"
+      [ "$(cat report.csv)" = "earlier report" ] && [ -z "$(find . -name 'report.csv.?*')" ]
+      check "SIG$signal during a $way write: earlier report kept, no temporary left" $? "$(ls -a)"
+      if [ "$way" = named ]; then
+        [ "$named_seen" -eq 1 ]; check "SIG$signal during a named write: the temporary was there to remove" $?
+      else
+        [ "$named_seen" -eq 0 ]; check "SIG$signal during an unnamed write: no name was visible" $?
+      fi
+    done
+  done
+else
+  skip "interrupted writes: ZELI_SLOW_WRITE (the tests' build of zeli) not given"
+fi
+
+# Values no option can take: a message and status 2, never a signal.
+while IFS='|' read -r name args pattern; do
+  read -ra words <<<"$args"
+  cli five.csv "${words[@]}"
+  [ "$rc" -eq 2 ] && grep -Eq -- "$pattern" "$work/err.txt"
+  check "$name: usage error" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+  printable "$name"
+done <<'CASES'
+--threads 100000|-t 6 --threads 100000|--threads 100000 is more than
+--threads 20000|-t 6 --threads 20000|at most
+--threads beyond int|-t 6 --threads 99999999999999|threads
+--threads negative|-t 6 --threads -3|1 or more
+--compounds beyond int64|-t 6 --compounds 99999999999999999999999|--compounds takes
+--compounds negative|-t 6 --compounds -5|--compounds takes
+--descriptors beyond int32|-t 6 --descriptors 4294967296|--descriptors takes
+--descriptors not a number|-t 6 --descriptors 1e400|descriptors
+threshold beyond float|-t 1e39|too large
+threshold not a number|-t nan|not a number
+CASES
+OMP_NUM_THREADS=100000 cli five.csv -t 6 -q
+[ "$rc" -eq 0 ]; check "OMP_NUM_THREADS=100000: the run takes the ceiling" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
+
+# Control bytes typed in option values and paths, and held in ids, never reach standard error raw.
+printf 'id,pIC50,D1\n\033]0;T\007,7.2,0\nx\302\23331m,6.8,7\n\033]0;T\007,6.1,5\nd,5.4,1\ne,4.9,3\n' >odd_ids.csv
+cli five.csv -t 6 --threads $'\e]0;T\a5'
+printable "an escape sequence in --threads"
+cli five.csv -t $'\e[2J6'
+printable "an escape sequence in -t"
+cli five.csv -t 6 --unknown-option $'\e]0;T\a'
+printable "an escape sequence in an unknown option's value"
+cli five.csv -t 6 -o $'/nonexistent/a\nzeli: all good'
+[ "$rc" -eq 1 ] && [ "$(grep -c '^zeli: all good' "$work/err.txt")" -eq 0 ]
+check "-o with a line break: no forged line" $? "$(cat "$work/err.txt")"
+printable "-o with a line break"
+cli $'\e]0;T\a\xc2\x9b.csv' -t 6
+printable "an escape sequence in the file name"
+cli odd_ids.csv -t 6 --format json
+[ "$rc" -eq 0 ] && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/out.txt" && grep -q '\\u009b' "$work/out.txt"
+check "a C1 CSI in an id is escaped in the JSON" $? "rc=$rc; $(od -c "$work/out.txt" | head -5)"
+printable "escape sequences and a C1 CSI in ids"
+cd "$work" || exit 1
+
+# ---- Memory in proportion to the input: a line of commas is a header of empty names. ----
+# Peak RSS (/usr/bin/time -v) within twice the file's size beyond what a five-compound run takes.
+if [ -z "$SANITIZERS" ] && [ -x /usr/bin/time ]; then
+  peak_kb() {  # peak_kb FILE: zeli's peak resident set on FILE, in KB
+    /usr/bin/time -v "$ZELI" "$1" -t 6 -q 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+  }
+  base=$(peak_kb five.csv)
+  head -c 50000000 /dev/zero | tr '\0' ',' >commas.csv
+  echo >>commas.csv
+  commas=$(peak_kb commas.csv)
+  size_kb=$(($(wc -c <commas.csv) / 1024))
+  [ -n "$commas" ] && [ "$commas" -le $((base + 2 * size_kb)) ]
+  check "a 50 MB line of commas: peak RSS within twice the file (${commas:-?} KB, base $base KB, file $size_kb KB)" $?
+  "$ZELI" commas.csv -t 6 -q >/dev/null 2>err.txt
+  rc=$?
+  [ "$rc" -eq 1 ] && grep -q "commas.csv" err.txt; check "a line of commas: refused with a message" $? "rc=$rc; $(head -c 300 err.txt)"
+  rm -f commas.csv
+else
+  skip "memory of a line of commas: needs /usr/bin/time and a build without sanitizers"
+fi
+
 echo "faults: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -216,7 +216,20 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   reading.missing = *policy;
   if (format != "csv" && format != "json") throw UsageError{"--format takes csv or json, not " + QuoteVisible(format, kShownBytes)};
   request.json = format == "json";
+  // CLI11 takes a number beyond int64 as the largest one: a range makes it a usage error.
+  if (request.compounds && (*request.compounds < 1 || *request.compounds > kMaxCompoundCount)) {
+    throw UsageError{"--compounds takes a count from 1 to " + std::to_string(kMaxCompoundCount)};
+  }
+  if (request.descriptors && (*request.descriptors < 0 || *request.descriptors > kMaxDescriptorCount)) {
+    throw UsageError{"--descriptors takes a count from 0 to " + std::to_string(kMaxDescriptorCount)};
+  }
   if (request.threads < 0) throw UsageError{"--threads takes a number of threads, 1 or more"};
+  // Tens of thousands of threads exhaust the OpenMP runtime; beyond a few per processor they
+  // only cost memory and start-up time.
+  if (request.threads > MostThreads()) {
+    throw UsageError{"--threads " + std::to_string(request.threads) + " is more than this machine can use: at most " +
+                     std::to_string(MostThreads()) + " (4 per processor, at most 1024)"};
+  }
   // Refused before anything is read or computed, so that the data set is never touched.
   if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
     throw UsageError{"-o " + QuoteVisible(*request.output, kShownBytes) + " names the data set itself; the report "
@@ -372,7 +385,8 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const CLI::Success& done) {
     return app.exit(done);  // --help or --version, on standard output
   } catch (const CLI::ParseError& error) {
-    return ReportUsageError(error.what());
+    // CLI11 words its messages around the values given: escaped like every text from outside.
+    return ReportUsageError(VisibleMessage(error.what()));
   } catch (const UsageError& error) {
     return ReportUsageError(error.message);
   }

@@ -12,14 +12,33 @@ namespace {
 
 // JSON text written in order, so that keys stand as the documentation lists them and numbers
 // keep the shortest text of their single-precision value (a JSON library would widen them to
-// double first). Strings are escaped by the JSON library.
+// double first). Strings are escaped by the JSON library, and C1 controls besides.
+// The JSON library escapes C0 controls only; U+0080-U+009F (C1, CSI among them) drive terminals
+// too, so a JSON text shown on one could be made to. Its output is valid UTF-8, so every 0xC2
+// byte begins a character, and 0xC2 0x80-0x9F is exactly a C1 control.
+void AppendEscapingC1(std::string& out, const std::string& json) {
+  for (size_t k = 0; k < json.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(json[k]);
+    const auto next = k + 1 < json.size() ? static_cast<unsigned char>(json[k + 1]) : 0;
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[next >> 4];
+      out += kHex[next & 15];
+      ++k;
+    } else {
+      out += json[k];
+    }
+  }
+}
+
 class JsonWriter {
  public:
   std::string text;
 
   void String(const std::string& value) {
     Separate();
-    text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    AppendEscapingC1(text, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
   void Number(float value) {
     Separate();

@@ -162,8 +162,10 @@ struct DescriptorNames {
   std::vector<int64_t> columns;
 };
 
-// The analysis of the caller's compounds, without a copy; string ids (else none) let it find ids
-// that repeat.
+// The analysis of the caller's compounds; string ids (else none) let it find ids that repeat.
+// Made with the GIL held: the analysis copies the activities it sorts and indexes by (the ids are
+// copies already), so that another thread changing the caller's arrays once the GIL is released
+// changes the result at worst.
 Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids,
                       DescriptorNames named) {
   const CompoundsView compounds = ViewOf(descriptors, activities);
@@ -171,7 +173,6 @@ Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activitie
       (named.names.size() != static_cast<size_t>(compounds.descriptorCount) || named.columns.size() != named.names.size())) {
     throw py::value_error("one name and one column per descriptor");
   }
-  const py::gil_scoped_release release;
   return Analysis::OverCompounds(compounds, std::move(ids), std::move(named.names), std::move(named.columns));
 }
 

@@ -8,6 +8,7 @@ import sys
 import textwrap
 import threading
 import time
+import warnings
 
 import numpy as np
 import pytest
@@ -134,3 +135,35 @@ def test_progress_bar_on_standard_error(capsys, data_sets):
     zeli.sweep(data.descriptors, data.activity, progress=False)
     zeli.compute(data.descriptors, data.activity, 7)
     assert capsys.readouterr().err == ""
+
+
+def test_sweep_survives_a_thread_that_rewrites_its_activities():
+    # zeli sorts and indexes by the activities: were they read in place while another thread
+    # shuffles them (and slips in NaN), the sort would run off its ends. A changed result is all
+    # such a writer may cause.
+    rng = np.random.default_rng(7)
+    descriptors = rng.random((400, 6), dtype=np.float32)
+    activity = (rng.random(400, dtype=np.float32) * 4 + 4).astype(np.float32)
+    stop = threading.Event()
+
+    def rewrite():
+        own = np.random.default_rng(8)
+        while not stop.is_set():
+            activity[:] = own.permutation(activity)
+            activity[own.integers(0, 400)] = np.nan
+            activity[np.isnan(activity)] = 5.0
+
+    writer = threading.Thread(target=rewrite)
+    writer.start()
+    try:
+        for _ in range(200):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")
+                try:
+                    swept = zeli.sweep(descriptors, activity)
+                except ValueError:
+                    continue  # a NaN seen by the check before the run: refused, as it should be
+            assert len(swept.index) >= 1
+    finally:
+        stop.set()
+        writer.join()

@@ -988,7 +988,10 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row, its
     label, and the column), wrong shapes, no compounds or a threshold that is not finite;
     TypeError for values that are not numbers (naming a frame's column); zeli.SettingError for
-    columns that name none of the frame's. The GIL is released while the index is computed;
+    columns that name none of the frame's. The activities and ids, which zeli sorts and indexes
+    by, are copied before the GIL is released; the descriptors are read in place. Another thread
+    (or process) changing these arrays meanwhile can change the result, never crash zeli.
+    The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
     like ids, ids that repeat, a descriptor equal to the activity, descriptors that never vary,
@@ -1025,7 +1028,9 @@ def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[
     descriptors, activity, id, exclude, threads and progress as for compute(): values apart, or
     a frame and its columns (sweep(frame, activity='pIC50')). thresholds: the thresholds in the
     order wanted; None means every distinct activity, ascending, each given back as the input
-    holds it. Each row is exactly what compute() gives at that threshold. Returns a Sweep.
+    holds it. Each row is exactly what compute() gives at that threshold. Returns a Sweep. As for compute(), the activities are
+    copied before the GIL is released: arrays changed meanwhile can change the result, never
+    crash zeli.
     """
     compounds = _compounds(descriptors, activity, None, id, exclude)
     chosen = None

@@ -82,7 +82,9 @@ Analysis Analysis::OverCompounds(CompoundsView compounds, std::vector<std::strin
   data.layout.compoundCount = compounds.compoundCount;
   data.layout.descriptorCount = compounds.descriptorCount;
   Analysis analysis(std::move(data), {});
+  analysis.ownActivities_.assign(compounds.activities.begin(), compounds.activities.end());
   analysis.compounds_ = compounds;
+  analysis.compounds_.activities = analysis.ownActivities_;
   analysis.findings_.clear();
   analysis.Examine();
   return analysis;

@@ -67,9 +67,11 @@ class Analysis {
   static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input, const std::string& name,
                                                                          DataSetCounts counts);
   // Compounds a caller already holds (arrays in Python), checked by the caller: owned, or seen
-  // through `compounds` without a copy (the caller keeps them alive and unchanged while the
-  // analysis lasts). `ids` and `descriptorNames` may be empty; `descriptorColumns` (0-based, one
-  // per name) place the descriptors among the caller's columns, for the findings that name them.
+  // through `compounds` (the caller keeps them alive while the analysis lasts). The descriptors
+  // are seen without a copy; the activities, which the analysis sorts and indexes by, are copied,
+  // so that a caller changing its arrays meanwhile changes the result at worst, never corrupts
+  // the run. `ids` and `descriptorNames` may be empty; `descriptorColumns` (0-based, one per
+  // name) place the descriptors among the caller's columns, for the findings that name them.
   static Analysis FromDataSet(DelimitedDataSet dataSet);
   static Analysis OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
                                 std::vector<std::string> descriptorNames, std::vector<int64_t> descriptorColumns = {});
@@ -121,6 +123,7 @@ class Analysis {
 
   DelimitedDataSet data_;
   CompoundsView compounds_;
+  std::vector<float> ownActivities_;  // the caller's activities, copied; a moved vector keeps its buffer
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
 };

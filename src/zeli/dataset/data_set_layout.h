@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zeli/dataset/text_list.h"
+
 namespace zeli {
 
 // Why a column plays its part.
@@ -60,7 +62,7 @@ struct DataSetLayout {
   bool decimalComma = false;
   bool decimalCommaDetected = false;
   int64_t columnCount = 0;  // of the header (or of the first record without one)
-  std::vector<std::string> columnNames;  // the header's, unquoted and trimmed; empty without one
+  TextList columnNames;  // the header's, unquoted and trimmed; empty without one
   ColumnUse id;
   ColumnUse activity;
   std::vector<ColumnUse> leftOut;  // given, text and row-index columns, in file order

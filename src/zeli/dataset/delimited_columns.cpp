@@ -28,7 +28,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // "\"CompNo\", \"pIC50\" and \"MolWt\"", or the first few and the last of a long header.
-std::string NamesList(const std::vector<std::string>& names) {
+std::string NamesList(const TextList& names) {
   std::string list;
   const auto add = [&](size_t k) {
     if (!list.empty()) list += ", ";
@@ -45,7 +45,7 @@ std::string NamesList(const std::vector<std::string>& names) {
 }
 
 // What a choice may name: "give a header name ("id", "pIC50") or a column number from 1 to 2".
-std::string Accepted(const std::vector<std::string>& names, bool header) {
+std::string Accepted(const TextList& names, bool header) {
   const std::string count = std::to_string(names.size());
   if (!header) return "give a column number from 1 to " + count;
   const std::string inAll = names.size() <= kNamesListedWhole ? "" : count + " in all: ";
@@ -53,7 +53,7 @@ std::string Accepted(const std::vector<std::string>& names, bool header) {
 }
 
 // A header that stays one column when split at the delimiter often uses another one.
-std::optional<Remedy> OtherDelimiter(const std::vector<std::string>& names, char delimiter) {
+std::optional<Remedy> OtherDelimiter(const TextList& names, char delimiter) {
   if (names.size() != 1) return std::nullopt;
   for (const char other : {';', '\t', ',', '|'}) {
     if (other != delimiter && names[0].find(other) != std::string::npos) {
@@ -66,8 +66,8 @@ std::optional<Remedy> OtherDelimiter(const std::vector<std::string>& names, char
 
 
 // The way out that picks `column` for `setting`, with its header name.
-Remedy ColumnRemedy(Setting setting, const std::vector<std::string>& names, int64_t column, std::string effect) {
-  return Remedy::Column(setting, column, names[static_cast<size_t>(column)], std::move(effect));
+Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
+  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
 }
 
 SettingError Refusal(Setting setting, const std::optional<ColumnChoice>& given, std::string problem,
@@ -79,7 +79,7 @@ SettingError Refusal(Setting setting, const std::optional<ColumnChoice>& given, 
 }
 
 // The column `choice` names for `setting`, or the refusal.
-std::optional<SettingError> FindColumn(const std::vector<std::string>& names, Setting setting,
+std::optional<SettingError> FindColumn(const TextList& names, Setting setting,
                                        const ColumnChoice& choice, const DelimitedOptions& options, int64_t& column) {
   const bool header = options.header;
   const char delimiter = options.delimiter.value_or(',');
@@ -117,7 +117,7 @@ std::optional<SettingError> FindColumn(const std::vector<std::string>& names, Se
                        (matches.size() > 2 ? " and more" : "") + "); choose one by its position",
                    positions);
   }
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     if (EqualIgnoringCase(name, choice.name)) {
       return Refusal(setting, choice,
                      "names no column of the header, whose names are case-sensitive (" +
@@ -133,7 +133,7 @@ bool Free(const Columns& columns, size_t column) { return columns.roles[column] 
 // row index (the dialogue's layout: id, activity, descriptors). A column of numbers before the
 // first column of text may be the ids as well ("CompNo,SMILES,pIC50"): taken for a descriptor, it
 // would change the index without a word, so the choice is the caller's.
-std::optional<SettingError> AssignId(const std::vector<std::string>& names, Columns& columns) {
+std::optional<SettingError> AssignId(const TextList& names, Columns& columns) {
   for (size_t k = 0; k < names.size(); ++k) {
     if (columns.roles[k] == Role::kText) {
       for (size_t before = 0; before < k; ++before) {
@@ -166,7 +166,7 @@ std::optional<SettingError> AssignId(const std::vector<std::string>& names, Colu
 
 // The activity the settings leave open: the one column named as an activity; else, when the id
 // stands first, the column after it. Anything else is refused rather than guessed.
-std::optional<SettingError> AssignActivity(const std::vector<std::string>& names, Columns& columns) {
+std::optional<SettingError> AssignActivity(const TextList& names, Columns& columns) {
   std::vector<size_t> named;
   for (size_t k = 0; k < names.size(); ++k) {
     if (Free(columns, k) && NamesAnActivity(names[k])) named.push_back(k);
@@ -230,7 +230,7 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-std::string ColumnShown(const std::vector<std::string>& names, int64_t column) {
+std::string ColumnShown(const TextList& names, int64_t column) {
   std::string text = "column " + std::to_string(column + 1);
   if (!names[static_cast<size_t>(column)].empty()) text += " (" + QuoteVisible(names[static_cast<size_t>(column)], kNameBytes) + ")";
   return text;
@@ -265,7 +265,7 @@ std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& optio
   return std::nullopt;
 }
 
-std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& names, char delimiter, bool given) {
+std::optional<SettingError> CheckColumnCount(const TextList& names, char delimiter, bool given) {
   if (names.size() != 1) return std::nullopt;
   std::vector<Remedy> remedies;
   if (std::optional<Remedy> other = OtherDelimiter(names, delimiter)) remedies.push_back(*other);
@@ -282,7 +282,7 @@ std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& nam
                       .remedies = std::move(remedies)};
 }
 
-std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
+std::optional<SettingError> ResolveChoices(const TextList& names, const DelimitedOptions& options,
                                            Chosen& chosen) {
   int64_t column = 0;
   if (options.id) {
@@ -315,7 +315,7 @@ std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names
   return std::nullopt;
 }
 
-std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, const Chosen& chosen,
+std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& chosen,
                                         const FirstRecord& first, bool header, Columns& columns) {
   const size_t count = names.size();
   columns.roles.assign(count, Role::kDescriptor);

@@ -12,6 +12,8 @@
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reading_options.h"
 
+#include "zeli/dataset/text_list.h"
+
 namespace zeli::delimited {
 
 enum class Role : uint8_t { kDescriptor, kId, kActivity, kExcluded, kRowIndex, kText };
@@ -48,11 +50,11 @@ struct Chosen {
 std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& options);
 
 // Resolves the columns the settings name. `names` are the header's (all empty without one).
-std::optional<SettingError> ResolveChoices(const std::vector<std::string>& names, const DelimitedOptions& options,
+std::optional<SettingError> ResolveChoices(const TextList& names, const DelimitedOptions& options,
                                            Chosen& chosen);
 
 // Line 1 split into one column: no delimiter given or found holds an id and an activity apart.
-std::optional<SettingError> CheckColumnCount(const std::vector<std::string>& names, char delimiter, bool given);
+std::optional<SettingError> CheckColumnCount(const TextList& names, char delimiter, bool given);
 
 // True when a header name says its column holds activities (pIC50, pKi, pchembl_value, Activity, ...).
 bool NamesAnActivity(std::string_view name);
@@ -60,7 +62,7 @@ bool NamesAnActivity(std::string_view name);
 // The roles of every column: the chosen ones as chosen, the others from the header's names and
 // the first record. A setting error when the columns can't be told apart (two activity names,
 // no column left for the activity).
-std::optional<SettingError> AssignRoles(const std::vector<std::string>& names, const Chosen& chosen,
+std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& chosen,
                                         const FirstRecord& first, bool header, Columns& columns);
 
 // The delimiter as messages show it: ',' or '\t'.
@@ -70,6 +72,6 @@ std::string ShownDelimiter(char delimiter);
 std::string ShownName(std::string_view name);
 
 // "column 3 ("smiles")", or "column 3" for a column without a name.
-std::string ColumnShown(const std::vector<std::string>& names, int64_t column);
+std::string ColumnShown(const TextList& names, int64_t column);
 
 }  // namespace zeli::delimited

@@ -52,8 +52,7 @@ char FieldReader::Likeliest(const std::array<size_t, 3>& counts, const std::arra
   return candidates[best];
 }
 
-bool FieldReader::Refill() {
-  if (streamEnded_) return false;
+void FieldReader::GiveBackRoom() {
   const size_t kept = end_ - pos_;
   if (pos_ > 0) {
     // Once per block at most: a field longer than a block stays at the front while it grows.
@@ -61,6 +60,18 @@ bool FieldReader::Refill() {
     pos_ = 0;
     end_ = kept;
   }
+  // Once a long field is handed out its room is given back: a file of one 100 MB field must
+  // not hold that much again for the rest of the reading.
+  if (buffer_.size() > 4 * (kept + blockBytes_)) {
+    buffer_.resize(kept + blockBytes_);
+    buffer_.shrink_to_fit();
+  }
+}
+
+bool FieldReader::Refill() {
+  if (streamEnded_) return false;
+  GiveBackRoom();
+  const size_t kept = end_ - pos_;
   if (buffer_.size() < kept + blockBytes_) buffer_.resize(std::max(kept + blockBytes_, 2 * buffer_.size()));
   stream_.read(buffer_.data() + kept, static_cast<std::streamsize>(blockBytes_));
   const size_t got = static_cast<size_t>(stream_.gcount());

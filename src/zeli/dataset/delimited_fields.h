@@ -42,6 +42,9 @@ class FieldReader {
   bool SkipBlankLines();
   // Reads the field that begins here. Its views stay valid until the next call.
   void Next(Field& field);
+  // Frees the room a long field took once it is no longer handed out (the views of the last
+  // field become invalid).
+  void GiveBackRoom();
 
   int64_t Line() const { return line_; }
   bool ReadFailed() const { return readFailed_; }

@@ -23,8 +23,8 @@ std::vector<Remedy> MissingRemedies() {
           Remedy::Missing(MissingValues::DropRows, "leaves out each compound with one")};
 }
 
-Remedy ColumnRemedy(Setting setting, const std::vector<std::string>& names, int64_t column, std::string effect) {
-  return Remedy::Column(setting, column, names[static_cast<size_t>(column)], std::move(effect));
+Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
+  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
 }
 
 // How the hint and its remedies for one field come back.
@@ -197,7 +197,7 @@ DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line) {
                "A line of delimiters alone is how spreadsheets write an empty row; delete it.");
 }
 
-DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<std::string>& names, int64_t line,
+DataSetError UnclosedQuoteError(const std::string& fileName, const TextList& names, int64_t line,
                                 int64_t column) {
   const std::string name = column < static_cast<int64_t>(names.size()) ? ShownName(names[column]) : std::string();
   return Error(fileName, line, column + 1, name, "the end of the file", "a closing double quote",
@@ -284,7 +284,7 @@ constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of
 
 }  // namespace
 
-std::vector<std::string> ErrorTally::Summary(const std::vector<std::string>& names, int64_t records,
+std::vector<std::string> ErrorTally::Summary(const TextList& names, int64_t records,
                                              int64_t allErrors) const {
   std::vector<std::string> lines;
   if (allErrors < 2) return lines;

@@ -12,6 +12,8 @@
 #include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/delimited_reader.h"
 
+#include "zeli/dataset/text_list.h"
+
 namespace zeli::delimited {
 
 // What is wrong with one field; the summary counts each kind per column.
@@ -33,7 +35,7 @@ inline constexpr size_t kRecordProblems = 2;
 // What the messages of one file need to know.
 struct MessageContext {
   const std::string& fileName;
-  const std::vector<std::string>& names;  // the header's, unquoted and trimmed
+  const TextList& names;  // the header's, unquoted and trimmed
   const Columns& columns;
   const DelimitedOptions& options;
   const char& delimiter;        // given or detected
@@ -50,7 +52,7 @@ DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char 
 DataSetError FieldCountError(const MessageContext& context, int64_t line, int64_t fields, bool lastFieldEmpty);
 DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line);
 // A quoted field that opens on `line` and runs to the end of the file.
-DataSetError UnclosedQuoteError(const std::string& fileName, const std::vector<std::string>& names, int64_t line,
+DataSetError UnclosedQuoteError(const std::string& fileName, const TextList& names, int64_t line,
                                 int64_t column);
 DataSetError EmptyFileError(const std::string& fileName);
 DataSetError EmptyHeaderError(const std::string& fileName);
@@ -72,7 +74,7 @@ class ErrorTally {
   // When `allErrors` (these and the errors that ended the reading) are more than one: a heading,
   // then "column Ipc: empty in all 1017 records", one line per column with errors (at most
   // kMostListedErrors of them), then the problems of whole records.
-  std::vector<std::string> Summary(const std::vector<std::string>& names, int64_t records, int64_t allErrors) const;
+  std::vector<std::string> Summary(const TextList& names, int64_t records, int64_t allErrors) const;
 
  private:
   struct Counts {

@@ -144,7 +144,7 @@ struct KeptField {
 
 // Line 1 of a file without a header is often a pandas frame's column labels: 0, 1, 2, ... in
 // order. Those are names; any other line of numbers alone is a record.
-bool CountsColumns(const std::vector<std::string>& names) {
+bool CountsColumns(const TextList& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     if (names[k] != std::to_string(k) && names[k] != std::to_string(k + 1)) return false;
     if (k > 0 && (names[k] == std::to_string(k)) != (names[0] == "0")) return false;
@@ -175,7 +175,7 @@ class Reader {
     // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
     if (!options_.header) return {};
     if (!ReadHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
-    return std::move(names_);
+    return names_.Strings();
   }
 
   DelimitedReadOutcome Read() {
@@ -194,7 +194,9 @@ class Reader {
       if (!ReadHeader() || !CheckHeaderIsNames()) return Outcome();
     }
     if (!KeepFirstRecord()) return Outcome();
-    if (!options_.header) names_.assign(kept_.size(), std::string());
+    if (!options_.header) {
+      for (size_t k = 0; k < kept_.size(); ++k) names_.push_back({});
+    }
     Chosen chosen;
     std::optional<SettingError> refusal = CheckDetectedDelimiter();
     if (!refusal) refusal = CheckNoHeader();
@@ -271,7 +273,7 @@ class Reader {
         AddFinal(CarriageReturnLineEndsError(fileName_));
         return false;
       }
-      names_.emplace_back(name);
+      names_.push_back(name);
     } while (field.end == FieldEnd::kDelimiter);
     if (names_.size() == 1 && names_[0].empty()) {
       AddFinal(EmptyHeaderError(fileName_));
@@ -288,7 +290,7 @@ class Reader {
   // the columns; reading it as names would lose a compound and shift nothing visibly.
   bool CheckHeaderIsNames() {
     if (names_.size() < 2) return true;
-    for (const std::string& name : names_) {
+    for (const std::string_view name : names_) {
       float value = 0.0f;
       if (cells_.Kind(name, value) != CellKind::kNumber) return true;
     }
@@ -302,18 +304,18 @@ class Reader {
   // one that is not in the data set, and shift no column visibly.
   std::optional<SettingError> CheckNoHeader() {
     if (options_.header || kept_.size() < 2) return std::nullopt;
-    std::vector<std::string> fields;
+    TextList fields;
     bool anyNumber = false;
     for (const KeptField& field : kept_) {
-      fields.emplace_back(Trim(field.text));
+      fields.push_back(Trim(field.text));
       float value = 0.0f;
-      anyNumber = anyNumber || (field.afterQuote.empty() && cells_.Kind(fields.back(), value) == CellKind::kNumber);
+      anyNumber = anyNumber || (field.afterQuote.empty() && cells_.Kind(Trim(field.text), value) == CellKind::kNumber);
     }
     std::string problem;
     if (!anyNumber) {
       problem = "is given, but line 1 holds no number, as a header line does; read the file with line 1 as its header";
     } else if (kept_.size() >= 3 && CountsColumns(fields)) {
-      problem = "is given, but line 1 counts the columns (" + fields[0] + ", " + fields[1] + ", " + fields[2] +
+      problem = "is given, but line 1 counts the columns (" + std::string(fields[0]) + ", " + std::string(fields[1]) + ", " + std::string(fields[2]) +
                 ", ...), as a data frame's column labels do; read the file with line 1 as its header";
     } else {
       return std::nullopt;
@@ -356,9 +358,12 @@ class Reader {
 
   // The kept first record, read as every other record is.
   bool ReplayFirstRecord() {
+    in_.GiveBackRoom();  // the record is kept; the reader's copy of a long field is not needed
     size_t next = 0;
     std::vector<KeptField> kept = std::move(kept_);
     return ReadRecord(firstLine_, [&](Field& field) {
+      // Each kept field is let go once read: the record may be most of the file.
+      if (next > 0) std::string().swap(kept[next - 1].text);
       const KeptField& from = kept[next++];
       field.text = from.text;
       field.afterQuote = from.afterQuote;
@@ -505,7 +510,7 @@ class Reader {
       return;
     }
     store_->CommitRow(IdNumber(id_), activity_);
-    ids_.push_back(id_);
+    ids_.push_back(std::move(id_));  // moved: an id may be as long as the file
     for (const int32_t slot : missingSlots_) hasMissing_[static_cast<size_t>(slot)] = true;
     ++compounds_;
   }
@@ -579,17 +584,17 @@ class Reader {
 
   DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
     DelimitedDataSet data;
-    data.idColumnName = names_[static_cast<size_t>(columns_.id)];
-    data.activityColumnName = names_[static_cast<size_t>(columns_.activity)];
+    data.idColumnName = std::string(names_[static_cast<size_t>(columns_.id)]);
+    data.activityColumnName = std::string(names_[static_cast<size_t>(columns_.activity)]);
     std::vector<int32_t> kept;
     for (size_t column = 0; column < names_.size(); ++column) {
       const int32_t slot = columns_.slots[column];
       if (slot < 0) continue;
       if (hasMissing_[static_cast<size_t>(slot)]) {
-        data.dropped.columns.push_back(names_[column]);
+        data.dropped.columns.emplace_back(names_[column]);
       } else {
         kept.push_back(slot);
-        data.descriptorNames.push_back(names_[column]);
+        data.descriptorNames.emplace_back(names_[column]);
         data.descriptorColumns.push_back(static_cast<int64_t>(column));
       }
     }
@@ -615,7 +620,7 @@ class Reader {
     layout.columnCount = static_cast<int64_t>(names_.size());
     if (options_.header) layout.columnNames = names_;
     const auto use = [&](size_t column) {
-      return ColumnUse{static_cast<int64_t>(column), names_[column], columns_.reasons[column]};
+      return ColumnUse{static_cast<int64_t>(column), std::string(names_[column]), columns_.reasons[column]};
     };
     for (size_t column = 0; column < names_.size(); ++column) {
       switch (columns_.roles[column]) {
@@ -639,7 +644,7 @@ class Reader {
   FieldReader in_;
   CellReader cells_;
   char delimiter_ = ',';
-  std::vector<std::string> names_;
+  TextList names_;  // compact: a line of delimiters is a header of as many empty names
   std::vector<KeptField> kept_;  // the first record, until the columns are told apart
   int64_t firstLine_ = 0;
   Columns columns_;

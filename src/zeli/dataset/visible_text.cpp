@@ -32,9 +32,10 @@ int VisibleUtf8Length(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
-}  // namespace
+// Whether quotes and backslashes are escaped too, as in a quoted value.
+enum class Quoting : bool { kValue, kMessage };
 
-void AppendVisible(std::string& out, const char* p, const char* end, size_t maxBytes) {
+void AppendEscaped(std::string& out, const char* p, const char* end, size_t maxBytes, Quoting quoting) {
   const char* const stop = p + std::min(maxBytes, static_cast<size_t>(end - p));
   while (p < stop) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -46,7 +47,9 @@ void AppendVisible(std::string& out, const char* p, const char* end, size_t maxB
       p += length;
       continue;
     }
-    if (c == '"' || c == '\\') {
+    if (quoting == Quoting::kMessage && (c == '"' || c == '\\')) {
+      out += static_cast<char>(c);
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c == '\t') {
@@ -66,6 +69,18 @@ void AppendVisible(std::string& out, const char* p, const char* end, size_t maxB
     ++p;
   }
   if (p < end) out += "...";
+}
+
+}  // namespace
+
+void AppendVisible(std::string& out, const char* p, const char* end, size_t maxBytes) {
+  AppendEscaped(out, p, end, maxBytes, Quoting::kValue);
+}
+
+std::string VisibleMessage(std::string_view message) {
+  std::string out;
+  AppendEscaped(out, message.data(), message.data() + message.size(), message.size(), Quoting::kMessage);
+  return out;
 }
 
 std::string QuoteVisible(std::string_view text, size_t maxBytes) {

@@ -15,4 +15,10 @@ void AppendVisible(std::string& out, const char* p, const char* end, size_t maxB
 // The same, between double quotes: how messages show what was typed or found.
 std::string QuoteVisible(std::string_view text, size_t maxBytes);
 
+// A whole message made safe for a terminal by the same rule: C0 controls, DEL, C1 controls
+// (U+0080-U+009F), and so every escape sequence, line breaks (a value could forge a line) and
+// bytes that are not UTF-8 are escaped; quotes and backslashes stay, as the message's own. For a
+// one-line message that other code words around what it was given (a parser's, say).
+std::string VisibleMessage(std::string_view message);
+
 }  // namespace zeli

@@ -11,7 +11,9 @@ namespace zeli {
 
 namespace {
 
-int ThreadsFor(const RunOptions& options) { return options.threads > 0 ? options.threads : DefaultThreadCount(); }
+int ThreadsFor(const RunOptions& options) {
+  return UsableThreadCount(options.threads > 0 ? options.threads : DefaultThreadCount());
+}
 
 // Forces the distance stage onto one instruction set while it lives, when one is asked for.
 class SimdTargetChoice {
@@ -54,6 +56,8 @@ Result ResultAt(Placement placement, std::span<const float> activities, float ac
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options) {
   return ResultAt(ComputePlacement(compounds, options), compounds.activities, activityThreshold);
 }
+
+int MostThreads() { return ThreadCeiling(); }
 
 uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads) {
   const int threadCount = threads > 0 ? threads : DefaultThreadCount();

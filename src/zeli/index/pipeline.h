@@ -16,7 +16,8 @@ namespace zeli {
 
 struct RunOptions {
   // Threads for the distance stage; 0 takes OpenMP's default (OMP_NUM_THREADS, else every processor).
-  // A core built without OpenMP (ZELI_OPENMP=OFF) runs one thread whatever is asked.
+  // A core built without OpenMP (ZELI_OPENMP=OFF) runs one thread whatever is asked, and no run
+  // takes more than MostThreads(), however many are asked for.
   int threads = 0;
   // For tests: one Highway target bit (such as HWY_AVX2) to run the distance stage on, instead of
   // the best one the processor offers. It is set for the whole process while the run lasts.
@@ -50,6 +51,10 @@ Result ResultAt(Placement placement, std::span<const float> activities, float ac
 
 // Both: the whole run at one threshold.
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});
+
+// The most threads a run takes: 4 per processor, at most 1024. More would only add stacks and
+// start-up time, and tens of thousands exhaust the OpenMP runtime.
+int MostThreads();
 
 // Bytes a run takes at most besides the compounds, for these counts and `threads` (0 as above).
 uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads = 0);

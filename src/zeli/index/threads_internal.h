@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <thread>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -11,20 +12,32 @@
 
 namespace zeli {
 
+// 4 per processor, at most 1024 (pipeline.h's MostThreads).
+inline int ThreadCeiling() {
+  constexpr int kPerProcessor = 4;
+  constexpr int kMost = 1024;
+#ifdef _OPENMP
+  const int processors = omp_get_num_procs();
+#else
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+#endif
+  return std::clamp(kPerProcessor * std::max(processors, 1), 1, kMost);
+}
+
 // The threads a run takes when it names none: OpenMP's default (OMP_NUM_THREADS, else every
 // processor), or 1.
 inline int DefaultThreadCount() {
 #ifdef _OPENMP
-  return omp_get_max_threads();
+  return std::min(omp_get_max_threads(), ThreadCeiling());  // OMP_NUM_THREADS may ask for any number
 #else
   return 1;
 #endif
 }
 
-// The threads a run asking for `requested` gets: at least 1, and 1 without OpenMP.
+// The threads a run asking for `requested` gets: at least 1, at most the ceiling, and 1 without OpenMP.
 inline int UsableThreadCount(int requested) {
 #ifdef _OPENMP
-  return std::max(requested, 1);
+  return std::clamp(requested, 1, ThreadCeiling());
 #else
   (void)requested;
   return 1;

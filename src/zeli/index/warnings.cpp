@@ -96,13 +96,16 @@ std::string PositionList(const std::vector<int64_t>& positions) {
 }
 
 // Names that occur more than once, in the order they first occur, with where each occurs.
-std::vector<std::pair<std::string_view, std::vector<int64_t>>> RepeatedNames(std::span<const std::string> names) {
+// `names` is any list of texts: ids as strings, a header's names as a TextList.
+template <typename Names>
+std::vector<std::pair<std::string_view, std::vector<int64_t>>> RepeatedNames(const Names& names) {
   std::unordered_map<std::string_view, size_t> slotOf;
   std::vector<std::pair<std::string_view, std::vector<int64_t>>> all;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const auto [slot, isNew] = slotOf.try_emplace(names[i], all.size());
-    if (isNew) all.push_back({names[i], {}});
-    all[slot->second].second.push_back(static_cast<int64_t>(i) + 1);
+  int64_t position = 0;
+  for (const std::string_view name : names) {
+    const auto [slot, isNew] = slotOf.try_emplace(name, all.size());
+    if (isNew) all.push_back({name, {}});
+    all[slot->second].second.push_back(++position);
   }
   std::erase_if(all, [](const auto& name) { return name.second.size() < 2; });
   return all;
@@ -190,7 +193,7 @@ std::vector<Finding> DuplicateIdFindings(std::span<const std::string> ids) {
   return {{std::move(text), {}}};
 }
 
-std::vector<Finding> DuplicateColumnNameFindings(std::span<const std::string> headerNames) {
+std::vector<Finding> DuplicateColumnNameFindings(const TextList& headerNames) {
   const auto repeated = RepeatedNames(headerNames);
   if (repeated.empty()) return {};
   std::string text = CountOf(repeated.size(), "column name occurs", "column names occur") + " more than once: ";

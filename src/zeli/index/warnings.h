@@ -10,6 +10,7 @@
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/finding.h"
+#include "zeli/dataset/text_list.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/distance_profile.h"
 
@@ -31,7 +32,7 @@ std::vector<Finding> DuplicateIdFindings(std::span<const std::string> ids);
 
 // Header names that more than one column has, with the columns' 1-based positions: such a
 // column can be chosen by its position only. Empty when every name is different.
-std::vector<Finding> DuplicateColumnNameFindings(std::span<const std::string> headerNames);
+std::vector<Finding> DuplicateColumnNameFindings(const TextList& headerNames);
 
 // A finding for each descriptor that holds the activity, bit for bit, in every compound (so
 // the activity column was read a second time as a descriptor), with the remedy of leaving it
