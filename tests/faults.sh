@@ -365,7 +365,7 @@ check "-o a link to a report: the link stays, the report is replaced" $? "rc=$rc
 
 # SIGTERM and SIGHUP while the report is written: nothing left behind, the earlier report as it
 # was; through an unnamed temporary and through a named one. zeli_slow_write waits midway.
-if [ -n "${ZELI_SLOW_WRITE:-}" ]; then
+if [ -n "${ZELI_SLOW_WRITE:-}" ] && [ -x "$ZELI_SLOW_WRITE" ]; then
   for signal in TERM HUP; do
     for way in unnamed named; do
       printf 'earlier report\n' >report.csv
@@ -391,7 +391,7 @@ if [ -n "${ZELI_SLOW_WRITE:-}" ]; then
     done
   done
 else
-  skip "interrupted writes: ZELI_SLOW_WRITE (the tests' build of zeli) not given"
+  skip "interrupted writes: ZELI_SLOW_WRITE (the tests' build of zeli) not given or not built"
 fi
 
 # Values no option can take: a message and status 2, never a signal.
