@@ -136,6 +136,9 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
     firstTileOfRow[block + 1] = firstTileOfRow[block] + (blockCount - block);
   }
   const int64_t tileCount = firstTileOfRow[blockCount];
+  // A thread beyond the tiles would only hold its row block (64 rows × d floats) idle: few
+  // compounds with very many descriptors would take memory far beyond their table.
+  threadCount = static_cast<int>(std::min<int64_t>(threadCount, tileCount));
 
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
   hwy::AlignedFreeUniquePtr<float[]> rowSums = AllocateFloats(paddedCount);
