@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -133,13 +134,54 @@ float IdNumber(std::string_view id) {
   return std::numeric_limits<float>::quiet_NaN();
 }
 
-// A field of the first record, kept while the columns are told apart from it.
-struct KeptField {
-  std::string text;
-  std::string afterQuote;
-  int64_t line = 0;
-  FieldEnd end = FieldEnd::kFile;
-  bool quoted = false;
+// The first record's fields, kept while the columns are told apart from them: the texts in one
+// buffer, the rest only where it is out of the ordinary, so that a record of a million fields
+// takes little more than its own bytes (two strings a field would take some 80 bytes each).
+class KeptRecord {
+ public:
+  void Add(const Field& field) {
+    const size_t index = ends_.size();
+    text_.append(field.text);
+    ends_.push_back(text_.size());
+    quoted_.push_back(field.quoted);
+    if (!field.afterQuote.empty()) afterQuotes_.emplace_back(index, std::string(field.afterQuote));
+    if (lines_.empty() || lines_.back().second != field.line) lines_.emplace_back(index, field.line);
+    lastEnd_ = field.end;
+  }
+
+  size_t size() const { return ends_.size(); }
+
+  std::string_view Text(size_t k) const {
+    const size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(text_).substr(begin, ends_[k] - begin);
+  }
+
+  std::string_view AfterQuote(size_t k) const {
+    const auto found = std::lower_bound(afterQuotes_.begin(), afterQuotes_.end(), k,
+                                        [](const auto& entry, size_t index) { return entry.first < index; });
+    return found != afterQuotes_.end() && found->first == k ? std::string_view(found->second) : std::string_view();
+  }
+
+  // Field `k` as the field reader would have handed it out; its views last as long as the record.
+  void Fill(size_t k, Field& field) const {
+    field.text = Text(k);
+    field.afterQuote = AfterQuote(k);
+    // The line of the last change at or before k: only quoted line breaks move it.
+    const auto after = std::upper_bound(lines_.begin(), lines_.end(), k,
+                                        [](size_t index, const auto& entry) { return index < entry.first; });
+    field.line = std::prev(after)->second;
+    field.end = k + 1 < size() ? FieldEnd::kDelimiter : lastEnd_;
+    field.quoted = quoted_[k];
+    field.unclosed = false;
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+  std::vector<bool> quoted_;
+  std::vector<std::pair<size_t, std::string>> afterQuotes_;  // by field, ascending
+  std::vector<std::pair<size_t, int64_t>> lines_;            // (first field, its line), ascending
+  FieldEnd lastEnd_ = FieldEnd::kFile;
 };
 
 // Line 1 of a file without a header is often a pandas frame's column labels: 0, 1, 2, ... in
@@ -306,10 +348,10 @@ class Reader {
     if (options_.header || kept_.size() < 2) return std::nullopt;
     TextList fields;
     bool anyNumber = false;
-    for (const KeptField& field : kept_) {
-      fields.push_back(Trim(field.text));
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      fields.push_back(Trim(kept_.Text(k)));
       float value = 0.0f;
-      anyNumber = anyNumber || (field.afterQuote.empty() && cells_.Kind(Trim(field.text), value) == CellKind::kNumber);
+      anyNumber = anyNumber || (kept_.AfterQuote(k).empty() && cells_.Kind(Trim(kept_.Text(k)), value) == CellKind::kNumber);
     }
     std::string problem;
     if (!anyNumber) {
@@ -336,7 +378,7 @@ class Reader {
         AddFinal(UnclosedQuoteError(fileName_, names_, field.line, static_cast<int64_t>(kept_.size())));
         return false;
       }
-      kept_.push_back({std::string(field.text), std::string(field.afterQuote), field.line, field.end, field.quoted});
+      kept_.Add(field);
     } while (field.end == FieldEnd::kDelimiter);
     if (!options_.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
       AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(kept_.size())));
@@ -350,8 +392,8 @@ class Reader {
     first.kinds.assign(names_.size(), CellKind::kMissing);
     first.values.assign(names_.size(), 0.0f);
     for (size_t k = 0; k < names_.size() && k < kept_.size(); ++k) {
-      if (!kept_[k].afterQuote.empty()) continue;
-      first.kinds[k] = cells_.Kind(Trim(kept_[k].text), first.values[k]);
+      if (!kept_.AfterQuote(k).empty()) continue;
+      first.kinds[k] = cells_.Kind(Trim(kept_.Text(k)), first.values[k]);
     }
     return first;
   }
@@ -360,18 +402,8 @@ class Reader {
   bool ReplayFirstRecord() {
     in_.GiveBackRoom();  // the record is kept; the reader's copy of a long field is not needed
     size_t next = 0;
-    std::vector<KeptField> kept = std::move(kept_);
-    return ReadRecord(firstLine_, [&](Field& field) {
-      // Each kept field is let go once read: the record may be most of the file.
-      if (next > 0) std::string().swap(kept[next - 1].text);
-      const KeptField& from = kept[next++];
-      field.text = from.text;
-      field.afterQuote = from.afterQuote;
-      field.line = from.line;
-      field.end = from.end;
-      field.quoted = from.quoted;
-      field.unclosed = false;
-    });
+    const KeptRecord kept = std::move(kept_);
+    return ReadRecord(firstLine_, [&](Field& field) { kept.Fill(next++, field); });
   }
 
   void ReadRecords() {
@@ -645,7 +677,7 @@ class Reader {
   CellReader cells_;
   char delimiter_ = ',';
   TextList names_;  // compact: a line of delimiters is a header of as many empty names
-  std::vector<KeptField> kept_;  // the first record, until the columns are told apart
+  KeptRecord kept_;  // the first record, until the columns are told apart
   int64_t firstLine_ = 0;
   Columns columns_;
   MessageContext context_;
