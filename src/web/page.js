@@ -1013,38 +1013,38 @@ function niceTicks(min, max, count) {
 const escapeXml = (text) => String(text).replace(/[<>&"]/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;' })[c]);
 
 // An SVG figure of the same data, drawn from the numbers rather than from the screen's pixels.
-function plotSvg(spec) {
+function plotSvg(figure) {
   const W = 720;
   const H = 420;
-  const pad = { left: 64, right: spec.y2 ? 64 : 20, top: 36, bottom: 54 };
-  const keyRows = Math.ceil(spec.key.length / 3);
+  const pad = { left: 64, right: figure.y2 ? 64 : 20, top: 36, bottom: 54 };
+  const keyRows = Math.ceil(figure.key.length / 3);
   const height = H + keyRows * 18;
   const plotW = W - pad.left - pad.right;
   const plotH = H - pad.top - pad.bottom;
-  const sx = (v) => pad.left + (v - spec.x.min) / (spec.x.max - spec.x.min) * plotW;
-  const sy = (v, axis = spec.y) => pad.top + plotH - (v - axis.min) / (axis.max - axis.min) * plotH;
+  const sx = (v) => pad.left + (v - figure.x.min) / (figure.x.max - figure.x.min) * plotW;
+  const sy = (v, axis = figure.y) => pad.top + plotH - (v - axis.min) / (axis.max - axis.min) * plotH;
   const f = (v) => v.toFixed(2);
   const out = [`<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${height}" viewBox="0 0 ${W} ${height}" font-family="sans-serif" font-size="11">`,
     `<rect width="${W}" height="${height}" fill="#fff"/>`,
-    `<text x="8" y="20" font-size="13" font-weight="bold">${escapeXml(spec.title)}</text>`,
+    `<text x="8" y="20" font-size="13" font-weight="bold">${escapeXml(figure.title)}</text>`,
     `<defs><clipPath id="area"><rect x="${pad.left}" y="${pad.top}" width="${plotW}" height="${plotH}"/></clipPath></defs>`];
-  niceTicks(spec.x.min, spec.x.max, 8).forEach((t) => out.push(
+  niceTicks(figure.x.min, figure.x.max, 8).forEach((t) => out.push(
     `<line x1="${f(sx(t))}" y1="${pad.top}" x2="${f(sx(t))}" y2="${pad.top + plotH}" stroke="#eee"/>`,
     `<text x="${f(sx(t))}" y="${pad.top + plotH + 14}" text-anchor="middle">${t}</text>`));
-  niceTicks(spec.y.min, spec.y.max, 6).forEach((t) => out.push(
+  niceTicks(figure.y.min, figure.y.max, 6).forEach((t) => out.push(
     `<line x1="${pad.left}" y1="${f(sy(t))}" x2="${pad.left + plotW}" y2="${f(sy(t))}" stroke="#eee"/>`,
     `<text x="${pad.left - 6}" y="${f(sy(t) + 4)}" text-anchor="end">${t}</text>`));
-  if (spec.y2) {
-    niceTicks(spec.y2.min, spec.y2.max, 6).forEach((t) => out.push(
-      `<text x="${pad.left + plotW + 6}" y="${f(sy(t, spec.y2) + 4)}">${t}</text>`));
-    out.push(`<text transform="translate(${W - 10},${pad.top + plotH / 2}) rotate(90)" text-anchor="middle">${escapeXml(spec.y2.label)}</text>`);
+  if (figure.y2) {
+    niceTicks(figure.y2.min, figure.y2.max, 6).forEach((t) => out.push(
+      `<text x="${pad.left + plotW + 6}" y="${f(sy(t, figure.y2) + 4)}">${t}</text>`));
+    out.push(`<text transform="translate(${W - 10},${pad.top + plotH / 2}) rotate(90)" text-anchor="middle">${escapeXml(figure.y2.label)}</text>`);
   }
   out.push(`<rect x="${pad.left}" y="${pad.top}" width="${plotW}" height="${plotH}" fill="none" stroke="#999"/>`,
-    `<text x="${pad.left + plotW / 2}" y="${H - 14}" text-anchor="middle">${escapeXml(spec.x.label)}</text>`,
-    `<text transform="translate(14,${pad.top + plotH / 2}) rotate(-90)" text-anchor="middle">${escapeXml(spec.y.label)}</text>`,
+    `<text x="${pad.left + plotW / 2}" y="${H - 14}" text-anchor="middle">${escapeXml(figure.x.label)}</text>`,
+    `<text transform="translate(14,${pad.top + plotH / 2}) rotate(-90)" text-anchor="middle">${escapeXml(figure.y.label)}</text>`,
     '<g clip-path="url(#area)">');
-  spec.series.forEach((series) => {
-    const axis = series.y2 ? spec.y2 : spec.y;
+  figure.series.forEach((series) => {
+    const axis = series.y2 ? figure.y2 : figure.y;
     if (series.kind === 'points') {
       out.push(`<g fill="${series.colour}" data-series="${escapeXml(series.name)}">`);
       series.xs.forEach((x, k) => out.push(`<circle cx="${f(sx(x))}" cy="${f(sy(series.ys[k], axis))}" r="3.5"/>`));
@@ -1067,7 +1067,7 @@ function plotSvg(spec) {
       out.push(`<path class="step" data-series="${escapeXml(series.name)}" d="${d}" fill="none" stroke="${series.colour}" stroke-width="${series.width || 1.5}"${series.dash ? ` stroke-dasharray="${series.dash.join(' ')}"` : ''}/>`);
     }
   });
-  (spec.marks || []).forEach((mark) => {
+  (figure.marks || []).forEach((mark) => {
     const dash = mark.dashed ? ' stroke-dasharray="4 3"' : '';
     if (mark.axis === 'x') {
       const x = sx(mark.value);
@@ -1081,7 +1081,7 @@ function plotSvg(spec) {
     }
   });
   out.push('</g>');
-  spec.key.forEach(([text, colour], k) => {
+  figure.key.forEach(([text, colour], k) => {
     const x = 8 + (k % 3) * (W / 3);
     const y = H + Math.floor(k / 3) * 18;
     out.push(`<rect x="${x}" y="${y - 6}" width="14" height="4" fill="${colour}"/>`,
@@ -1091,7 +1091,7 @@ function plotSvg(spec) {
   return out.join('\n');
 }
 
-function sweepSpec() {
+function sweepFigure() {
   const rows = loaded.sweep;
   const xs = rows.map((row) => row.threshold);
   const most = Math.max(1, ...rows.map((row) => Math.max(row.actives, row.lessActives)));
@@ -1109,7 +1109,7 @@ function sweepSpec() {
   };
 }
 
-function axisSpec() {
+function axisFigure() {
   const [min, max] = activityRange();
   const group = (label) => axisOrder.filter((k) => classOf(k) === label);
   const series = [['H', 'H'], ['L', 'L'], ['', 'none']].map(([label, colour]) => {
@@ -1132,11 +1132,11 @@ async function exportPlot(which, format) {
   const suffix = atThreshold ? '_t' + atThreshold.thresholdText.replace(/[^A-Za-z0-9.+-]/g, '_') : '';
   const name = baseName() + (which === 'sweep' ? '_sweep' : '_axis') + suffix + '.' + format;
   if (format === 'png') {
-    const title = which === 'sweep' ? sweepSpec().title : axisSpec().title;
+    const title = which === 'sweep' ? sweepFigure().title : axisFigure().title;
     const keyItems = which === 'sweep' ? sweepKeyItems() : axisKeyItems();
     save(await plotPng(plot, title, keyItems), name, 'image/png');
   } else {
-    save(plotSvg(which === 'sweep' ? sweepSpec() : axisSpec()), name, 'image/svg+xml');
+    save(plotSvg(which === 'sweep' ? sweepFigure() : axisFigure()), name, 'image/svg+xml');
   }
 }
 document.querySelectorAll('.plot-export button').forEach((button) => button.addEventListener('click',
