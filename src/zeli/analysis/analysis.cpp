@@ -73,6 +73,14 @@ Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFinding
   Examine();
 }
 
+Analysis::Analysis(DelimitedDataSet dataSet, CompoundsView callers)
+    : data_(std::move(dataSet)),
+      compounds_(callers),
+      ownActivities_(callers.activities.begin(), callers.activities.end()) {
+  compounds_.activities = ownActivities_;
+  Examine();
+}
+
 Analysis Analysis::OverCompounds(CompoundsView compounds, std::vector<std::string> ids,
                                  std::vector<std::string> descriptorNames, std::vector<int64_t> descriptorColumns) {
   DelimitedDataSet data;
@@ -81,13 +89,7 @@ Analysis Analysis::OverCompounds(CompoundsView compounds, std::vector<std::strin
   data.descriptorColumns = std::move(descriptorColumns);
   data.layout.compoundCount = compounds.compoundCount;
   data.layout.descriptorCount = compounds.descriptorCount;
-  Analysis analysis(std::move(data), {});
-  analysis.ownActivities_.assign(compounds.activities.begin(), compounds.activities.end());
-  analysis.compounds_ = compounds;
-  analysis.compounds_.activities = analysis.ownActivities_;
-  analysis.findings_.clear();
-  analysis.Examine();
-  return analysis;
+  return Analysis(std::move(data), compounds);
 }
 
 void Analysis::Examine() {
@@ -197,7 +199,9 @@ Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, D
   return {std::move(outcome), Analysis(std::move(data), std::move(findings))};
 }
 
-Analysis Analysis::FromDataSet(DelimitedDataSet dataSet) { return Analysis(std::move(dataSet), {}); }
+Analysis Analysis::FromDataSet(DelimitedDataSet dataSet) {
+  return Analysis(std::move(dataSet), std::vector<Finding>{});
+}
 
 bool Analysis::WouldReplaceDataSet(const std::string& path) const {
   return !data_.layout.file.empty() && IsSameFile(path, data_.layout.file);

@@ -117,6 +117,8 @@ class Analysis {
 
  private:
   Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings);
+  // Over the caller's compounds: the descriptors seen where they are, the activities copied.
+  Analysis(DelimitedDataSet dataSet, CompoundsView callers);
   static std::pair<LoadOutcome, std::optional<Analysis>> FromRead(DelimitedReadOutcome read);
   // The findings of the compounds themselves, after those of the reading.
   void Examine();
