@@ -154,8 +154,8 @@ TEST(ReadDelimited, NamesTheChosenColumns) {
       Read("\"Smiles\",Name,\"M,W\",LogP,pIC50\nCCO,ethanol,46.07,-0.3,3.2\n",
            {.id = Named("Name"), .activity = At(5), .excluded = {Named("Smiles")}});
   ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
-  EXPECT_EQ(outcome.dataSet->idColumnName, "Name");
-  EXPECT_EQ(outcome.dataSet->activityColumnName, "pIC50");
+  EXPECT_EQ(outcome.dataSet->layout.id.name, "Name");
+  EXPECT_EQ(outcome.dataSet->layout.activity.name, "pIC50");
   EXPECT_EQ(outcome.dataSet->descriptorNames, (std::vector<std::string>{"M,W", "LogP"}));
 }
 

@@ -327,8 +327,8 @@ py::dict DataSetFields(py::object self) {
                                              table.Descriptors().data(), self);
   fields["activity"] = py::array_t<float>({n}, {py::ssize_t{sizeof(float)}}, table.Activities().data(), self);
   fields["ids"] = Texts(data.ids);
-  fields["id_column"] = Text(data.idColumnName);
-  fields["activity_column"] = Text(data.activityColumnName);
+  fields["id_column"] = Text(data.layout.id.name);
+  fields["activity_column"] = Text(data.layout.activity.name);
   fields["descriptor_names"] = Texts(data.descriptorNames);
   fields["dropped_columns"] = Texts(data.dropped.columns);
   py::list rows;

@@ -616,8 +616,6 @@ class Reader {
 
   DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
     DelimitedDataSet data;
-    data.idColumnName = std::string(names_[static_cast<size_t>(columns_.id)]);
-    data.activityColumnName = std::string(names_[static_cast<size_t>(columns_.activity)]);
     std::vector<int32_t> kept;
     for (size_t column = 0; column < names_.size(); ++column) {
       const int32_t slot = columns_.slots[column];

@@ -35,8 +35,6 @@ struct DelimitedDataSet {
   // Each compound's id as the file writes it, without its quotes and surrounding blanks; the
   // names likewise. Both are raw text: a front escapes them where it shows them.
   std::vector<std::string> ids;
-  std::string idColumnName;
-  std::string activityColumnName;
   std::vector<std::string> descriptorNames;
   std::vector<int64_t> descriptorColumns;  // each descriptor's column of the file, 0-based
   DroppedData dropped;
