@@ -65,11 +65,6 @@ std::optional<Remedy> OtherDelimiter(const TextList& names, char delimiter) {
 }
 
 
-// The way out that picks `column` for `setting`, with its header name.
-Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
-  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
-}
-
 SettingError Refusal(Setting setting, const std::optional<ColumnChoice>& given, std::string problem,
                      std::vector<Remedy> remedies = {}) {
   return {.setting = setting,
@@ -216,6 +211,10 @@ std::optional<SettingError> AssignActivity(const TextList& names, Columns& colum
 }
 
 }  // namespace
+
+Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
+  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
+}
 
 std::string ShownDelimiter(char delimiter) {
   if (delimiter == '\t') return "'\\t'";

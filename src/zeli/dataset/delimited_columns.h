@@ -65,6 +65,9 @@ bool NamesAnActivity(std::string_view name);
 std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& chosen,
                                         const FirstRecord& first, bool header, Columns& columns);
 
+// The way out that picks `column` (0-based) for `setting`, with its header name.
+Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect);
+
 // The delimiter as messages show it: ',' or '\t'.
 std::string ShownDelimiter(char delimiter);
 

@@ -23,10 +23,6 @@ std::vector<Remedy> MissingRemedies() {
           Remedy::Missing(MissingValues::DropRows, "leaves out each compound with one")};
 }
 
-Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
-  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
-}
-
 // How the hint and its remedies for one field come back.
 struct Advice {
   std::string hint;
