@@ -15,7 +15,6 @@
 #include "console/warnings.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
-#include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/report.h"
 
@@ -123,15 +122,9 @@ float ParseThreshold(const std::string& given) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
     text.remove_suffix(1);
   }
-  float value = 0.0f;
-  const char* stop = nullptr;
-  const char* end = text.data() + text.size();
-  const NumberScan scan = ScanNumber(text.data(), end, value, stop);
-  if (scan == NumberScan::Ok && stop == end) return value;
-  std::string message = "the threshold " + QuoteVisible(given, kShownBytes) + " is not a number";
-  if (scan == NumberScan::TooLarge) message = "the threshold " + QuoteVisible(given, kShownBytes) + " is too large";
-  if (scan == NumberScan::Ok && *stop == ',') message += ": thresholds are written with '.' (6.5, not 6,5)";
-  throw UsageError{message};
+  const ThresholdReading reading = ReadThreshold(text);
+  if (reading.value) return *reading.value;
+  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.problem};
 }
 
 ColumnChoice ParseColumn(const char* option, const std::string& text) {

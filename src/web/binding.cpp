@@ -349,18 +349,12 @@ std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, Missi
 // A threshold as the command line takes it: the whole text a number, '.' as the decimal mark.
 // The refusal otherwise.
 std::optional<std::string> ParseThreshold(const std::string& text, float& threshold) {
-  float value = 0.0f;
-  const char* stop = nullptr;
-  const char* end = text.data() + text.size();
-  const NumberScan scan = ScanNumber(text.data(), end, value, stop);
-  if (scan == NumberScan::Ok && stop == end) {
-    threshold = value;
+  const ThresholdReading reading = ReadThreshold(text);
+  if (reading.value) {
+    threshold = *reading.value;
     return std::nullopt;
   }
-  if (scan == NumberScan::TooLarge) return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " is too large";
-  std::string message = "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " is not a number";
-  if (scan == NumberScan::Ok && *stop == ',') message += ": thresholds are written with '.' (6.5, not 6,5)";
-  return message;
+  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + reading.problem;
 }
 
 // Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
