@@ -91,7 +91,7 @@ void BM_DistanceTile(benchmark::State& state) {
   std::vector<float> byColumn(static_cast<size_t>(zeli::kTileSize) * zeli::kTileSize);
   std::vector<float> byRow(byColumn.size());
   for (auto _ : state) {
-    zeli::ComputeDistanceTile(rows.data(), zeli::kTileSize, columns.data(), zeli::kTileSize,
+    zeli::ComputeDistanceTile(rows.data(), zeli::kTileSize, zeli::kTileSize, columns.data(), zeli::kTileSize,
                               static_cast<int32_t>(d), byColumn.data(), byRow.data());
     benchmark::DoNotOptimize(byColumn.data());
     benchmark::DoNotOptimize(byRow.data());

@@ -688,7 +688,7 @@ TEST(ReadDelimited, WideAndLongFiles) {
   EXPECT_EQ(wide.dataSet->table.CompoundCount(), kRows);
   EXPECT_EQ(wide.dataSet->table.DescriptorCount(), kColumns - 2);
   EXPECT_EQ(wide.dataSet->table.Descriptors().back(), 0.5f);
-  EXPECT_EQ(wide.dataSet->descriptorNames.back(), "D15000");
+  EXPECT_EQ(wide.dataSet->descriptorNames[wide.dataSet->descriptorNames.size() - 1], "D15000");
   // Blocks smaller than a record.
   const DelimitedReadOutcome small = Read(text, {}, 4096);
   ASSERT_TRUE(small.dataSet);

@@ -453,8 +453,24 @@ if [ -z "$SANITIZERS" ] && [ -x /usr/bin/time ]; then
   rc=$?
   [ "$rc" -eq 1 ] && grep -q "commas.csv" err.txt; check "a line of commas: refused with a message" $? "rc=$rc; $(head -c 300 err.txt)"
   rm -f commas.csv
+  # A wide file that reads: 16 compounds × 400,000 descriptors of one digit. Its header's names
+  # and the search for repeated names stay in proportion too: twice the file, the table, and the
+  # distance stage's copy of its rows laid out by descriptor, which for so few compounds is as
+  # large as the table (it took 64 rows' worth of descriptors, four tables here).
+  awk -v columns=400000 'BEGIN {
+    line = "id,pIC50"; for (k = 1; k <= columns; ++k) line = line ",d" k; print line
+    for (row = 1; row <= 16; ++row) {
+      line = "c" row "," (5 + row % 3); for (k = 1; k <= columns; ++k) line = line "," ((k * row) % 10); print line
+    }
+  }' >wide.csv
+  wide=$(peak_kb wide.csv)
+  size_kb=$(($(wc -c <wide.csv) / 1024))
+  table_kb=$((16 * 400000 * 4 / 1024))
+  [ -n "$wide" ] && [ "$wide" -le $((base + 2 * size_kb + 2 * table_kb)) ]
+  check "16 × 400,000 descriptors: peak RSS within twice the file and twice the table (${wide:-?} KB, base $base KB, file $size_kb KB, table $table_kb KB)" $?
+  rm -f wide.csv
 else
-  skip "memory of a line of commas: needs /usr/bin/time and a build without sanitizers"
+  skip "memory of a line of commas and of a wide file: needs /usr/bin/time and a build without sanitizers"
 fi
 
 echo "faults: $passed passed, $failed failed, $skipped skipped"

@@ -349,12 +349,12 @@ int Run(const Request& request) {
   std::optional<Result> single;
   if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
   if (request.output) {
-    const std::string report = analysis.Report(*single);
+    std::string report = analysis.Report(*single);
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(report)); !failure.empty()) {
+    if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !failure.empty()) {
       return ReportFailure(failure);
     }
   }

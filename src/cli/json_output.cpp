@@ -36,7 +36,7 @@ class JsonWriter {
  public:
   std::string text;
 
-  void String(const std::string& value) {
+  void String(std::string_view value) {
     Separate();
     AppendEscapingC1(text, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
@@ -59,10 +59,11 @@ class JsonWriter {
     text += "\":";
     afterKey_ = true;
   }
-  void Strings(const char* key, const std::vector<std::string>& values) {
+  template <typename TextRange>
+  void Strings(const char* key, const TextRange& values) {
     Key(key);
     Open('[');
-    for (const std::string& value : values) String(value);
+    for (const std::string_view value : values) String(value);
     Close(']');
   }
   void Open(char bracket) {

@@ -70,14 +70,15 @@ py::bytes Bytes(const std::string& text) { return {text.data(), text.size()}; }
 
 // Text of the file as str: ids and names are the file's bytes, which need not be UTF-8 (what is
 // not shows as U+FFFD).
-py::str Text(const std::string& text) {
+py::str Text(std::string_view text) {
   return py::reinterpret_steal<py::str>(
       PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "replace"));
 }
 
-py::list Texts(const std::vector<std::string>& texts) {
+template <typename TextRange>
+py::list Texts(const TextRange& texts) {
   py::list list;
-  for (const std::string& text : texts) list.append(Text(text));
+  for (const std::string_view text : texts) list.append(Text(text));
   return list;
 }
 

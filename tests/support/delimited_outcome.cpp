@@ -18,14 +18,14 @@ std::string Describe(const DelimitedReadOutcome& outcome) {
   if (outcome.dataSet) {
     const DelimitedDataSet& data = *outcome.dataSet;
     text << "columns: " << data.layout.id.name << " | " << data.layout.activity.name;
-    for (const std::string& name : data.descriptorNames) text << " | " << name;
+    for (const std::string_view name : data.descriptorNames) text << " | " << name;
     text << "\n";
     for (size_t i = 0; i < data.ids.size(); ++i) text << "[" << data.ids[i] << "]";
     text << "\n";
     for (const uint32_t bits : Bits(data.table.CompoundNumbers())) text << bits << " ";
     for (const uint32_t bits : Bits(data.table.Activities())) text << bits << " ";
     for (const uint32_t bits : Bits(data.table.Descriptors())) text << bits << " ";
-    for (const std::string& column : data.dropped.columns) text << "dropped column " << column << "\n";
+    for (const std::string_view column : data.dropped.columns) text << "dropped column " << column << "\n";
     for (const DroppedRow& row : data.dropped.rows) text << "dropped row " << row.line << " " << row.id << "\n";
   }
   return text.str();

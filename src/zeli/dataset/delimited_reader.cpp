@@ -621,10 +621,10 @@ class Reader {
       const int32_t slot = columns_.slots[column];
       if (slot < 0) continue;
       if (hasMissing_[static_cast<size_t>(slot)]) {
-        data.dropped.columns.emplace_back(names_[column]);
+        data.dropped.columns.push_back(names_[column]);
       } else {
         kept.push_back(slot);
-        data.descriptorNames.emplace_back(names_[column]);
+        data.descriptorNames.push_back(names_[column]);
         data.descriptorColumns.push_back(static_cast<int64_t>(column));
       }
     }

@@ -14,6 +14,7 @@
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reading_options.h"
+#include "zeli/dataset/text_list.h"
 
 namespace zeli {
 
@@ -24,7 +25,7 @@ struct DroppedRow {
 
 // What dropping columns or rows with missing values took out, for the front to report.
 struct DroppedData {
-  std::vector<std::string> columns;  // header names of the dropped descriptor columns
+  TextList columns;  // header names of the dropped descriptor columns
   std::vector<DroppedRow> rows;
 };
 
@@ -35,7 +36,8 @@ struct DelimitedDataSet {
   // Each compound's id as the file writes it, without its quotes and surrounding blanks; the
   // names likewise. Both are raw text: a front escapes them where it shows them.
   std::vector<std::string> ids;
-  std::vector<std::string> descriptorNames;
+  // Compact: a file may have millions of columns, and a name is often a few bytes.
+  TextList descriptorNames;
   std::vector<int64_t> descriptorColumns;  // each descriptor's column of the file, 0-based
   DroppedData dropped;
   DataSetLayout layout;  // which columns were used and why, and how the file was written

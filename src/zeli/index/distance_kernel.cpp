@@ -55,9 +55,9 @@ HWY_INLINE void AddSquaredDifference(DD dd, DF df, hn::Vec<DF> a, hn::Vec<DF> b,
 // Lanes run over rows; each step works on two vectors of rows and four columns, eight
 // independent sums, enough to keep the conversion units busy while each sum waits for its
 // previous term (the sum over the descriptors is one serial chain per pair).
-void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
-                             int32_t columnCount, int32_t descriptorCount, float* rowDistances,
-                             float* columnDistances) {
+void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowStride, int32_t rowCount,
+                             const float* columnDescriptors, int32_t columnCount, int32_t descriptorCount,
+                             float* rowDistances, float* columnDistances) {
   const hn::ScalableTag<double> dd;
   const hn::Rebind<float, decltype(dd)> df;
   using VD = hn::Vec<decltype(dd)>;
@@ -77,8 +77,8 @@ void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, cons
       VD sum00 = hn::Zero(dd), sum01 = hn::Zero(dd), sum10 = hn::Zero(dd), sum11 = hn::Zero(dd);
       VD sum20 = hn::Zero(dd), sum21 = hn::Zero(dd), sum30 = hn::Zero(dd), sum31 = hn::Zero(dd);
       for (int64_t k = 0; k < d; ++k) {
-        const VF row0 = hn::LoadU(df, rows0 + k * kTileSize);
-        const VF row1 = hn::LoadU(df, rows1 + k * kTileSize);
+        const VF row0 = hn::LoadU(df, rows0 + k * rowStride);
+        const VF row1 = hn::LoadU(df, rows1 + k * rowStride);
         VF column = hn::Set(df, column0[k]);
         AddSquaredDifference(dd, df, row0, column, sum00);
         AddSquaredDifference(dd, df, row1, column, sum01);
@@ -122,6 +122,9 @@ void ComputeDistanceTileSimd(const float* rowDescriptors, int32_t rowCount, cons
 
 int64_t DistanceKernelTargetSimd() { return HWY_TARGET; }
 
+// Two vectors of rows, as ComputeDistanceTileSimd steps.
+int32_t DistanceKernelRowStepSimd() { return 2 * static_cast<int32_t>(hn::Lanes(hn::ScalableTag<double>())); }
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zeli
 HWY_AFTER_NAMESPACE();
@@ -131,13 +134,17 @@ namespace zeli {
 
 HWY_EXPORT(ComputeDistanceTileSimd);
 HWY_EXPORT(DistanceKernelTargetSimd);
+HWY_EXPORT(DistanceKernelRowStepSimd);
 
-void ComputeDistanceTile(const float* rowDescriptors, int32_t rowCount, const float* columnDescriptors,
-                         int32_t columnCount, int32_t descriptorCount, float* rowDistances,
-                         float* columnDistances) {
+void ComputeDistanceTile(const float* rowDescriptors, int32_t rowStride, int32_t rowCount,
+                         const float* columnDescriptors, int32_t columnCount, int32_t descriptorCount,
+                         float* rowDistances, float* columnDistances) {
   HWY_DYNAMIC_DISPATCH(ComputeDistanceTileSimd)
-  (rowDescriptors, rowCount, columnDescriptors, columnCount, descriptorCount, rowDistances, columnDistances);
+  (rowDescriptors, rowStride, rowCount, columnDescriptors, columnCount, descriptorCount, rowDistances,
+   columnDistances);
 }
+
+int32_t DistanceKernelRowStep() { return HWY_DYNAMIC_DISPATCH(DistanceKernelRowStepSimd)(); }
 
 int64_t DistanceKernelTarget() { return HWY_DYNAMIC_DISPATCH(DistanceKernelTargetSimd)(); }
 

@@ -25,14 +25,24 @@ hwy::AlignedFreeUniquePtr<float[]> AllocateFloats(int64_t count) {
   return floats;
 }
 
+// Rows a row block holds, padding included: a whole tile, unless every compound fits in less.
+// Fewer than kTileSize compounds then take a row block in proportion to their table, not 64
+// rows' worth of descriptors (three compounds with a million descriptors each).
+int32_t RowBlockStride(int64_t compoundCount) {
+  if (compoundCount >= kTileSize) return kTileSize;
+  const int32_t step = DistanceKernelRowStep();
+  const int32_t rounded = static_cast<int32_t>((compoundCount + step - 1) / step) * step;
+  return std::min(rounded, kTileSize);
+}
+
 // Copies the descriptors of rows [firstRow, firstRow + rowCount) descriptor by descriptor, as the
-// tile kernel reads them; the rest of the tile width is zero.
+// tile kernel reads them; the rest of the row block's width is zero.
 void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, int64_t firstRow,
-                       int32_t rowCount, float* rowDescriptors) {
-  std::fill(rowDescriptors, rowDescriptors + descriptorCount * kTileSize, 0.0f);
+                       int32_t rowCount, int32_t rowStride, float* rowDescriptors) {
+  std::fill(rowDescriptors, rowDescriptors + descriptorCount * rowStride, 0.0f);
   for (int32_t row = 0; row < rowCount; ++row) {
     const float* descriptors = descriptorMatrix + (firstRow + row) * descriptorCount;
-    for (int64_t k = 0; k < descriptorCount; ++k) rowDescriptors[k * kTileSize + row] = descriptors[k];
+    for (int64_t k = 0; k < descriptorCount; ++k) rowDescriptors[k * rowStride + row] = descriptors[k];
   }
 }
 
@@ -169,7 +179,8 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
 
   // Per thread: the current row block, descriptor by descriptor, and one tile's distances row
   // by row.
-  const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * kTileSize;
+  const int32_t rowStride = RowBlockStride(n);
+  const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * rowStride;
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
   hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * tileFloats);
 
@@ -200,12 +211,12 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
       const bool diagonal = columnBlock == rowBlock;
 
       if (transposedRowBlock != rowBlock) {
-        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowDescriptors);
+        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowStride, rowDescriptors);
         transposedRowBlock = rowBlock;
       }
       tilesAddedToRows.WaitUntilAtLeast(tile - ringSize + 1);
       float* rowDistances = ring.get() + (tile % ringSize) * tileFloats;
-      ComputeDistanceTile(rowDescriptors, rowCount, descriptorMatrix + firstColumn * d, columnCount,
+      ComputeDistanceTile(rowDescriptors, rowStride, rowCount, descriptorMatrix + firstColumn * d, columnCount,
                           descriptorCount, rowDistances, diagonal ? nullptr : columnDistances);
       if (!diagonal) {
         columnTurn[columnBlock].WaitUntilAtLeast(rowBlock);
@@ -283,8 +294,9 @@ uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCoun
   const uint64_t rowSums = blocks * kTileSize * sizeof(float);
   const uint64_t bookkeeping = blocks * (sizeof(int64_t) + sizeof(Milestone));
   const uint64_t ring = static_cast<uint64_t>(RingSize(static_cast<int>(threads))) * (tileBytes + sizeof(int64_t));
-  const uint64_t perThread = static_cast<uint64_t>(std::max<int64_t>(descriptorCount, 1)) * kTileSize * sizeof(float) +
-                             tileBytes;
+  const uint64_t perThread =
+      static_cast<uint64_t>(std::max<int64_t>(descriptorCount, 1)) * RowBlockStride(compoundCount) * sizeof(float) +
+      tileBytes;
   return rowSums + bookkeeping + ring + threads * perThread;
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "zeli/dataset/finding.h"
@@ -96,19 +96,49 @@ std::string PositionList(const std::vector<int64_t>& positions) {
 }
 
 // Names that occur more than once, in the order they first occur, with where each occurs.
-// `names` is any list of texts: ids as strings, a header's names as a TextList.
+// `names` is any list of texts: ids as strings, a header's names as a TextList. Names are found
+// by sorting a 32-bit hash of each beside its place, 8 bytes a name, rather than in a map of
+// names: a header of millions of columns would take more than a hundred bytes a name there.
+// Equal hashes are then told apart by the names themselves.
 template <typename Names>
 std::vector<std::pair<std::string_view, std::vector<int64_t>>> RepeatedNames(const Names& names) {
-  std::unordered_map<std::string_view, size_t> slotOf;
-  std::vector<std::pair<std::string_view, std::vector<int64_t>>> all;
-  int64_t position = 0;
+  struct Place {
+    uint32_t hash;
+    uint32_t index;  // a data set's columns and compounds are counted in 32 bits
+    auto operator<=>(const Place&) const = default;
+  };
+  std::vector<Place> places;
+  places.reserve(names.size());
+  uint32_t index = 0;
   for (const std::string_view name : names) {
-    const auto [slot, isNew] = slotOf.try_emplace(name, all.size());
-    if (isNew) all.push_back({name, {}});
-    all[slot->second].second.push_back(++position);
+    places.push_back({static_cast<uint32_t>(std::hash<std::string_view>{}(name)), index++});
   }
-  std::erase_if(all, [](const auto& name) { return name.second.size() < 2; });
-  return all;
+  std::sort(places.begin(), places.end());
+  std::vector<std::pair<std::string_view, std::vector<int64_t>>> repeated;
+  std::vector<uint32_t> sameHash;
+  for (size_t first = 0; first < places.size();) {
+    size_t end = first + 1;
+    while (end < places.size() && places[end].hash == places[first].hash) ++end;
+    if (end - first >= 2) {
+      // In place order; each pass takes the first place left and every place of the same name.
+      sameHash.clear();
+      for (size_t i = first; i < end; ++i) sameHash.push_back(places[i].index);
+      while (sameHash.size() >= 2) {
+        const std::string_view name = names[sameHash.front()];
+        std::vector<int64_t> positions;
+        std::erase_if(sameHash, [&](uint32_t at) {
+          if (names[at] != name) return false;
+          positions.push_back(int64_t{at} + 1);
+          return true;
+        });
+        if (positions.size() >= 2) repeated.push_back({name, std::move(positions)});
+      }
+    }
+    first = end;
+  }
+  std::sort(repeated.begin(), repeated.end(),
+            [](const auto& a, const auto& b) { return a.second.front() < b.second.front(); });
+  return repeated;
 }
 
 // Bit for bit, as the file's text was read; a NaN is never the same as anything. Compared with
@@ -208,7 +238,7 @@ std::vector<Finding> DuplicateColumnNameFindings(const TextList& headerNames) {
 }
 
 std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compounds,
-                                                      std::span<const std::string> descriptorNames,
+                                                      const TextList& descriptorNames,
                                                       std::span<const int64_t> descriptorColumns) {
   RequireOneNamePerDescriptor(compounds, descriptorNames.size());
   RequireOneNamePerDescriptor(compounds, descriptorColumns.size());
@@ -219,18 +249,18 @@ std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compo
     return SameBits(value, compounds.Activity(row));
   };
   for (const int32_t descriptor : ColumnsMatchingInEveryRow(compounds, isTheActivity)) {
-    const std::string& name = descriptorNames[static_cast<size_t>(descriptor)];
+    const std::string_view name = descriptorNames[static_cast<size_t>(descriptor)];
     const int64_t column = descriptorColumns[static_cast<size_t>(descriptor)];
     findings.push_back({"descriptor " + QuoteVisible(name, kNameBytes) + " (column " + std::to_string(column + 1) +
                             ") equals the activity in every compound: the activity is among the descriptors",
-                        {Remedy{.setting = Setting::kExclude, .column = column, .columnName = name,
+                        {Remedy{.setting = Setting::kExclude, .column = column, .columnName = std::string(name),
                                 .effect = "leaves it out"}}});
   }
   return findings;
 }
 
 std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
-                                                std::span<const std::string> descriptorNames) {
+                                                const TextList& descriptorNames) {
   RequireOneNamePerDescriptor(compounds, descriptorNames.size());
   // A single compound makes every descriptor constant, which tells nothing.
   if (compounds.compoundCount < 2) return {};

@@ -39,13 +39,13 @@ std::vector<Finding> DuplicateColumnNameFindings(const TextList& headerNames);
 // out. `descriptorColumns` are the descriptors' 0-based columns of the file, in the order of
 // `descriptorNames` and of the compounds' descriptors. Needs at least 2 compounds.
 std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compounds,
-                                                      std::span<const std::string> descriptorNames,
+                                                      const TextList& descriptorNames,
                                                       std::span<const int64_t> descriptorColumns);
 
 // Descriptors with one value, bit for bit, in every compound: they add nothing to any distance.
 // Needs at least 2 compounds.
 std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
-                                                std::span<const std::string> descriptorNames);
+                                                const TextList& descriptorNames);
 
 // Every compound at the same mean distance, so the pairing is all ties. Said only with at least
 // 2 compounds and at least one descriptor: without descriptors the reading already says so.

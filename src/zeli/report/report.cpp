@@ -73,7 +73,7 @@ std::string NotAFileReason(const std::string& path, const std::string& kind) {
 }
 #endif
 
-bool WriteAll(int fd, const std::string& content) {
+bool WriteAll(int fd, std::string_view content) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -104,12 +104,13 @@ namespace {
 // `appendId(out, row)`: the one writer behind both reports, so that they differ in the ids alone.
 template <typename AppendId>
 std::string FormatReportRows(int64_t compoundCount, std::span<const float> activities, const Result& result,
-                             AppendId appendId) {
+                             uint64_t idBytes, AppendId appendId) {
   const DistanceProfile& profile = result.profile;
   const std::vector<char>& labels = result.classes.labels;
   const std::vector<int32_t>& neighbours = result.pairing.neighbour;
   std::string out;
-  out.reserve(ReportBytes(compoundCount));
+  // Room for the ids at once, so that a report of long ids is not copied as it grows.
+  out.reserve(ReportBytes(compoundCount) + idBytes);
   out += "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n";
   for (int64_t i = 0; i < compoundCount; ++i) {
     appendId(out, i);
@@ -168,7 +169,7 @@ void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string
 }  // namespace
 
 std::string FormatReport(const CompoundTable& table, const Result& result) {
-  return FormatReportRows(table.CompoundCount(), table.Activities(), result,
+  return FormatReportRows(table.CompoundCount(), table.Activities(), result, 0,
                           [&](std::string& out, int64_t row) { AppendFixed4(out, table.CompoundNumber(row)); });
 }
 
@@ -181,7 +182,12 @@ std::string FormatReportWithIds(std::span<const std::string> ids, std::span<cons
     throw std::invalid_argument("FormatReportWithIds: " + std::to_string(n) +
                                 " ids do not match the activities and the result");
   }
-  return FormatReportRows(static_cast<int64_t>(n), activities, result, [&](std::string& out, int64_t row) {
+  // Each row writes its compound's id and its neighbour's, with room for quotes.
+  uint64_t idBytes = 0;
+  for (size_t row = 0; row < n; ++row) {
+    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() + 4;
+  }
+  return FormatReportRows(static_cast<int64_t>(n), activities, result, idBytes, [&](std::string& out, int64_t row) {
     AppendCsvField(out, ids[static_cast<size_t>(row)]);
   });
 }
@@ -456,13 +462,15 @@ void SetPermissions(int fd, const Target& target) {
 }
 
 std::string WriteAndFlush(int fd, const std::string& path, const std::string& content) {
-  const size_t half = content.size() / 2;
+  // In two halves, so that a test can stop a write in its middle; views, as a report may be large.
+  const std::string_view whole = content;
+  const size_t half = whole.size() / 2;
   int error = 0;
-  if (!WriteAll(fd, content.substr(0, half))) {
+  if (!WriteAll(fd, whole.substr(0, half))) {
     error = errno;
   } else {
     DelayForTests();
-    if (!WriteAll(fd, content.substr(half))) {
+    if (!WriteAll(fd, whole.substr(half))) {
       error = errno;
     } else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
       error = errno;
@@ -555,8 +563,8 @@ std::string SaveFileReplacing(const std::string& path, const std::string& conten
 }
 #endif
 
-std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
-  if (lineEnd == "\n") return std::string(text);
+std::string WithLineEnds(std::string text, std::string_view lineEnd) {
+  if (lineEnd == "\n") return text;
   std::string out;
   out.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) * lineEnd.size());
   for (const char c : text) {

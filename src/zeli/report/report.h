@@ -53,7 +53,7 @@ inline constexpr std::string_view kSystemLineEnd = "\n";
 #endif
 
 // `text` with every line feed written as `lineEnd`: a report text as a text file of this system.
-std::string WithLineEnds(std::string_view text, std::string_view lineEnd = kSystemLineEnd);
+std::string WithLineEnds(std::string text, std::string_view lineEnd = kSystemLineEnd);
 
 // Writes `content` to a temporary file beside `path` (a UTF-8 name) and puts it in the place of
 // `path` once it is complete, closed and on the disk, so an earlier report survives any failure.
