@@ -201,6 +201,19 @@ TEST(DuplicateColumnNameFindingsTest, Cases) {
   }
 }
 
+// Names are grouped by a 32-bit hash first: among 300,000 names some distinct ones share a hash,
+// and they must not be taken for repeats.
+TEST(DuplicateColumnNameFindingsTest, DistinctNamesThatShareAHashAreNotRepeats) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 300000; ++k) names.push_back("D" + std::to_string(k));
+  names.push_back("D299999");
+  names.push_back("D7");
+  EXPECT_EQ(TextsOf(DuplicateColumnNameFindings(names)),
+            std::vector<std::string>{"2 column names occur more than once: \"D7\" (columns 8 and 300002), "
+                                     "\"D299999\" (columns 300000 and 300001); such a column can be chosen by its "
+                                     "position only"});
+}
+
 // A few compounds, one row of descriptors each, held as the index stages read them.
 struct SmallCompounds {
   std::vector<float> activities;
