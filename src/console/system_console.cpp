@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
-#include <optional>
-#include <iostream>
 #include <streambuf>
 #else
 #include <unistd.h>
