@@ -114,7 +114,8 @@ if command -v tmux >/dev/null; then
   # wait_for TEXT: up to 60 s for TEXT to show on the screen.
   wait_for() { for _ in $(seq 120); do screen | grep -qF -- "$1" && return 0; sleep 0.5; done; return 1; }
   tmux new-session -d -s "$session" -x 150 -y 40 \
-    "cd '$PWD' && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\"; sleep 60"
+    "cd '$PWD' && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\";
+     $EMULATOR '$ZELI' absente_données.csv -t 6; echo 'second run over'; sleep 60"
   wait_for 'Enter the activity threshold value'
   check "console: zeli.exe FILE asks for the threshold" $? "$(screen)"
   screen | grep -qF "zeli: \"$(winepath -w "$PWD/données.csv" 2>/dev/null)\""
@@ -126,6 +127,9 @@ if command -v tmux >/dev/null; then
   tmux send-keys -t "$session" x
   wait_for 'exit status 0'
   check "console: a key ends the run" $? "$(screen)"
+  # The C runtime's own conversion showed this name as "absente_donnÃ©es.csv".
+  wait_for 'second run over' && screen | grep -qF "zeli: can't open \"absente_données.csv\""
+  check "console: a message on standard error shows the name as it is spelt" $? "$(screen)"
   tmux kill-session -t "$session" 2>/dev/null
 else
   check "console: tmux is installed" 1
