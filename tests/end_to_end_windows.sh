@@ -109,12 +109,15 @@ check "five.csv at the prompt: the hint" $? "rc=$rc; $(cat err.txt)"
 # ---- On a console (Wine's, in a tmux window): zeli.exe FILE, as dropping the file on it runs,
 # asks for the threshold, shows the name as it is spelt, and waits for a key. ----
 if command -v tmux >/dev/null; then
+  # A tmux server of its own: one already running would start the window with its own
+  # environment, without this test's Wine prefix.
   session="zeli-test-$$"
+  tmux() { command tmux -L "$session" "$@"; }
   screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
   # wait_for TEXT: up to 60 s for TEXT to show on the screen.
   wait_for() { for _ in $(seq 120); do screen | grep -qF -- "$1" && return 0; sleep 0.5; done; return 1; }
   tmux new-session -d -s "$session" -x 150 -y 40 \
-    "cd '$PWD' && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\";
+    "cd '$PWD' && ${WINEPREFIX:+export WINEPREFIX='$WINEPREFIX' &&} export WINEDEBUG=-all && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\";
      $EMULATOR '$ZELI' absente_données.csv -t 6; echo 'second run over'; sleep 60"
   wait_for 'Enter the activity threshold value'
   check "console: zeli.exe FILE asks for the threshold" $? "$(screen)"
@@ -130,7 +133,7 @@ if command -v tmux >/dev/null; then
   # The C runtime's own conversion showed this name as "absente_donnÃ©es.csv".
   wait_for 'second run over' && screen | grep -qF "zeli: can't open \"absente_données.csv\""
   check "console: a message on standard error shows the name as it is spelt" $? "$(screen)"
-  tmux kill-session -t "$session" 2>/dev/null
+  tmux kill-server 2>/dev/null
 else
   check "console: tmux is installed" 1
 fi

@@ -10,7 +10,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
 #include <streambuf>
 #else
@@ -146,19 +145,6 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-// The console's own code page, while zeli has set UTF-8 in its place; 0 when it has not.
-std::atomic<UINT> gCodePageToRestore{0};
-
-// Ctrl+C, Ctrl+Break or closing the window end zeli at once, without the session's destructor:
-// the console must not be left in UTF-8 for the next program. The default handler still ends
-// the run.
-BOOL WINAPI RestoreCodePageOnStop(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (const UINT codePage = gCodePageToRestore.exchange(0); codePage != 0) ::SetConsoleOutputCP(codePage);
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 struct ConsoleSession::State {
@@ -190,13 +176,9 @@ ConsoleSession::ConsoleSession() {
   if (const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE); IsConsole(err)) {
     state_->replacedErrors = std::cerr.rdbuf(&state_->errors.emplace(err));
   }
-  // What reaches the console past these streams (the C runtime's own writes) is UTF-8 too.
-  const UINT outputCodePage = ::GetConsoleOutputCP();
-  if (outputCodePage != 0 && outputCodePage != CP_UTF8) {
-    gCodePageToRestore = outputCodePage;
-    ::SetConsoleCtrlHandler(RestoreCodePageOnStop, TRUE);
-    if (!::SetConsoleOutputCP(CP_UTF8)) gCodePageToRestore = 0;
-  }
+  // The console's code page is left as it is: everything zeli writes there goes through the
+  // wide-character API above, and the C runtime's own writes (the progress bar) are ASCII. So a
+  // run that Ctrl+C or Ctrl+Break stops can't leave the console in another code page.
 }
 
 ConsoleSession::~ConsoleSession() {
@@ -205,7 +187,6 @@ ConsoleSession::~ConsoleSession() {
   if (state_->replacedInput != nullptr) std::cin.rdbuf(state_->replacedInput);
   if (state_->replacedOutput != nullptr) std::cout.rdbuf(state_->replacedOutput);
   if (state_->replacedErrors != nullptr) std::cerr.rdbuf(state_->replacedErrors);
-  if (const UINT codePage = gCodePageToRestore.exchange(0); codePage != 0) ::SetConsoleOutputCP(codePage);
   delete state_;
 }
 
