@@ -116,9 +116,10 @@ if command -v tmux >/dev/null; then
   screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
   # wait_for TEXT: up to 60 s for TEXT to show on the screen.
   wait_for() { for _ in $(seq 120); do screen | grep -qF -- "$1" && return 0; sleep 0.5; done; return 1; }
-  tmux new-session -d -s "$session" -x 150 -y 40 \
+  tmux new-session -d -s "$session" -x 150 -y 60 \
     "cd '$PWD' && ${WINEPREFIX:+export WINEPREFIX='$WINEPREFIX' &&} export WINEDEBUG=-all && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\";
-     $EMULATOR '$ZELI' absente_données.csv -t 6; echo 'second run over'; sleep 60"
+     $EMULATOR '$ZELI' absente_données.csv -t 6; echo 'second run over';
+     $EMULATOR '$ZELI'; echo 'stopped run over'; sleep 60"
   wait_for 'Enter the activity threshold value'
   check "console: zeli.exe FILE asks for the threshold" $? "$(screen)"
   screen | grep -qF "zeli: \"$(winepath -w "$PWD/données.csv" 2>/dev/null)\""
@@ -133,6 +134,11 @@ if command -v tmux >/dev/null; then
   # The C runtime's own conversion showed this name as "absente_donnÃ©es.csv".
   wait_for 'second run over' && screen | grep -qF "zeli: can't open \"absente_données.csv\""
   check "console: a message on standard error shows the name as it is spelt" $? "$(screen)"
+  # Ctrl+C at a prompt ends the run (the console's code page is never changed, so nothing is
+  # left to restore).
+  wait_for 'Enter the Input FileName without extension' && tmux send-keys -t "$session" C-c &&
+    wait_for 'stopped run over'
+  check "console: Ctrl+C at a prompt ends the run" $? "$(screen)"
   tmux kill-server 2>/dev/null
 else
   check "console: tmux is installed" 1
