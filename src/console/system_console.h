@@ -10,8 +10,8 @@ namespace zeli {
 // UTF-8 whatever mark or encoding a Windows tool saved them with (AnswerEncodingFilter). On
 // Windows, the console's code page can't spell every file name, so while it lives answers typed
 // at the console are read as UTF-16 and passed to std::cin as UTF-8, and std::cout and std::cerr
-// on a console are shown through the wide-character API; the console's code page, set to UTF-8
-// for anything else written there, is given back at the end, and on Ctrl+C or Ctrl+Break too.
+// on a console are shown through the wide-character API. The console's code page is never
+// changed, so a run stopped by Ctrl+C or Ctrl+Break leaves nothing to restore.
 class ConsoleSession {
  public:
   ConsoleSession();
