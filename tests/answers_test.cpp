@@ -1,9 +1,13 @@
 #include "dialogue/answers.h"
+#include "console/answer_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -89,6 +93,65 @@ TEST(CheckTablesFit, RefusesCountsBeyondMemoryAndNamesTheSizes) {
   EXPECT_NE(refusal.find("24.0 GiB"), std::string::npos) << refusal;
   // The largest counts need about 2^58 bytes: the size arithmetic must not wrap into something small.
   EXPECT_NE(zeli::CheckTablesFit(16777216, 2147483645, uint64_t{1} << 57), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The answers as std::cin gets them from a file that a Windows tool saved.
+std::string ThroughEncodingFilter(const std::string& bytes) {
+  std::istringstream file(bytes);
+  zeli::AnswerEncodingFilter filter(file.rdbuf());
+  std::istream in(&filter);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(AnswerEncodingFilter, HandsOnUtf8WhateverTheToolSavedItAs) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"plain UTF-8", "five\n5\n", "five\n5\n"},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" "five\n", "five\n"},
+      {"a first character that only begins like the mark", "\xEF\xBC\xA1\n", "\xEF\xBC\xA1\n"},
+      {"UTF-16, little end first", std::string("\xFF\xFE" "d\0\xE9\0\n\0", 8), "d\xC3\xA9\n"},
+      {"UTF-16, big end first", std::string("\xFE\xFF\0d\0\xE9\0\n", 8), "d\xC3\xA9\n"},
+      {"UTF-16 beyond the first 65536 characters", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+      {"one byte", "x", "x"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ThroughEncodingFilter(c.bytes), c.expected) << c.what;
+}
+
+TEST(ReadFileNameAnswer, TakesAWordOrAQuotedPath) {
+  const struct {
+    const char* input;
+    const char* name;
+    bool quoted;
+    const char* dataSetName;
+    const char* rest;  // what the next prompt reads
+  } cases[] = {
+      {"five 5 1 6\n", "five", false, "five.csv", " 5 1 6\n"},
+      {"five.csv\n", "five.csv", false, "five.csv.csv", "\n"},
+      {"my data\n", "my", false, "my.csv", " data\n"},
+      {"\n\n \"my data\" 5\n", "my data", true, "my data.csv", " 5\n"},
+      {"\"C:\\Users\\me\\My data\\five.CSV\"\r\n5\n", "C:\\Users\\me\\My data\\five.CSV", true,
+       "C:\\Users\\me\\My data\\five.CSV", "\r\n5\n"},
+      {"\"no closing quote\r\n5\n", "no closing quote", true, "no closing quote.csv", "5\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    const std::optional<zeli::FileNameAnswer> answer = zeli::ReadFileNameAnswer(in);
+    ASSERT_TRUE(answer.has_value()) << c.input;
+    EXPECT_EQ(answer->name, c.name) << c.input;
+    EXPECT_EQ(answer->quoted, c.quoted) << c.input;
+    EXPECT_EQ(zeli::DataSetFileName(*answer), c.dataSetName) << c.input;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.rest) << c.input;
+  }
+  std::istringstream empty(" \n\n");
+  EXPECT_FALSE(zeli::ReadFileNameAnswer(empty).has_value());
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ for answers in 'five\n5\n1\n6\n' 'five 5 1 6\n' '\n\nfive\n\n5 1\n\n6\n'; do
   check "worked example exit status [$answers]" "$rc" "rc=$rc"
   same out.txt expected_out.txt; check "worked example dialogue [$answers]" $? "$(diff out.txt expected_out.txt | head -5)"
   same Output_ZELI.csv expected_report.csv; check "worked example report [$answers]" $?
-  [ ! -s err.txt ]; check "worked example writes nothing on stderr [$answers]" $?
+  [ "$(cat err.txt)" = "zeli: the report is \"$PWD/Output_ZELI.csv\"" ]
+  check "worked example: standard error holds the report's full path alone [$answers]" $? "$(cat err.txt)"
 done
 
 # A threshold above every activity: the index is -nan and standard error says why, while standard
@@ -72,7 +73,7 @@ check "empty class: the report as ever" $?
 run 'five\nabc\n5\n-1\n1\n6,5 more words on this line\n6\n'
 check "refused answers: exit status" "$rc"
 same Output_ZELI.csv expected_report.csv; check "refused answers: report" $?
-[ "$(grep -c . err.txt)" -eq 3 ]; check "refused answers: one line each on stderr" $? "$(cat err.txt)"
+[ "$(grep -vc '^zeli: the report is' err.txt)" -eq 3 ]; check "refused answers: one line each on stderr" $? "$(cat err.txt)"
 grep -q "decimal mark" err.txt; check "refused answers: decimal comma hint" $?
 [ "$(grep -o 'Enter no. of compounds: ' out.txt | wc -l)" -eq 2 ]; check "refused answers: prompt written again" $?
 
@@ -134,6 +135,43 @@ run 'bzr\n163\n167\n7\n'
 check "bzr: exit status" "$rc"
 [ "$(wc -l <Output_ZELI.csv)" -eq $((163 + 9)) ]; check "bzr: report rows" $?
 same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
+
+# File names as Windows users give them, and answers saved by Windows tools: the same dialogue
+# and report as the plain answers give.
+cp five.csv "my données.csv"
+bom=$'\xef\xbb\xbf'
+for case in "quoted name with a space|\"my données\"\n5\n1\n6\n|utf-8" \
+            "quoted full path|\"$PWD/my données.csv\" 5 1 6\n|utf-8" \
+            "a UTF-8 byte-order mark|${bom}five\n5\n1\n6\n|utf-8" \
+            "UTF-16 with its byte-order mark|five\n5\n1\n6\n|utf-16"; do
+  IFS='|' read -r name answers encoding <<<"$case"
+  rm -f Output_ZELI.csv
+  printf '%b' "$answers" | iconv -f utf-8 -t "$encoding" | "$ZELI" >out.txt 2>err.txt
+  rc=$?
+  [ "$rc" -eq 0 ] && same Output_ZELI.csv expected_report.csv &&
+    [ "$(tail -n +2 out.txt)" = "$(tail -n +2 expected_out.txt)" ]
+  check "$name: the data set opens, the dialogue and report as ever" $? "rc=$rc; $(cat err.txt)"
+done
+run 'five.csv\n'
+[ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
+check "five.csv at the prompt: five.csv.csv is tried, with a hint" $? "rc=$rc; $(cat err.txt)"
+
+# zeli FILE without a threshold: at a terminal (a pseudo-terminal here) the threshold is asked
+# and the run pauses; from a script it is a usage error.
+rm -f Output_ZELI.csv
+printf '6\nx' | script -qec "'$ZELI' 'my données.csv'" /dev/null >out.txt 2>&1
+rc=$?
+tr -d '\r' <out.txt >screen.txt
+[ "$rc" -eq 0 ] && grep -qF "zeli: \"$PWD/my données.csv\"" screen.txt &&
+  grep -q 'Enter the activity threshold value' screen.txt && grep -q 'ZELventicity Index (ZELI):0.5833' screen.txt &&
+  grep -qF "zeli: the report is \"$PWD/Output_ZELI.csv\"" screen.txt && grep -q 'Press any key' screen.txt
+check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
+# The command line's report: the ids as the file writes them.
+cmp -s <(sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' expected_report.csv) Output_ZELI.csv
+check "zeli FILE at a terminal: the report beside the data set" $? "$(diff Output_ZELI.csv expected_report.csv | head -5)"
+"$ZELI" five.csv </dev/null >out.txt 2>err.txt
+[ $? -eq 2 ] && grep -q 'give one or more thresholds' err.txt
+check "zeli FILE from a script: a usage error" $? "$(cat err.txt)"
 
 echo "end_to_end: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -31,6 +31,10 @@ run() {
 windows_text() {
   [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && cmp -s <(tr -d '\r' <"$1") "$2"
 }
+# report_place_only FILE: FILE holds one line, the report's full Windows path, its backslashes single.
+report_place_only() {
+  [ "$(tr -d '\r' <"$1")" = "zeli: the report is \"$(winepath -w "$PWD/Output_ZELI.csv" 2>/dev/null)\"" ]
+}
 ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
 
 for golden in banner.txt five_report.csv bzr_report.csv; do
@@ -58,7 +62,7 @@ for case in 'five:five\n5\n1\n6\n:five_report.csv' 'bzr:bzr\n163\n167\n7\n:bzr_r
   check "$name: exit status" "$rc" "rc=$rc; $(head -c 300 err.txt)"
   windows_text Output_ZELI.csv "$GOLDEN/$golden"
   check "$name: the report, CR LF and the golden bytes" $? "$(tr -d '\r' <Output_ZELI.csv | diff - "$GOLDEN/$golden" | head -5)"
-  [ ! -s err.txt ]; check "$name: nothing on standard error" $? "$(head -c 300 err.txt)"
+  report_place_only err.txt; check "$name: standard error holds the report's place alone" $? "$(head -c 300 err.txt)"
 done
 run_dialogue 'five\n5\n1\n6\n'
 tr -d '\r' <out.txt | head -n "$(wc -l <expected_five_console.txt)" | cmp -s - expected_five_console.txt
@@ -79,7 +83,75 @@ run_dialogue 'absente\n'
   grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt
 check "missing data set" $? "rc=$rc; $(cat err.txt)"
 
+# ---- File names as Windows users give them, with answers from Notepad (a UTF-8 byte-order mark)
+# and from PowerShell 5.1's > (UTF-16 with its mark). ----
+cp five.csv "mes données.csv"
+full_path=$(winepath -w "$PWD/mes données.csv" 2>/dev/null)
+full_path=${full_path//\\/\\\\}  # as printf %b reads it back
+bom=$'\xef\xbb\xbf'
+for case in "quoted full path with spaces and accents|\"$full_path\"\n5\n1\n6\n|utf-8" \
+            "quoted name without .csv|\"mes données\" 5 1 6\n|utf-8" \
+            "the same with a UTF-8 byte-order mark|$bom\"$full_path\"\n5\n1\n6\n|utf-8" \
+            "a name with accents, with a UTF-8 byte-order mark|${bom}données\n5\n1\n6\n|utf-8" \
+            "answers in UTF-16|\"$full_path\"\n5\n1\n6\n|utf-16"; do
+  IFS='|' read -r name answers encoding <<<"$case"
+  rm -f Output_ZELI.csv
+  printf '%b' "$answers" | iconv -f utf-8 -t "$encoding" | "${emulator[@]}" "$ZELI" >out.txt 2>err.txt
+  rc=$?
+  [ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv" && report_place_only err.txt
+  check "$name: the data set opens, the report is written" $? "rc=$rc; $(head -c 300 err.txt)"
+done
+# A name typed with its .csv still looks for five.csv.csv, and is told why it was not found.
+run_dialogue 'five.csv\n'
+[ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
+check "five.csv at the prompt: the hint" $? "rc=$rc; $(cat err.txt)"
+
+# ---- On a console (Wine's, in a tmux window): zeli.exe FILE, as dropping the file on it runs,
+# asks for the threshold, shows the name as it is spelt, and waits for a key. ----
+if command -v tmux >/dev/null; then
+  # A tmux server of its own: one already running would start the window with its own
+  # environment, without this test's Wine prefix.
+  session="zeli-test-$$"
+  tmux() { command tmux -L "$session" "$@"; }
+  screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
+  # wait_for TEXT: up to 60 s for TEXT to show on the screen.
+  wait_for() { for _ in $(seq 120); do screen | grep -qF -- "$1" && return 0; sleep 0.5; done; return 1; }
+  tmux new-session -d -s "$session" -x 150 -y 60 \
+    "cd '$PWD' && ${WINEPREFIX:+export WINEPREFIX='$WINEPREFIX' &&} export WINEDEBUG=-all && $EMULATOR '$ZELI' données.csv; echo \"exit status \$?\";
+     $EMULATOR '$ZELI' absente_données.csv -t 6; echo 'second run over';
+     $EMULATOR '$ZELI'; echo 'stopped run over'; sleep 60"
+  wait_for 'Enter the activity threshold value'
+  check "console: zeli.exe FILE asks for the threshold" $? "$(screen)"
+  screen | grep -qF "zeli: \"$(winepath -w "$PWD/données.csv" 2>/dev/null)\""
+  check "console: données.csv shown as such" $? "$(screen)"
+  tmux send-keys -t "$session" 6 Enter
+  wait_for 'Press any key' && screen | grep -qF 'ZELventicity Index (ZELI):0.5833' &&
+    screen | grep -qF "zeli: the report is \"$(winepath -w "$PWD/Output_ZELI.csv" 2>/dev/null)\""
+  check "console: the index, the report's place and the pause" $? "$(screen)"
+  tmux send-keys -t "$session" x
+  wait_for 'exit status 0'
+  check "console: a key ends the run" $? "$(screen)"
+  # The C runtime's own conversion showed this name as "absente_donnÃ©es.csv".
+  wait_for 'second run over' && screen | grep -qF "zeli: can't open \"absente_données.csv\""
+  check "console: a message on standard error shows the name as it is spelt" $? "$(screen)"
+  # Ctrl+C at a prompt ends the run (the console's code page is never changed, so nothing is
+  # left to restore).
+  wait_for 'Enter the Input FileName without extension' && tmux send-keys -t "$session" C-c &&
+    wait_for 'stopped run over'
+  check "console: Ctrl+C at a prompt ends the run" $? "$(screen)"
+  tmux kill-server 2>/dev/null
+else
+  check "console: tmux is installed" 1
+fi
+
 # ---- The command line. ----
+run '/?'
+[ "$rc" -eq 0 ] && grep -q -- '--threshold' out.txt
+check "/?: the help" $? "rc=$rc; $(head -c 300 err.txt)"
+# From a script, a file without a threshold stays a usage error (a console asks for it).
+run five.csv
+[ "$rc" -eq 2 ] && grep -q 'give one or more thresholds' err.txt
+check "zeli.exe FILE from a script: a usage error" $? "rc=$rc; $(cat err.txt)"
 run bzr.csv -t 6.5 -t 7
 expected=$'Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n6.5,133,30,103,0,0.3872\n7,121,42,89,7,0.4511\n'
 [ "$rc" -eq 0 ] && windows_text out.txt <(printf '%s' "$expected")
@@ -87,7 +159,8 @@ check "bzr.csv -t 6.5 -t 7: the table" $? "rc=$rc; $(cat out.txt err.txt)"
 for target in report.csv résultat.csv; do
   rm -f "$target"
   run bzr.csv -t 7 -o "$target"
-  [ "$rc" -eq 0 ] && windows_text "$target" <(ids_as_text "$GOLDEN/bzr_report.csv")
+  [ "$rc" -eq 0 ] && windows_text "$target" <(ids_as_text "$GOLDEN/bzr_report.csv") &&
+    [ "$(tr -d '\r' <err.txt | tail -1)" = "zeli: the report is \"$(winepath -w "$PWD/$target" 2>/dev/null)\"" ]
   check "bzr.csv -t 7 -o $target: the report with ids as text" $? "rc=$rc; $(cat err.txt)"
 done
 run bzr.csv -t 7 -o -
@@ -99,6 +172,15 @@ check "données.csv -t 6: a name outside ASCII on the command line" $? "rc=$rc; 
 run absente.csv -t 6
 [ "$rc" -eq 1 ] && grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt
 check "command line: missing data set" $? "rc=$rc; $(cat err.txt)"
+mkdir "sous dossier"
+run '.\sous dossier\absente.csv' -t 6
+[ "$rc" -eq 1 ] && grep -qF 'zeli: can'"'"'t open ".\sous dossier\absente.csv"' err.txt
+check "a path with backslashes is shown as typed" $? "rc=$rc; $(cat err.txt)"
+run five.csv -t 6 -o 'nulle part\report.csv'
+[ "$rc" -eq 1 ] && grep -qF "zeli: can't create the report \"$(winepath -w "$PWD" 2>/dev/null)\\nulle part\\report.csv\"" err.txt &&
+  ! grep -q 'earlier report' err.txt
+check "a report that can't be written: its full path, and no earlier report that was never there" $? \
+  "rc=$rc; $(cat err.txt)"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

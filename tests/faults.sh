@@ -78,9 +78,9 @@ outcome() {
 }
 
 # completes NAME DIR LINES: the run completed and wrote a report of LINES lines; standard error
-# holds warnings at most (odd data sets get them: a class of one compound, say).
+# holds warnings (odd data sets get them: a class of one compound, say) and the report's place at most.
 completes() {
-  [ "$rc" -eq 0 ] && ! grep -qv '^zeli: warning: ' "$work/err.txt"
+  [ "$rc" -eq 0 ] && ! grep -v '^zeli: warning: ' "$work/err.txt" | grep -qv '^zeli: the report is "'
   check "$1: completes" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
   [ "$(wc -l <"$2/Output_ZELI.csv")" -eq "$3" ]; check "$1: report of $3 lines" $?
 }
@@ -155,6 +155,29 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
   rc=$?
   outcome "data set not readable" "$shared" 0 "secret.csv.*Permission denied"
   rm -rf "$shared"
+  # A folder the user can't write to: the message gives the report's full path, and speaks of an
+  # earlier report only when there is one.
+  for earlier in yes no; do
+    shared=$(mktemp -d) && cp five.csv "$shared/" && chmod 644 "$shared/five.csv"
+    [ "$earlier" = yes ] && earlier_report "$shared"
+    chmod 555 "$shared"
+    (cd "$shared" && printf 'five
+5
+1
+6
+' | "${as_user[@]}" "$ZELI" >"$work/out.txt" 2>"$work/err.txt")
+    rc=$?
+    [ "$rc" -eq 1 ] && grep -qF "zeli: can't create the report \"$shared/Output_ZELI.csv\": Permission denied" "$work/err.txt"
+    check "folder not writable, earlier report $earlier: the report's full path" $? "rc=$rc; $(cat "$work/err.txt")"
+    if [ "$earlier" = yes ]; then
+      grep -q 'earlier report of that name is left as it was' "$work/err.txt" &&
+        [ "$(cat "$shared/Output_ZELI.csv")" = "earlier report" ]
+    else
+      ! grep -q 'earlier report' "$work/err.txt" && [ ! -e "$shared/Output_ZELI.csv" ]
+    fi
+    check "folder not writable, earlier report $earlier: said only when there is one" $? "$(cat "$work/err.txt")"
+    chmod 755 "$shared" && rm -rf "$shared"
+  done
 else
   skip "data set not readable: as root without setpriv, permissions don't stop reads"
 fi

@@ -12,6 +12,7 @@
 
 #include "cli/json_output.h"
 #include "console/progress.h"
+#include "console/report_place.h"
 #include "console/warnings.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
@@ -225,7 +226,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   }
   // Refused before anything is read or computed, so that the data set is never touched.
   if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
-    throw UsageError{"-o " + QuoteVisible(*request.output, kShownBytes) + " names the data set itself; the report "
+    throw UsageError{"-o " + QuotePath(*request.output, kShownBytes) + " names the data set itself; the report "
                      "would replace it. Give the report another name"};
   }
   return request;
@@ -234,7 +235,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
 // Counts given on the command line must be the file's.
 std::optional<std::string> CountMismatch(const Request& request, const CompoundsView& compounds) {
   const auto mismatch = [&](const char* option, int64_t given, int64_t found, const char* what) {
-    return "zeli: " + QuoteVisible(request.file, kShownBytes) + " holds " + std::to_string(found) + " " + what +
+    return "zeli: " + QuotePath(request.file, kShownBytes) + " holds " + std::to_string(found) + " " + what +
            ", not the " + std::to_string(given) + " that " + option + " gives";
   };
   if (request.compounds && *request.compounds != compounds.compoundCount) {
@@ -315,8 +316,8 @@ bool WriteOut(const std::string& text) {
 
 int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   if (load.openFailure) {
-    std::string message = "zeli: can't open " + QuoteVisible(request.file, kShownBytes) + ": " + *load.openFailure;
-    if (load.likelyName) message += "; did you mean " + QuoteVisible(*load.likelyName, kShownBytes) + "?";
+    std::string message = "zeli: can't open " + QuotePath(request.file, kShownBytes) + ": " + *load.openFailure;
+    if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
     return ReportFailure(message);
   }
   if (!request.quiet) {
@@ -357,6 +358,7 @@ int Run(const Request& request) {
     if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !failure.empty()) {
       return ReportFailure(failure);
     }
+    if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =
       request.json ? FormatJson(request.file, analysis, rows, single) : FormatSweepTable(rows);

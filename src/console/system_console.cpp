@@ -1,13 +1,19 @@
 #include "console/system_console.h"
 
+#include <iostream>
+#include <optional>
+
+#include "console/answer_encoding.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cwchar>
-#include <iostream>
 #include <streambuf>
+#else
+#include <unistd.h>
 #endif
 
 namespace zeli {
@@ -66,37 +72,125 @@ class ConsoleInput : public std::streambuf {
   bool ended_ = false;
 };
 
+// What zeli writes, shown on a console as UTF-16 through WriteConsoleW: the console's code page
+// can't spell every name, and the C runtime would convert through the ANSI code page. Line feeds
+// become CR LF, as the C runtime writes them; a character split between two writes waits for
+// its last bytes.
+class ConsoleOutput : public std::streambuf {
+ public:
+  explicit ConsoleOutput(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~ConsoleOutput() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override {
+    std::string text = carried_ + std::string(pbase(), pptr());
+    setp(buffer_, buffer_ + sizeof buffer_);
+    const size_t whole = WholeCharacters(text);
+    carried_ = text.substr(whole);
+    text.resize(whole);
+    if (text.empty()) return 0;
+    std::wstring wide;
+    for (const wchar_t c : Utf16(text)) {
+      if (c == L'\n') wide += L'\r';
+      wide += c;
+    }
+    const wchar_t* p = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 8192));
+      if (!::WriteConsoleW(console_, p, chunk, &written, nullptr) || written == 0) return -1;
+      p += written;
+      left -= written;
+    }
+    return 0;
+  }
+
+ private:
+  // The length of `text` up to an unfinished UTF-8 character at its end.
+  static size_t WholeCharacters(const std::string& text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+      const unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+  }
+
+  static std::wstring Utf16(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+  }
+
+  HANDLE console_;
+  char buffer_[1024];
+  std::string carried_;
+};
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
 }  // namespace
 
 struct ConsoleSession::State {
   explicit State(HANDLE console) : input(console) {}
   ConsoleInput input;
+  std::optional<AnswerEncodingFilter> answersFile;
+  std::optional<ConsoleOutput> output;
+  std::optional<ConsoleOutput> errors;
   std::streambuf* replacedInput = nullptr;
-  UINT outputCodePage = 0;
+  std::streambuf* replacedOutput = nullptr;
+  std::streambuf* replacedErrors = nullptr;
 };
 
 ConsoleSession::ConsoleSession() {
   const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  // Answers from a pipe or a file keep their bytes: a script writes UTF-8.
-  const bool typed = in != nullptr && in != INVALID_HANDLE_VALUE && ::GetConsoleMode(in, &mode);
-  const UINT outputCodePage = ::GetConsoleOutputCP();
-  if (!typed && outputCodePage == 0) return;
   state_ = new State(in);
-  if (typed) state_->replacedInput = std::cin.rdbuf(&state_->input);
-  if (outputCodePage != 0 && outputCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
-    state_->outputCodePage = outputCodePage;
+  // Answers from a pipe or a file keep their bytes: a script writes UTF-8 (or a Windows tool
+  // UTF-16, which the filter converts).
+  if (IsConsole(in)) {
+    state_->replacedInput = std::cin.rdbuf(&state_->input);
+  } else {
+    state_->replacedInput = std::cin.rdbuf();
+    std::cin.rdbuf(&state_->answersFile.emplace(state_->replacedInput));
   }
+  if (const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE); IsConsole(out)) {
+    std::cout.flush();
+    state_->replacedOutput = std::cout.rdbuf(&state_->output.emplace(out));
+  }
+  if (const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE); IsConsole(err)) {
+    state_->replacedErrors = std::cerr.rdbuf(&state_->errors.emplace(err));
+  }
+  // The console's code page is left as it is: everything zeli writes there goes through the
+  // wide-character API above, and the C runtime's own writes (the progress bar) are ASCII. So a
+  // run that Ctrl+C or Ctrl+Break stops can't leave the console in another code page.
 }
 
 ConsoleSession::~ConsoleSession() {
-  if (state_ == nullptr) return;
   std::cout.flush();
   std::cerr.flush();
   if (state_->replacedInput != nullptr) std::cin.rdbuf(state_->replacedInput);
-  if (state_->outputCodePage != 0) ::SetConsoleOutputCP(state_->outputCodePage);
+  if (state_->replacedOutput != nullptr) std::cout.rdbuf(state_->replacedOutput);
+  if (state_->replacedErrors != nullptr) std::cerr.rdbuf(state_->replacedErrors);
   delete state_;
 }
+
+bool StandardInputIsTerminal() { return IsConsole(::GetStdHandle(STD_INPUT_HANDLE)); }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int count = 0;
@@ -110,8 +204,26 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 #else
 
-ConsoleSession::ConsoleSession() = default;
-ConsoleSession::~ConsoleSession() = default;
+// A terminal speaks UTF-8 already; answers from a file may carry a Windows editor's marks.
+struct ConsoleSession::State {
+  explicit State(std::streambuf* source) : answersFile(source) {}
+  AnswerEncodingFilter answersFile;
+  std::streambuf* replacedInput = nullptr;
+};
+
+ConsoleSession::ConsoleSession() {
+  if (StandardInputIsTerminal()) return;
+  state_ = new State(std::cin.rdbuf());
+  state_->replacedInput = std::cin.rdbuf(&state_->answersFile);
+}
+
+ConsoleSession::~ConsoleSession() {
+  if (state_ == nullptr) return;
+  std::cin.rdbuf(state_->replacedInput);
+  delete state_;
+}
+
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

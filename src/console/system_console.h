@@ -6,10 +6,12 @@
 
 namespace zeli {
 
-// Holds the console for one run of the program. On Windows, the console's code page can't spell
-// every file name, so while it lives answers typed at the console are read as UTF-16 and passed to
-// std::cin as UTF-8, and what zeli writes to the console is shown as UTF-8; the console gets its
-// code page back at the end. Elsewhere terminals speak UTF-8 already and it does nothing.
+// Holds the console for one run of the program. Answers from a file or a pipe reach std::cin as
+// UTF-8 whatever mark or encoding a Windows tool saved them with (AnswerEncodingFilter). On
+// Windows, the console's code page can't spell every file name, so while it lives answers typed
+// at the console are read as UTF-16 and passed to std::cin as UTF-8, and std::cout and std::cerr
+// on a console are shown through the wide-character API. The console's code page is never
+// changed, so a run stopped by Ctrl+C or Ctrl+Break leaves nothing to restore.
 class ConsoleSession {
  public:
   ConsoleSession();
@@ -21,6 +23,9 @@ class ConsoleSession {
   struct State;
   State* state_ = nullptr;
 };
+
+// True when standard input is a console or terminal, that is a person types the answers.
+bool StandardInputIsTerminal();
 
 // The program's arguments, argv[0] first, as UTF-8. On Windows they come from the wide-character
 // command line, since argv holds them in the ANSI code page with '?' for what it can't spell;

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "zeli/dataset/compound_table.h"
+#include "zeli/dataset/file_path.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
@@ -26,6 +27,15 @@ namespace zeli {
 namespace {
 
 constexpr size_t kShownWordBytes = 40;  // of a refused answer, in its message
+constexpr size_t kShownPathBytes = 256;
+constexpr std::string_view kExtension = ".csv";
+
+bool EndsWithExtension(std::string_view name) {
+  if (name.size() < kExtension.size()) return false;
+  const std::string_view end = name.substr(name.size() - kExtension.size());
+  return std::equal(end.begin(), end.end(), kExtension.begin(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -55,6 +65,37 @@ std::string ParseWholeNumber(std::string_view word, int64_t low, int64_t high, c
 }
 
 }  // namespace
+
+std::optional<FileNameAnswer> ReadFileNameAnswer(std::istream& in) {
+  in >> std::ws;
+  if (in.peek() != '"') {
+    FileNameAnswer answer;
+    if (!(in >> answer.name)) return std::nullopt;
+    return answer;
+  }
+  in.get();
+  FileNameAnswer answer;
+  answer.quoted = true;
+  for (int c = in.get(); c != std::char_traits<char>::eof() && c != '"' && c != '\n'; c = in.get()) {
+    answer.name += static_cast<char>(c);
+  }
+  // A line typed at a Windows console may keep its carriage return.
+  if (!answer.name.empty() && answer.name.back() == '\r') answer.name.pop_back();
+  in.clear(in.rdstate() & ~std::ios::failbit);
+  return answer;
+}
+
+std::string DataSetFileName(const FileNameAnswer& answer) {
+  if (answer.quoted && EndsWithExtension(answer.name)) return answer.name;
+  return answer.name + std::string(kExtension);
+}
+
+std::string ExtensionTypedHint(const FileNameAnswer& answer) {
+  if (answer.quoted || !EndsWithExtension(answer.name) || !IsExistingFile(answer.name)) return {};
+  const std::string_view base = std::string_view(answer.name).substr(0, answer.name.size() - kExtension.size());
+  return QuotePath(answer.name, kShownPathBytes) + " exists: the prompt adds \".csv\" itself, so type " +
+         QuotePath(base, kShownPathBytes) + " without it.";
+}
 
 std::string ParseCompoundCount(std::string_view word, int32_t& compoundCount) {
   int64_t value = 0;

@@ -2,10 +2,31 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zeli {
+
+// The answer at the file-name prompt. A word, as always; or, when it begins with a double quote,
+// everything up to the closing quote (or the line's end): a path that Explorer's "Copy as path"
+// or a file dragged into the console gives, spaces and all.
+struct FileNameAnswer {
+  std::string name;
+  bool quoted = false;
+};
+
+// Reads the answer, white space before it skipped; nothing when the input ends first.
+std::optional<FileNameAnswer> ReadFileNameAnswer(std::istream& in);
+
+// The data set's file name: the word with ".csv" after it, whatever it ends in; a quoted path
+// that names its file in full (it ends in ".csv", in any case) as it is.
+std::string DataSetFileName(const FileNameAnswer& answer);
+
+// When the data set did not open: a hint for a name typed with its ".csv" that names a file
+// once ".csv" is not added again; else an empty string.
+std::string ExtensionTypedHint(const FileNameAnswer& answer);
 
 // Each returns an empty string when `word` is accepted (and sets the value), else the
 // reason it was refused, phrased as what was expected.

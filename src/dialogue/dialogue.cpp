@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +15,11 @@
 
 #include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
+#include "console/report_place.h"
 #include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
+#include "dialogue/shared_steps.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
 #include "zeli/dataset/visible_text.h"
@@ -27,17 +30,6 @@
 namespace zeli {
 
 namespace {
-
-// What the run's numbers may hide: what the file looked like, compound numbers that single
-// precision can't tell apart, an empty or tiny class, activities that look like ids.
-std::vector<std::string> RunWarnings(const Analysis& analysis, float activityThreshold) {
-  std::vector<std::string> warnings;
-  for (const std::vector<Finding>& findings :
-       {analysis.Findings(), analysis.PlacementFindings(), analysis.ThresholdFindings(activityThreshold)}) {
-    for (const Finding& finding : findings) warnings.push_back(finding.text);
-  }
-  return warnings;
-}
 
 void WriteBanner() {
   const std::string rule = "  " + std::string(72, '*') + "\n";
@@ -63,23 +55,6 @@ int Failure(const std::string& message) {
   return 1;
 }
 
-// Writes `prompt` and reads one word until `parse` accepts it. A refused answer gets one line
-// on standard error, the rest of its input line is dropped and the prompt is written again.
-// Returns false when standard input ends first.
-template <typename Value, typename Parse>
-bool AskUntilAccepted(const char* prompt, Parse parse, Value& value) {
-  for (;;) {
-    std::cout << prompt << std::flush;
-    std::string word;
-    if (!(std::cin >> word)) return false;
-    const std::string refusal = parse(word, value);
-    if (refusal.empty()) return true;
-    std::cout << std::flush;
-    std::cerr << refusal << std::endl;
-    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  }
-}
-
 int EndOfInput(const std::string& what) {
   return Failure("\nzeli: standard input ended before " + what +
                  " was given; nothing was computed and no report was written.");
@@ -87,8 +62,8 @@ int EndOfInput(const std::string& what) {
 
 // A data set named Output_ZELI would be lost to its own report: keep the data and say so.
 int ReportOverDataSet(const std::string& dataSetName) {
-  return Failure("zeli: the report " + zeli::QuoteVisible(kReportFileName, 256) + " would replace the data set " +
-                 zeli::QuoteVisible(dataSetName, 256) +
+  return Failure("zeli: the report " + zeli::QuotePath(kReportFileName, 256) + " would replace the data set " +
+                 zeli::QuotePath(dataSetName, 256) +
                  "; the data set is kept and nothing was computed. Rename the data set and run zeli again.");
 }
 
@@ -119,7 +94,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   Analysis& analysis = *loaded;
 
   float activityThreshold = 0.0f;
-  if (!AskUntilAccepted(" Enter the activity threshold value (p[Activity] & should be greater than zero):",
+  if (!AskUntilAccepted(kThresholdPrompt,
                         zeli::ParseActivityThreshold, activityThreshold)) {
     return EndOfInput("the activity threshold");
   }
@@ -136,6 +111,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
       SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
   if (!reportFailure.empty()) return Failure(reportFailure);
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
+  WriteReportPlace(kReportFileName);
   return 0;
 }
 
@@ -150,10 +126,10 @@ void WriteFileDoesNotExist() {
 int RunDialogue() {
   WriteBanner();
   std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
-  std::string inputFileName;
-  const bool named = static_cast<bool>(std::cin >> inputFileName);
+  const std::optional<FileNameAnswer> answer = ReadFileNameAnswer(std::cin);
+  const bool named = answer.has_value();
   std::cout << "\n";
-  const std::string dataSetName = inputFileName + ".csv";
+  const std::string dataSetName = named ? DataSetFileName(*answer) : std::string(".csv");
   std::ifstream input;
   // Without a name nothing is opened, not even a file called ".csv"; the console shows what a
   // name that does not open shows, and the run ends as at the other prompts.
@@ -167,7 +143,8 @@ int RunDialogue() {
   }
   if (!openFailure.empty()) {
     WriteFileDoesNotExist();
-    std::cerr << "zeli: can't open " << zeli::QuoteVisible(dataSetName, 256) << ": " << openFailure << std::endl;
+    std::cerr << "zeli: can't open " << zeli::QuotePath(dataSetName, 256) << ": " << openFailure << std::endl;
+    if (const std::string hint = ExtensionTypedHint(*answer); !hint.empty()) std::cerr << "zeli: " << hint << std::endl;
     PauseForKey();
     return 0;
   }

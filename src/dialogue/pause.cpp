@@ -4,8 +4,12 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+#include <iostream>
+
 namespace zeli {
 void PauseForKey() {
+  // On a console std::cout writes past stdout (console/system_console.h): both are flushed.
+  std::cout.flush();
   std::fflush(stdout);
   std::system("PAUSE");
 }

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "console/system_console.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/dropped_file.h"
 #include "python/interruptible_run.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
@@ -491,12 +493,16 @@ py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<b
 // get, so no console setup is needed.
 int RunProgram(std::vector<std::string> arguments) {
   const py::gil_scoped_release release;
-  if (arguments.size() > 1) {
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
-    return RunCommandLine(static_cast<int>(pointers.size()), pointers.data());
+  if (arguments.size() <= 1) return RunDialogue();
+  // One file and a person at the terminal: the threshold is asked, as main() does.
+  const bool oneFile = arguments.size() == 2 && !arguments[1].empty() && arguments[1][0] != '-' && arguments[1] != "/?";
+  if (oneFile && StandardInputIsTerminal()) return RunOnDroppedFile(arguments[1]);
+  for (std::string& argument : arguments) {
+    if (argument == "/?") argument = "--help";
   }
-  return RunDialogue();
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  return RunCommandLine(static_cast<int>(pointers.size()), pointers.data());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::string DataSetError::Message(const RemedyWording& words) const {
 }
 
 std::string DataSetError::Place() const {
-  std::string text = "zeli: error in data set file " + QuoteVisible(file, kFileNameBytes);
+  std::string text = "zeli: error in data set file " + QuotePath(file, kFileNameBytes);
   if (line > 0) text += ", line " + std::to_string(line);
   if (field > 0) {
     text += ", field " + std::to_string(field);

@@ -39,6 +39,19 @@ std::filesystem::path PathFromUtf8(std::string_view name) { return std::filesyst
 
 #endif
 
+std::string FullPathText(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(name), error);
+  if (error) return name;
+  const std::u8string text = full.lexically_normal().u8string();
+  return std::string(text.begin(), text.end());
+}
+
+bool IsExistingFile(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(PathFromUtf8(name), error);
+}
+
 bool IsSameFile(const std::string& pathA, const std::string& pathB) {
   std::error_code error;
   const bool same = std::filesystem::equivalent(PathFromUtf8(pathA), PathFromUtf8(pathB), error);

@@ -13,6 +13,13 @@ namespace zeli {
 // as an older editor would have saved them. Elsewhere the name's bytes are the path.
 std::filesystem::path PathFromUtf8(std::string_view name);
 
+// `name` (UTF-8) as a full path from the root, in UTF-8 and the system's own separators: where a
+// message tells the user to look. The name as it is when the working folder can't be found.
+std::string FullPathText(const std::string& name);
+
+// True when a regular file stands at `name` (UTF-8).
+bool IsExistingFile(const std::string& name);
+
 // True when both names (UTF-8, as PathFromUtf8 takes them) are of one file on the disk, however
 // spelled: "./x.csv" and "x.csv", a symbolic or a hard link, another case where the system
 // ignores case. False when either does not exist or can't be looked at, so that a file about

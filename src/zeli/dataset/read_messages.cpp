@@ -404,7 +404,7 @@ std::vector<std::string> HeaderWarnings(const Reading& r) {
     if (end == std::string::npos) break;
     begin = end + 1;
   }
-  return {"line 1 of " + QuoteVisible(r.fileName, 256) +
+  return {"line 1 of " + QuotePath(r.fileName, 256) +
           " holds only numbers: the file may have no header line, and line 1 is read as the header, "
           "not as a compound"};
 }

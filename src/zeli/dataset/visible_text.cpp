@@ -32,8 +32,9 @@ int VisibleUtf8Length(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
-// Whether quotes and backslashes are escaped too, as in a quoted value.
-enum class Quoting : bool { kValue, kMessage };
+// What is escaped besides controls: quotes and backslashes in a quoted value, quotes alone in a
+// quoted path, neither in a message of our own.
+enum class Quoting { kValue, kPath, kMessage };
 
 void AppendEscaped(std::string& out, const char* p, const char* end, size_t maxBytes, Quoting quoting) {
   const char* const stop = p + std::min(maxBytes, static_cast<size_t>(end - p));
@@ -47,7 +48,7 @@ void AppendEscaped(std::string& out, const char* p, const char* end, size_t maxB
       p += length;
       continue;
     }
-    if (quoting == Quoting::kMessage && (c == '"' || c == '\\')) {
+    if ((quoting == Quoting::kMessage && (c == '"' || c == '\\')) || (quoting == Quoting::kPath && c == '\\')) {
       out += static_cast<char>(c);
     } else if (c == '"' || c == '\\') {
       out += '\\';
@@ -86,6 +87,12 @@ std::string VisibleMessage(std::string_view message) {
 std::string QuoteVisible(std::string_view text, size_t maxBytes) {
   std::string out = "\"";
   AppendVisible(out, text.data(), text.data() + text.size(), maxBytes);
+  return out + "\"";
+}
+
+std::string QuotePath(std::string_view path, size_t maxBytes) {
+  std::string out = "\"";
+  AppendEscaped(out, path.data(), path.data() + path.size(), maxBytes, Quoting::kPath);
   return out + "\"";
 }
 

@@ -15,6 +15,11 @@ void AppendVisible(std::string& out, const char* p, const char* end, size_t maxB
 // The same, between double quotes: how messages show what was typed or found.
 std::string QuoteVisible(std::string_view text, size_t maxBytes);
 
+// A file's name or path between double quotes, as QuoteVisible shows it but with each backslash
+// as it is: Windows separates folders with it, and a doubled one would misspell the path that
+// the user typed or must look for. Every message that names a file shows it this way.
+std::string QuotePath(std::string_view path, size_t maxBytes);
+
 // A whole message made safe for a terminal by the same rule: C0 controls, DEL, C1 controls
 // (U+0080-U+009F), and so every escape sequence, line breaks (a value could forge a line) and
 // bytes that are not UTF-8 are escaped; quotes and backslashes stay, as the message's own. For a

@@ -59,16 +59,22 @@ constexpr uint64_t kReportFixedBytes = 256;
 // terminal or forge a line of its own.
 constexpr size_t kShownPathBytes = 256;
 
+// The report's full path, so that the message names the folder that refused it.
+std::string ShownReportPath(const std::string& path) { return QuotePath(FullPathText(path), kShownPathBytes); }
+
+// Nothing is replaced until the new report is whole, so a report standing there now stood there
+// before the attempt.
 std::string SystemReason(const std::string& what, const std::string& path, int error) {
-  return "zeli: can't " + what + " the report " + QuoteVisible(path, kShownPathBytes) + ": " + std::strerror(error) +
-         " (an earlier report of that name is left as it was)";
+  std::string text = "zeli: can't " + what + " the report " + ShownReportPath(path) + ": " + std::strerror(error);
+  if (IsExistingFile(path)) text += " (the earlier report of that name is left as it was)";
+  return text;
 }
 
 #ifndef _WIN32
 // The report goes only where a file of ours can stand: a name that is not a regular file (a
 // device, a pipe, a folder) is the user's, and writing it would harm it.
 std::string NotAFileReason(const std::string& path, const std::string& kind) {
-  return "zeli: can't write the report " + QuoteVisible(path, kShownPathBytes) + ": it is " + kind +
+  return "zeli: can't write the report " + ShownReportPath(path) + ": it is " + kind +
          ", not a regular file; give the name of a file (it is left as it was)";
 }
 #endif
@@ -279,7 +285,7 @@ std::string ReplaceWith(const std::string& temporary, const std::string& path) {
   }
   if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
       HeldOpenElsewhere(target)) {
-    return "zeli: can't replace the report " + QuoteVisible(path, kShownPathBytes) +
+    return "zeli: can't replace the report " + ShownReportPath(path) +
            ": another program has it open (a spreadsheet, perhaps). Close it there and run zeli again; "
            "the earlier report is left as it was.";
   }

@@ -1,0 +1,102 @@
+#include "dialogue/dropped_file.h"
+
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <vector>
+
+#include "console/progress.h"
+#include "console/report_place.h"
+#include "console/warnings.h"
+#include "dialogue/answers.h"
+#include "dialogue/pause.h"
+#include "dialogue/shared_steps.h"
+#include "zeli/analysis/analysis.h"
+#include "zeli/dataset/file_path.h"
+#include "zeli/dataset/visible_text.h"
+#include "zeli/report/report.h"
+
+namespace zeli {
+
+namespace {
+
+constexpr size_t kShownPathBytes = 1024;
+
+int Failure(const std::string& message) {
+  std::cout << std::flush;
+  std::cerr << message << std::endl;
+  return 1;
+}
+
+// Beside the data set: a file dropped from Explorer comes with a working folder of Explorer's
+// choosing, often one the user can't write to or would not look in.
+std::string ReportPathBeside(const std::string& dataSetPath) {
+  const std::filesystem::path folder = PathFromUtf8(FullPathText(dataSetPath)).parent_path();
+  const std::u8string text = (folder / PathFromUtf8(kReportFileName)).u8string();
+  return std::string(text.begin(), text.end());
+}
+
+int ReportLoadFailure(const std::string& dataSetPath, const LoadOutcome& load) {
+  if (load.openFailure) {
+    return Failure("zeli: can't open " + QuotePath(dataSetPath, kShownPathBytes) + ": " + *load.openFailure);
+  }
+  std::vector<std::string> notes;
+  for (const Finding& finding : load.findings) notes.push_back(finding.text);
+  WriteWarnings(notes);
+  if (load.settingError) {
+    return Failure("zeli: " + load.settingError->problem +
+                   "; choose the columns on a command line (zeli --help tells how).");
+  }
+  return Failure(FormatDataSetErrors(load.errors, load.errorSummary));
+}
+
+int AnalyseAndReport(const std::string& dataSetPath) {
+  std::cout << "zeli: " << QuotePath(FullPathText(dataSetPath), kShownPathBytes) << "\n\n" << std::flush;
+  auto [load, loaded] = Analysis::ReadFile(dataSetPath, DelimitedOptions{});
+  if (!loaded) return ReportLoadFailure(dataSetPath, load);
+  Analysis& analysis = *loaded;
+  const CompoundsView compounds = analysis.Compounds();
+  std::cout << "Read " << compounds.compoundCount << " compounds with " << compounds.descriptorCount
+            << " descriptors.\n\n";
+
+  float activityThreshold = 0.0f;
+  if (!AskUntilAccepted(kThresholdPrompt, ParseActivityThreshold, activityThreshold)) {
+    return Failure("\nzeli: standard input ended before the activity threshold was given; nothing was computed "
+                   "and no report was written.");
+  }
+  analysis.Place({.progress = TerminalProgressBar()});
+  const Result result = analysis.At(activityThreshold);
+  std::cout << "\n\n" << std::flush;
+  WriteWarnings(RunWarnings(analysis, activityThreshold));
+  std::cout << "ZELventicity Index (ZELI):" << Fixed4(result.agreement.index) << "\n\n";
+  const float thresholds[] = {activityThreshold};
+  std::cout << FormatSweepTable(analysis.Sweep(thresholds)) << "\n" << std::flush;
+
+  const std::string reportPath = ReportPathBeside(dataSetPath);
+  if (IsSameFile(reportPath, dataSetPath)) {
+    return Failure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
+                   " would replace the data set itself; the data set is kept. Rename it and try again.");
+  }
+  if (const std::string failure = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result)));
+      !failure.empty()) {
+    return Failure(failure);
+  }
+  WriteReportPlace(reportPath);
+  return 0;
+}
+
+}  // namespace
+
+int RunOnDroppedFile(const std::string& dataSetPath) {
+  int status = 0;
+  try {
+    status = AnalyseAndReport(dataSetPath);
+  } catch (const std::bad_alloc&) {
+    status = Failure("zeli: not enough memory for this data set; nothing more was computed and no report was "
+                     "written.");
+  }
+  PauseForKey();
+  return status;
+}
+
+}  // namespace zeli

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Windows package as a user unpacks it: its files, text files with CR LF, the licences,
+# zeli.exe without debug sections, and version details that agree with `zeli --version`. Needs
+# ZIP (the package), EMULATOR (Wine) and OBJDUMP (MinGW-w64's) in the environment.
+set -u
+: "${ZIP:?}" "${EMULATOR:?}" "${OBJDUMP:?}"
+read -r -a emulator <<<"$EMULATOR"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
+}
+
+[ -s "$ZIP" ] || { echo "FAIL: no package $ZIP (scripts/build-windows makes it)"; exit 1; }
+unzip -q "$ZIP" -d "$work" || { echo "FAIL: $ZIP does not unpack"; exit 1; }
+folder=$work/zeli-windows-x86_64
+expected=$'LICENSE.txt\nREADME.txt\nTHIRD-PARTY-NOTICES.txt\nexamples/README.txt\nexamples/bzr.csv\nexamples/five.csv\nzeli.exe'
+listed=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$listed" = "$expected" ]; check "the package's files" $? "$listed"
+
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt examples/README.txt; do
+  [ -s "$folder/$text" ] && [ "$(grep -c $'\r$' "$folder/$text")" -eq "$(wc -l <"$folder/$text")" ]
+  check "$text: CR LF at every line end" $?
+done
+head -5 "$folder/README.txt" | grep -q 'Windows'; check "README.txt is the one for Windows" $?
+grep -q 'Drag a data set' "$folder/README.txt" && grep -q 'SmartScreen' "$folder/README.txt"
+check "README.txt: drag and drop, then SmartScreen" $?
+grep -q 'MIT' "$folder/LICENSE.txt"; check "LICENSE.txt: the MIT licence" $?
+for part in CLI11 Highway '{fmt}' fast_float nlohmann-json winpthreads libgomp 'GCC RUNTIME LIBRARY EXCEPTION' bzr.csv; do
+  grep -qF -- "$part" "$folder/THIRD-PARTY-NOTICES.txt"; check "THIRD-PARTY-NOTICES.txt names $part" $?
+done
+
+sections=$("$OBJDUMP" -h "$folder/zeli.exe")
+! grep -q '\.debug' <<<"$sections"; check "zeli.exe: no debug sections" $?
+grep -q '\.rsrc' <<<"$sections"; check "zeli.exe: a resource section" $?
+
+# The version details: the fixed file version and the ProductVersion string, against --version.
+resource_version=$(/usr/bin/python3 - "$folder/zeli.exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+ms, ls = struct.unpack_from("<II", data, at + 8)
+fixed = [ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF]
+key = "ProductVersion\0".encode("utf-16-le")
+start = data.find(key) + len(key)
+start += (4 - start % 4) % 4  # the value is aligned to 32 bits
+end = data.find(b"\0\0", start)
+end += (end - start) % 2
+text = data[start:end].decode("utf-16-le")
+print(".".join(map(str, fixed)), text)
+PY
+)
+program_version=$("${emulator[@]}" "$folder/zeli.exe" --version </dev/null 2>/dev/null | tr -d '\r' | awk '{print $2}')
+read -r fixed product <<<"$resource_version"
+[ -n "$program_version" ] && [ "$product" = "$program_version" ] && [[ "$fixed" == "$program_version".* ]]
+check "version resource ($fixed, $product) is zeli --version ($program_version)" $?
+grep -q 'asInvoker' "$folder/zeli.exe" && grep -q 'activeCodePage' "$folder/zeli.exe" && grep -q 'longPathAware' "$folder/zeli.exe"
+check "zeli.exe: the manifest" $?
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
