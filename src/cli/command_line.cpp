@@ -17,6 +17,7 @@
 #include "zeli/dataset/file_path.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace zeli {
 
@@ -145,7 +146,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   bool noHeader = false;
   std::string missing = "error";
   std::string format = "csv";
-  app.set_version_flag("--version", "zeli 1.0");
+  app.set_version_flag("--version", "zeli " + std::string(kVersion));
   app.add_option("FILE", request.file, "The data set: a header line, then a record per compound")->required();
   app.add_option("-t,--threshold", thresholdTexts,
                  "An activity threshold (class H: activity >= T); repeat for several")

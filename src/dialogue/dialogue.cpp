@@ -23,6 +23,7 @@
 #include "zeli/index/pipeline.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace zeli {
 
@@ -45,8 +46,10 @@ void WriteBanner() {
     // Text stands in columns 5 to 72; the closing asterisk in column 74.
     return "  * " + text + std::string(68 - text.size(), ' ') + " *\n";
   };
+  // The title and its padding fill 42 columns whatever the version's length.
+  const std::string title = "ZELVENTICITY INDEX(ZELI) " + std::string(kVersion) + " ";
   std::cout << "\n\n\n" << rule
-            << "  *" << std::string(23, ' ') << "ZELVENTICITY INDEX(ZELI) 1.0 " << std::string(13, ' ')
+            << "  *" << std::string(23, ' ') << title << std::string(title.size() < 42 ? 42 - title.size() : 1, ' ')
             << "\t *\n"
             << "  *" << std::string(67, ' ') << "\t *\n"
             << framed("Class-agreement index: each compound is paired with the compound")

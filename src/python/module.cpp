@@ -27,6 +27,7 @@
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace py = pybind11;
 
@@ -581,6 +582,7 @@ PYBIND11_MODULE(_core, module) {
       },
       py::arg("descriptors").noconvert(), py::arg("activities").noconvert(), py::arg("threshold"), py::arg("threads"),
       "The core's ComputeIndex alone, on this thread: what the benchmark measures zeli.compute against.");
+  module.attr("__version__") = std::string(kVersion);
   module.attr("MAX_COMPOUNDS") = kMaxCompoundCount;
   module.attr("MAX_DESCRIPTORS") = kMaxDescriptorCount;
 }
