@@ -52,7 +52,7 @@ exact_flags = [line for line in cmake_file("cmake/exact_flags.txt").splitlines()
 
 
 def relative(pattern):
-    return sorted(os.path.relpath(path, here) for path in glob.glob(os.path.join(here, pattern)))
+    return sorted(os.path.relpath(path, here) for path in glob.glob(os.path.join(here, pattern), recursive=True))
 
 
 # Every source of the core's layers, found rather than listed, so that CMakeLists.txt stays the
@@ -60,13 +60,13 @@ def relative(pattern):
 # command; and the binding.
 fronts = ["src/cli/*", "src/console/*", "src/dialogue/*"]
 sources = relative("src/zeli/*/*.cpp") + [s for f in fronts for s in relative(f + ".cpp")] + relative("src/python/*.cpp")
-headers = relative("src/zeli/*/*.h") + [h for f in fronts for h in relative(f + ".h")] + relative("src/python/*.h")
+headers = relative("include/zeli/**/*.h") + relative("src/zeli/*/*.h") + [h for f in fronts for h in relative(f + ".h")] + relative("src/python/*.h")
 
 core = Pybind11Extension(
     "zeli._core",
     sources=sources,
     depends=headers,
-    include_dirs=["src", generated],
+    include_dirs=["include", "src", generated],
     cxx_std=20,
     # As the program is built: the exactness flags; -O3 as CMake's release build; no debug information.
     extra_compile_args=["-O3", "-g0", *exact_flags, "-fopenmp"],

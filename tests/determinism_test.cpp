@@ -59,7 +59,7 @@ TEST(EveryTargetAndThreadCount, GiveTheSameReport) {
   for (const DataSet& set : sets) {
     std::string first;
     for (const testing::DispatchChoice& choice : choices) {
-      const Result result = ComputeIndex(set.table.View(), set.activityThreshold, choice.Options());
+      const Result result = choice.Run(set.table.View(), set.activityThreshold);
       ASSERT_EQ(result.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
       const std::string report = FormatReport(set.table, result);
       if (first.empty()) {

@@ -112,7 +112,7 @@ Compounds CompoundsOf(const std::vector<float>& table, int64_t n, int64_t d) {
 void ExpectSameAsPlainStagesEverywhere(const Compounds& compounds) {
   const Result plain = reference::ComputeIndex(compounds.View(), 5.0f);
   for (const testing::DispatchChoice& choice : testing::EveryTargetAndThreadCount()) {
-    const Result fast = ComputeIndex(compounds.View(), 5.0f, choice.Options());
+    const Result fast = choice.Run(compounds.View(), 5.0f);
     ASSERT_EQ(fast.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
     const std::string difference = testing::ResultDifference(plain, fast);
     if (!difference.empty()) {

@@ -19,11 +19,11 @@ quietly() {  # quietly WHAT COMMAND...
 
 quietly "cmake --install into a scratch prefix" cmake --install "$BUILD" --prefix "$prefix"
 
-# The headers: the umbrella is there, no internal one is, and every quoted include of an
-# installed header can be met from the prefix alone.
-[ -f "$prefix/include/zeli/zeli.h" ] || fail "include/zeli/zeli.h was not installed"
-internal=$(cd "$prefix" && find . -name '*_internal.h')
-[ -z "$internal" ] || fail "internal headers were installed: $internal"
+# The headers: the facade (include/zeli/ and the version the build writes) and nothing else, and
+# every quoted include of an installed header can be met from the prefix alone.
+installed=$(cd "$prefix/include" && find . -type f | sort)
+facade=$( (cd "$SOURCE/include" && find . -type f; echo ./zeli/version.h) | sort)
+[ "$installed" = "$facade" ] || fail "the installed headers are not the facade:"$'\n'"$(diff <(echo "$facade") <(echo "$installed"))"
 while IFS=: read -r header included; do
   [ -f "$prefix/include/$included" ] || fail "${header#"$prefix/"} includes $included, which is not installed"
 done < <(grep -rHo '#include "[^"]*"' "$prefix/include" | sed 's/#include "\(.*\)"$/\1/')

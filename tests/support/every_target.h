@@ -13,7 +13,8 @@ struct DispatchChoice {
   int64_t simdTarget;
   int threads;
 
-  RunOptions Options() const { return {.threads = threads, .simdTarget = simdTarget}; }
+  // The whole run at one threshold on this target and thread count.
+  Result Run(const CompoundsView& compounds, float activityThreshold) const;
   std::string Name() const;  // "AVX2, 2 threads"
 };
 
