@@ -10,6 +10,7 @@
 #include "zeli/dataset/number_syntax.h"  // ShortestText
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
+#include "zeli/report/save_file.h"
 
 namespace zeli {
 
@@ -54,12 +55,6 @@ inline constexpr std::string_view kSystemLineEnd = "\n";
 
 // `text` with every line feed written as `lineEnd`: a report text as a text file of this system.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd = kSystemLineEnd);
-
-// Writes `content` to a temporary file beside `path` (a UTF-8 name) and puts it in the place of
-// `path` once it is complete, closed and on the disk, so an earlier report survives any failure.
-// Returns an empty string on success, else a message naming the file and the system's reason;
-// on Windows, a file that another program holds open gets a message that says so.
-std::string SaveFileReplacing(const std::string& path, const std::string& content);
 
 // FormatReport with this system's line ends, then SaveFileReplacing to "Output_ZELI.csv" in the
 // working directory.
