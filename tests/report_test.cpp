@@ -261,8 +261,8 @@ class SaveFileReplacingTest : public ::testing::Test {
 
 TEST_F(SaveFileReplacingTest, ReplacesAnEarlierFileCompletely) {
   const auto path = (folder_ / "Output_ZELI.csv").string();
-  ASSERT_EQ(zeli::SaveFileReplacing(path, "a much longer earlier report\n"), "");
-  ASSERT_EQ(zeli::SaveFileReplacing(path, "new\n"), "");
+  ASSERT_TRUE(zeli::SaveFileReplacing(path, "a much longer earlier report\n").Ok());
+  ASSERT_TRUE(zeli::SaveFileReplacing(path, "new\n").Ok());
   EXPECT_EQ(Contents(path), "new\n");
   EXPECT_EQ(EntriesInFolder(), 1u);  // no temporary file left behind
 }
@@ -270,7 +270,12 @@ TEST_F(SaveFileReplacingTest, ReplacesAnEarlierFileCompletely) {
 TEST_F(SaveFileReplacingTest, NameTakenByAFolderIsReportedAndNothingIsLeftBehind) {
   const auto path = folder_ / "Output_ZELI.csv";
   std::filesystem::create_directory(path);
-  const std::string message = zeli::SaveFileReplacing(path.string(), "report\n");
+  const zeli::Status saved = zeli::SaveFileReplacing(path.string(), "report\n");
+  ASSERT_FALSE(saved.Ok());
+  EXPECT_EQ(saved.Error().kind, zeli::FileErrorKind::kSaveFile);
+  EXPECT_EQ(saved.Error().subject, path.string());
+  const std::string message = saved.Error().Message();
+  EXPECT_EQ(message.rfind("zeli: can't ", 0), 0u) << message;
   EXPECT_NE(message.find("Output_ZELI.csv"), std::string::npos) << message;
   EXPECT_NE(message.find("directory"), std::string::npos) << message;
   EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -279,8 +284,9 @@ TEST_F(SaveFileReplacingTest, NameTakenByAFolderIsReportedAndNothingIsLeftBehind
 
 TEST_F(SaveFileReplacingTest, MissingFolderIsReported) {
   const auto path = (folder_ / "no such folder" / "Output_ZELI.csv").string();
-  const std::string message = zeli::SaveFileReplacing(path, "report\n");
-  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  const zeli::Status saved = zeli::SaveFileReplacing(path, "report\n");
+  ASSERT_FALSE(saved.Ok());
+  EXPECT_EQ(saved.Error().reason.rfind("No such file or directory", 0), 0u) << saved.Error().reason;
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ bool WriteOut(const std::string& text) {
 
 int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   if (load.openFailure) {
-    std::string message = "zeli: can't open " + QuoteVisible(request.file, kShownBytes) + ": " + *load.openFailure;
+    std::string message = load.openFailure->Message();
     if (load.likelyName) message += "; did you mean " + QuoteVisible(*load.likelyName, kShownBytes) + "?";
     return ReportFailure(message);
   }
@@ -355,8 +355,8 @@ int Run(const Request& request) {
       return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(report)); !failure.empty()) {
-      return ReportFailure(failure);
+    if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(report)); !saved) {
+      return ReportFailure(saved.Error().Message());
     }
   }
   const std::string summary =

@@ -135,9 +135,8 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
 
   // Checked again where the report is written: the file may have been replaced meanwhile.
   if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);
-  const std::string reportFailure =
-      SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
-  if (!reportFailure.empty()) return Failure(reportFailure);
+  const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
+  if (!saved) return Failure(saved.Error().Message());
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   return 0;
 }
@@ -160,7 +159,7 @@ int RunDialogue() {
   std::ifstream input;
   // Without a name nothing is opened, not even a file called ".csv"; the console shows what a
   // name that does not open shows, and the run ends as at the other prompts.
-  const std::string openFailure = named ? OpenDataSetFile(dataSetName, input) : std::string();
+  const Status opened = named ? OpenDataSetFile(dataSetName, input) : Status(Done{});
   std::cout << "\n";
   if (!named) {
     WriteFileDoesNotExist();
@@ -168,9 +167,9 @@ int RunDialogue() {
     PauseForKey();
     return status;
   }
-  if (!openFailure.empty()) {
+  if (!opened) {
     WriteFileDoesNotExist();
-    std::cerr << "zeli: can't open " << zeli::QuoteVisible(dataSetName, 256) << ": " << openFailure << std::endl;
+    std::cerr << opened.Error().Message() << std::endl;
     PauseForKey();
     return 0;
   }

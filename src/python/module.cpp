@@ -256,9 +256,9 @@ py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::strin
 
 // A text file of this system, replacing `path` only once it is complete.
 void SaveReport(const std::string& path, const std::string& content) {
-  const std::string failure = SaveFileReplacing(path, WithLineEnds(content));
-  if (!failure.empty()) {
-    PyErr_SetString(PyExc_OSError, failure.c_str());
+  const Status saved = SaveFileReplacing(path, WithLineEnds(content));
+  if (!saved) {
+    PyErr_SetString(PyExc_OSError, saved.Error().Message().c_str());
     throw py::error_already_set();
   }
 }
@@ -402,7 +402,7 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
   answer["findings"] = FindingsData(outcome.findings);
   if (outcome.openFailure) {
     answer["kind"] = "open";
-    answer["reason"] = Text(*outcome.openFailure);
+    answer["reason"] = Text(outcome.openFailure->reason);
     answer["likely_name"] = outcome.likelyName ? py::object(FileName(*outcome.likelyName)) : py::none();
   } else if (outcome.settingError) {
     const SettingError& refusal = *outcome.settingError;

@@ -58,6 +58,6 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd = kSyst
 
 // FormatReport with this system's line ends, then SaveFileReplacing to "Output_ZELI.csv" in the
 // working directory.
-std::string WriteReport(const CompoundTable& table, const Result& result);
+Status WriteReport(const CompoundTable& table, const Result& result);
 
 }  // namespace zeli

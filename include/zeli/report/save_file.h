@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "zeli/dataset/outcome.h"
+
 namespace zeli {
 
 // Writes `content` to a temporary file beside `path` (a UTF-8 name) and puts it in the place of
 // `path` once it is complete, closed and on the disk, so an earlier report survives any failure.
-// Returns an empty string on success, else a message naming the file and the system's reason;
-// on Windows, a file that another program holds open gets a message that says so.
-std::string SaveFileReplacing(const std::string& path, const std::string& content);
+// Fails with a kSaveFile FileError giving the system's reason; on Windows, a file that another
+// program holds open gets a reason that says so.
+Status SaveFileReplacing(const std::string& path, const std::string& content);
 
 }  // namespace zeli

@@ -175,7 +175,7 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   return out;
 }
 
-std::string WriteReport(const CompoundTable& table, const Result& result) {
+Status WriteReport(const CompoundTable& table, const Result& result) {
   return SaveFileReplacing(kReportFileName, WithLineEnds(FormatReport(table, result)));
 }
 

@@ -24,27 +24,22 @@
 #include <random>
 
 #include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
 
 namespace zeli {
 
 namespace {
 
-// Paths come from the user and may hold any byte: shown escaped, so that a name can't drive the
-// terminal or forge a line of its own.
-constexpr size_t kShownPathBytes = 256;
-
-std::string SystemReason(const std::string& what, const std::string& path, int error) {
-  return "zeli: can't " + what + " the report " + QuoteVisible(path, kShownPathBytes) + ": " + std::strerror(error) +
-         " (an earlier report of that name is left as it was)";
+FileError SystemReason(const std::string& what, const std::string& path, int error) {
+  return {FileErrorKind::kSaveFile, path, what,
+          std::string(std::strerror(error)) + " (an earlier report of that name is left as it was)"};
 }
 
 #ifndef _WIN32
 // The report goes only where a file of ours can stand: a name that is not a regular file (a
 // device, a pipe, a folder) is the user's, and writing it would harm it.
-std::string NotAFileReason(const std::string& path, const std::string& kind) {
-  return "zeli: can't write the report " + QuoteVisible(path, kShownPathBytes) + ": it is " + kind +
-         ", not a regular file; give the name of a file (it is left as it was)";
+FileError NotAFileReason(const std::string& path, const std::string& kind) {
+  return {FileErrorKind::kSaveFile, path, "write",
+          "it is " + kind + ", not a regular file; give the name of a file (it is left as it was)"};
 }
 #endif
 
@@ -104,13 +99,12 @@ bool HeldOpenElsewhere(const std::wstring& path) {
 }
 
 // Puts the complete temporary file in the place of `path`. rename() would refuse a name that
-// exists; the write-through flag returns only once the move is on the disk. Returns an empty
-// string, or the message.
-std::string ReplaceWith(const std::string& temporary, const std::string& path) {
+// exists; the write-through flag returns only once the move is on the disk.
+Status ReplaceWith(const std::string& temporary, const std::string& path) {
   const std::wstring target = PathFromUtf8(path).wstring();
   if (::MoveFileExW(PathFromUtf8(temporary).c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {};
+    return Done{};
   }
   const DWORD error = ::GetLastError();
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -119,9 +113,9 @@ std::string ReplaceWith(const std::string& temporary, const std::string& path) {
   }
   if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
       HeldOpenElsewhere(target)) {
-    return "zeli: can't replace the report " + QuoteVisible(path, kShownPathBytes) +
-           ": another program has it open (a spreadsheet, perhaps). Close it there and run zeli again; "
-           "the earlier report is left as it was.";
+    return FileError{FileErrorKind::kSaveFile, path, "replace",
+                   "another program has it open (a spreadsheet, perhaps). Close it there and run zeli again; "
+                   "the earlier report is left as it was."};
   }
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -163,12 +157,12 @@ const char* KindOf(mode_t mode) {
 }
 
 // Looks at `path`: a new name, a regular file, or a link to a regular file (written in the place
-// of the file it names, so the link stays). Anything else is refused: the message, else "".
-std::string Inspect(const std::string& path, Target& target) {
+// of the file it names, so the link stays). Anything else is refused.
+Status Inspect(const std::string& path, Target& target) {
   target.path = path;
   struct stat own {};
   if (::lstat(path.c_str(), &own) != 0) {
-    if (errno == ENOENT) return {};  // a new name; a missing folder is told at the create
+    if (errno == ENOENT) return Done{};  // a new name; a missing folder is told at the create
     return SystemReason("write", path, errno);
   }
   struct stat named = own;
@@ -192,7 +186,7 @@ std::string Inspect(const std::string& path, Target& target) {
   target.mode = named.st_mode & 07777;
   target.owner = named.st_uid;
   target.group = named.st_gid;
-  return {};
+  return Done{};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -301,7 +295,7 @@ void SetPermissions(int fd, const Target& target) {
   ::fchmod(fd, 0666 & ~mask);
 }
 
-std::string WriteAndFlush(int fd, const std::string& path, const std::string& content) {
+Status WriteAndFlush(int fd, const std::string& path, const std::string& content) {
   const size_t half = content.size() / 2;
   int error = 0;
   if (!WriteAll(fd, content.substr(0, half))) {
@@ -314,17 +308,18 @@ std::string WriteAndFlush(int fd, const std::string& path, const std::string& co
       error = errno;
     }
   }
-  return error != 0 ? SystemReason("write", path, error) : std::string();
+  if (error != 0) return SystemReason("write", path, error);
+  return Done{};
 }
 
 // An unnamed file becomes visible under a fresh name beside the target, then takes the target's
 // place by rename; a new name is linked at once. The fresh name lives for two system calls, under
 // the guard.
-std::string PublishUnnamed(int fd, const Target& target, const std::string& shownPath) {
+Status PublishUnnamed(int fd, const Target& target, const std::string& shownPath) {
   const std::string descriptorPath = "/proc/self/fd/" + std::to_string(fd);
   if (!target.exists &&
       ::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    return {};
+    return Done{};
   }
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -341,32 +336,32 @@ std::string PublishUnnamed(int fd, const Target& target, const std::string& show
       ::unlink(temporary.c_str());
       return SystemReason("replace", shownPath, error);
     }
-    return {};
+    return Done{};
   }
   return SystemReason("replace", shownPath, EEXIST);
 }
 
-std::string SaveThroughUnnamed(int fd, const Target& target, const std::string& path, const std::string& content) {
+Status SaveThroughUnnamed(int fd, const Target& target, const std::string& path, const std::string& content) {
   SetPermissions(fd, target);
-  std::string failure = WriteAndFlush(fd, path, content);
-  if (failure.empty()) failure = PublishUnnamed(fd, target, path);
-  if (::close(fd) != 0 && failure.empty()) failure = SystemReason("write", path, errno);
-  return failure;
+  Status saved = WriteAndFlush(fd, path, content);
+  if (saved) saved = PublishUnnamed(fd, target, path);
+  if (::close(fd) != 0 && saved) saved = SystemReason("write", path, errno);
+  return saved;
 }
 
-std::string SaveThroughNamed(const Target& target, const std::string& path, const std::string& content) {
+Status SaveThroughNamed(const Target& target, const std::string& path, const std::string& content) {
   std::string temporary;
   const int fd = CreateNamedBeside(target.path, temporary);
   if (fd < 0) return SystemReason("create", path, errno);
   const NamedTemporaryGuard guard(temporary);
   SetPermissions(fd, target);
-  std::string failure = WriteAndFlush(fd, path, content);
-  if (::close(fd) != 0 && failure.empty()) failure = SystemReason("write", path, errno);
-  if (failure.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
-    failure = SystemReason("replace", path, errno);
+  Status saved = WriteAndFlush(fd, path, content);
+  if (::close(fd) != 0 && saved) saved = SystemReason("write", path, errno);
+  if (saved && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+    saved = SystemReason("replace", path, errno);
   }
-  if (!failure.empty()) ::unlink(temporary.c_str());
-  return failure;
+  if (!saved) ::unlink(temporary.c_str());
+  return saved;
 }
 
 #endif
@@ -374,7 +369,7 @@ std::string SaveThroughNamed(const Target& target, const std::string& path, cons
 }  // namespace
 
 #ifdef _WIN32
-std::string SaveFileReplacing(const std::string& path, const std::string& content) {
+Status SaveFileReplacing(const std::string& path, const std::string& content) {
   std::string temporary;
   const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return SystemReason("create", path, errno);
@@ -385,14 +380,14 @@ std::string SaveFileReplacing(const std::string& path, const std::string& conten
     error = errno;
   }
   if (CloseFile(fd) != 0 && error == 0) error = errno;
-  std::string failure = error != 0 ? SystemReason("write", path, error) : ReplaceWith(temporary, path);
-  if (!failure.empty()) RemoveFile(temporary);
-  return failure;
+  Status saved = error != 0 ? Status(SystemReason("write", path, error)) : ReplaceWith(temporary, path);
+  if (!saved) RemoveFile(temporary);
+  return saved;
 }
 #else
-std::string SaveFileReplacing(const std::string& path, const std::string& content) {
+Status SaveFileReplacing(const std::string& path, const std::string& content) {
   Target target;
-  if (std::string refusal = Inspect(path, target); !refusal.empty()) return refusal;
+  if (Status inspected = Inspect(path, target); !inspected) return inspected;
   const int fd = CreateUnnamedIn(FolderOf(target.path));
   if (fd >= 0) return SaveThroughUnnamed(fd, target, path, content);
   // No unnamed files here (an older kernel, a file system without them): a named temporary.
