@@ -11,6 +11,10 @@ std::string DispatchChoice::Name() const {
          (threads == 1 ? " thread" : " threads");
 }
 
+std::string DispatchChoice::TestName() const {
+  return std::string(hwy::TargetName(simdTarget)) + "_" + std::to_string(threads) + (threads == 1 ? "_thread" : "_threads");
+}
+
 Result DispatchChoice::Run(const CompoundsView& compounds, float activityThreshold) const {
   const ForcedSimdTarget forced(simdTarget);
   return ComputeIndex(compounds, activityThreshold, {.threads = threads});
