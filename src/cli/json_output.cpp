@@ -1,6 +1,7 @@
 #include "cli/json_output.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ class JsonWriter {
     Separate();
     text += std::to_string(value);
   }
-  void Key(const char* key) {
+  void Key(std::string_view key) {
     Separate();
     text += '"';
     text += key;
@@ -153,21 +154,23 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
   json.Key("rows");
   json.Open('[');
   for (size_t i = 0; i < dataSet.ids.size(); ++i) {
+    const ReportRow row{result, dataSet.table.Activities(), static_cast<int64_t>(i)};
     json.Open('{');
-    json.Key("id");
-    json.String(dataSet.ids[i]);
-    json.Key("distance_sum");
-    json.Number(result.profile.distanceSum[i]);
-    json.Key("mean_distance");
-    json.Number(result.profile.meanDistance[i]);
-    json.Key("norm_mean_distance");
-    json.Number(result.profile.normMeanDistance[i]);
-    json.Key("activity");
-    json.Number(dataSet.table.Activity(static_cast<int64_t>(i)));
-    json.Key("class");
-    json.String(std::string(1, result.classes.labels[i]));
-    json.Key("neighbour");
-    json.String(dataSet.ids[static_cast<size_t>(result.pairing.neighbour[i])]);
+    for (const ReportColumn& column : ReportColumns()) {
+      json.Key(column.key);
+      const ReportCell cell = column.value(row);
+      switch (cell.kind) {
+        case ReportCell::Kind::kNumber:
+          json.Number(cell.number);
+          break;
+        case ReportCell::Kind::kLetter:
+          json.String(std::string(1, cell.letter));
+          break;
+        case ReportCell::Kind::kCompound:
+          json.String(dataSet.ids[static_cast<size_t>(cell.compound)]);
+          break;
+      }
+    }
     json.Close('}');
   }
   json.Close(']');

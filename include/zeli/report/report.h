@@ -22,6 +22,33 @@ void AppendFixed4(std::string& out, double value);
 // "0.5833": fixed notation with four decimals, as the console and the report write numbers.
 std::string Fixed4(double value);
 
+// One value of a compound's report row: a number, its class's letter, or a compound (the compound
+// itself or its neighbour), which each report writes as its own kind of id.
+struct ReportCell {
+  enum class Kind { kNumber, kLetter, kCompound };
+  Kind kind = Kind::kNumber;
+  float number = 0.0f;
+  char letter = 0;
+  int64_t compound = 0;  // a row of the table
+};
+
+// Where a compound's report row takes its values from.
+struct ReportRow {
+  const Result& result;
+  std::span<const float> activities;
+  int64_t compound;
+};
+
+// One column of the per-compound report: its header in Output_ZELI.csv, its key in the command
+// line's JSON rows (the spelling stored files and the Python frame use), and its value. The
+// report's header, its rows and the JSON rows are all made from ReportColumns(), in its order.
+struct ReportColumn {
+  std::string_view header;
+  std::string_view key;
+  ReportCell (*value)(const ReportRow& row);
+};
+std::span<const ReportColumn> ReportColumns();
+
 // The whole report text, byte for byte: a row per compound of `table` (its compound number,
 // activity, class, distances and its neighbour's compound number) and the counts and index of
 // `result`, which was computed from that table.

@@ -42,28 +42,60 @@ uint64_t ReportBytes(int64_t compoundCount) {
 
 namespace {
 
+ReportCell Number(float value) { return {.kind = ReportCell::Kind::kNumber, .number = value}; }
+
+// The report's columns, in their order: adding one here adds it to Output_ZELI.csv, the command
+// line's report and its JSON rows.
+constexpr ReportColumn kReportColumns[] = {
+    {"CompNo", "id",
+     [](const ReportRow& row) { return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.compound}; }},
+    {"Euclidean_Distance", "distance_sum",
+     [](const ReportRow& row) { return Number(row.result.profile.distanceSum[row.compound]); }},
+    {"Mean_Distance", "mean_distance",
+     [](const ReportRow& row) { return Number(row.result.profile.meanDistance[row.compound]); }},
+    {"Norm_MeanDistance", "norm_mean_distance",
+     [](const ReportRow& row) { return Number(row.result.profile.normMeanDistance[row.compound]); }},
+    {"Activity", "activity",
+     [](const ReportRow& row) { return Number(row.activities[static_cast<size_t>(row.compound)]); }},
+    {"Class", "class",
+     [](const ReportRow& row) {
+       return ReportCell{.kind = ReportCell::Kind::kLetter, .letter = row.result.classes.labels[row.compound]};
+     }},
+    {"First_Nearest_Neighbour", "neighbour",
+     [](const ReportRow& row) {
+       return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.pairing.neighbour[row.compound]};
+     }},
+};
+
 // The report's rows and summary for `compoundCount` compounds, each id written by
 // `appendId(out, row)`: the one writer behind both reports, so that they differ in the ids alone.
 template <typename AppendId>
 std::string FormatReportRows(int64_t compoundCount, std::span<const float> activities, const Result& result,
                              AppendId appendId) {
-  const DistanceProfile& profile = result.profile;
-  const std::vector<char>& labels = result.classes.labels;
-  const std::vector<int32_t>& neighbours = result.pairing.neighbour;
   std::string out;
   out.reserve(ReportBytes(compoundCount));
-  out += "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n";
+  for (const ReportColumn& column : kReportColumns) {
+    out += column.header;
+    out += ',';  // the header line ends with a comma, as it always has
+  }
+  out += '\n';
   for (int64_t i = 0; i < compoundCount; ++i) {
-    appendId(out, i);
-    out += ',';
-    for (const float value : {profile.distanceSum[i], profile.meanDistance[i], profile.normMeanDistance[i],
-                              activities[static_cast<size_t>(i)]}) {
-      AppendFixed4(out, value);
-      out += ',';
+    const ReportRow row{result, activities, i};
+    for (const ReportColumn& column : kReportColumns) {
+      if (&column != &kReportColumns[0]) out += ',';
+      const ReportCell cell = column.value(row);
+      switch (cell.kind) {
+        case ReportCell::Kind::kNumber:
+          AppendFixed4(out, cell.number);
+          break;
+        case ReportCell::Kind::kLetter:
+          out += cell.letter;
+          break;
+        case ReportCell::Kind::kCompound:
+          appendId(out, cell.compound);
+          break;
+      }
     }
-    out += labels[i];
-    out += ',';
-    appendId(out, neighbours[i]);
     out += '\n';
   }
   // Fixed notation takes hold with the first data row and stays in force for the counts.
@@ -108,6 +140,8 @@ void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string
 }
 
 }  // namespace
+
+std::span<const ReportColumn> ReportColumns() { return kReportColumns; }
 
 std::string FormatReport(const CompoundTable& table, const Result& result) {
   return FormatReportRows(table.CompoundCount(), table.Activities(), result,
