@@ -19,9 +19,9 @@
 
 namespace {
 
-std::string Fixed4(double value) {
+std::string ReportNumberText(double value) {
   std::string out;
-  zeli::AppendFixed4(out, value);
+  zeli::AppendReportNumber(out, value);
   return out;
 }
 
@@ -34,12 +34,12 @@ std::string Printf4(double value) {
   return buffer;
 }
 
-TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
+TEST(ReportNumberText, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> chosen = {0.03125, -0.03125, 0.00005, 0.00015, 2.5, 12.0, 7.2f, 0.00004,
                                       5.0f / 12.0f, 1e-45f, -0.0, 3.4e38f, -3.4e38f, 16777217.0f,
                                       std::nan(""), -std::nan(""), inf, -inf};
-  for (const double value : chosen) EXPECT_EQ(Fixed4(value), Printf4(value)) << value;
+  for (const double value : chosen) EXPECT_EQ(ReportNumberText(value), Printf4(value)) << value;
 
   std::mt19937 random(7);
   for (int i = 0; i < 200000; ++i) {
@@ -48,7 +48,7 @@ TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
     std::memcpy(&value, &bits, sizeof value);
     // Half of the draws are short binary fractions, where exact decimal ties are common.
     if (i % 2) value = static_cast<float>(random() % 2000000) / static_cast<float>(1u << (random() % 24));
-    ASSERT_EQ(Fixed4(value), Printf4(value)) << value;
+    ASSERT_EQ(ReportNumberText(value), Printf4(value)) << value;
   }
 }
 

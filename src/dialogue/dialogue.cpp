@@ -131,7 +131,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   const Result result = analysis.At(activityThreshold);
   std::cout << "\n\n" << std::flush;
   WriteWarnings(RunWarnings(analysis, activityThreshold));
-  std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
+  std::cout << "ZELventicity Index (ZELI):" << zeli::ReportNumberText(result.agreement.index) << "\n\n" << std::flush;
 
   // Checked again where the report is written: the file may have been replaced meanwhile.
   if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);

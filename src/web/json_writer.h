@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/number_text.h"
 
 namespace zeli::web {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/number_syntax.h"  // ShortestText
+#include "zeli/dataset/number_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/save_file.h"
@@ -15,12 +15,6 @@
 namespace zeli {
 
 inline constexpr const char* kReportFileName = "Output_ZELI.csv";
-
-// Appends `value` as fixed notation with four decimals ("%.4f"), '.' as the decimal mark.
-void AppendFixed4(std::string& out, double value);
-
-// "0.5833": fixed notation with four decimals, as the console and the report write numbers.
-std::string Fixed4(double value);
 
 // One value of a compound's report row: a number, its class's letter, or a compound (the compound
 // itself or its neighbour), which each report writes as its own kind of id.

@@ -1,32 +1,15 @@
 #include "zeli/report/report.h"
 
-// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
-#define FMT_HEADER_ONLY
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
-#include "zeli/report/report_internal.h"
+#include "zeli/dataset/number_text_internal.h"
 
 namespace zeli {
 
-// {fmt} rounds the exact binary value correctly, as printf does ("nan", "-nan", "inf" included),
-// and the same on every platform.
-void AppendFixed4(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.4f}", value); }
-
-void AppendGeneral6(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.6g}", value); }
-
-void AppendWhole(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.0f}", value); }
-
-std::string Fixed4(double value) {
-  std::string text;
-  AppendFixed4(text, value);
-  return text;
-}
 
 namespace {
 
@@ -86,7 +69,7 @@ std::string FormatReportRows(int64_t compoundCount, std::span<const float> activ
       const ReportCell cell = column.value(row);
       switch (cell.kind) {
         case ReportCell::Kind::kNumber:
-          AppendFixed4(out, cell.number);
+          AppendReportNumber(out, cell.number);
           break;
         case ReportCell::Kind::kLetter:
           out += cell.letter;
@@ -99,7 +82,7 @@ std::string FormatReportRows(int64_t compoundCount, std::span<const float> activ
     out += '\n';
   }
   // Fixed notation takes hold with the first data row and stays in force for the counts.
-  const auto appendCount = compoundCount > 0 ? AppendFixed4 : AppendGeneral6;
+  const auto appendCount = compoundCount > 0 ? AppendReportNumber : AppendEmptyReportCount;
   const Agreement& agreement = result.agreement;
   out += "\n\nTruePositives: ";
   appendCount(out, agreement.truePositives);
@@ -110,7 +93,7 @@ std::string FormatReportRows(int64_t compoundCount, std::span<const float> activ
   out += "      Total Less_Actives/LessToxic (L): ";
   appendCount(out, result.classes.lessActiveCount);
   out += "\n\nZELventicity Index (ZELI): ";
-  AppendFixed4(out, agreement.index);
+  AppendReportNumber(out, agreement.index);
   out += "\n(Threshold value ZELI: 0.65)\n";
   return out;
 }
@@ -145,7 +128,7 @@ std::span<const ReportColumn> ReportColumns() { return kReportColumns; }
 
 std::string FormatReport(const CompoundTable& table, const Result& result) {
   return FormatReportRows(table.CompoundCount(), table.Activities(), result,
-                          [&](std::string& out, int64_t row) { AppendFixed4(out, table.CompoundNumber(row)); });
+                          [&](std::string& out, int64_t row) { AppendReportNumber(out, table.CompoundNumber(row)); });
 }
 
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
@@ -169,10 +152,10 @@ std::string FormatSweepTable(std::span<const SweepRow> rows) {
     out += ShortestText(row.threshold);
     for (const float count : {row.activeCount, row.lessActiveCount, row.truePositives, row.trueNegatives}) {
       out += ',';
-      AppendNumberOrNan(out, count, AppendWhole);  // whole floats, exact: no digits lost
+      AppendNumberOrNan(out, count, AppendSweepCount);  // whole floats, exact: no digits lost
     }
     out += ',';
-    AppendNumberOrNan(out, row.index, AppendFixed4);
+    AppendNumberOrNan(out, row.index, AppendReportNumber);
     out += '\n';
   }
   return out;
@@ -183,7 +166,7 @@ std::string FormatSweepTable(std::span<const SweepRow> rows) {
 int64_t CountSharedReportIds(std::span<const float> compoundNumbers) {
   std::vector<std::string> texts;
   texts.reserve(compoundNumbers.size());
-  for (const float number : compoundNumbers) texts.push_back(Fixed4(number));
+  for (const float number : compoundNumbers) texts.push_back(ReportNumberText(number));
   std::sort(texts.begin(), texts.end());
   int64_t shared = 0;
   for (size_t first = 0; first < texts.size();) {
