@@ -7,15 +7,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 # shellcheck source=tests/library_checks.sh
 source "$(dirname "$0")/library_checks.sh"
-
-# Any output only when a step fails: then it is the whole story.
-quietly() {  # quietly WHAT COMMAND...
-  local what=$1; shift
-  if ! "$@" >"$work/log" 2>&1; then cat "$work/log"; echo "FAIL: $what"; exit 1; fi
-}
 
 quietly "cmake --install into a scratch prefix" cmake --install "$BUILD" --prefix "$prefix"
 

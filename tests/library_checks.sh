@@ -1,7 +1,16 @@
-# What a program built on the library must do, for the consumer tests (installed_package.sh,
-# subproject.sh) to source: check_example EXAMPLE SOURCE WORK runs examples/library's program on
-# bzr.csv, a malformed file and a bad threshold, and calls fail (the sourcing script's) for each
-# difference.
+# What the consumer tests (installed_package.sh, subproject.sh) share, for them to source once
+# they have set `work` (a scratch folder) and `failed=0`.
+
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Any output only when a step fails: then it is the whole story.
+quietly() {  # quietly WHAT COMMAND...
+  local what=$1; shift
+  if ! "$@" >"$work/log" 2>&1; then cat "$work/log"; echo "FAIL: $what"; exit 1; fi
+}
+
+# check_example EXAMPLE SOURCE WORK runs examples/library's program on bzr.csv, a malformed file
+# and a bad threshold, and fails for each difference.
 check_example() {
   local example=$1 source=$2 work=$3 expected rc
   # The index of bzr.csv at 7 as the console writes it: the report's line without the space.
