@@ -5,15 +5,15 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "zeli/report/json_writer.h"
 #include "zeli/report/report.h"
 
 namespace zeli {
 
 namespace {
 
-// JSON text written in order, so that keys stand as the documentation lists them and numbers
-// keep the shortest text of their single-precision value (a JSON library would widen them to
-// double first). Strings are escaped by the JSON library, and C1 controls besides.
+// The JSON text is written in order by zeli's JsonWriter, so that keys stand as the documentation
+// lists them; strings are escaped by the JSON library, and C1 controls besides.
 // The JSON library escapes C0 controls only; U+0080-U+009F (C1, CSI among them) drive terminals
 // too, so a JSON text shown on one could be made to. Its output is valid UTF-8, so every 0xC2
 // byte begins a character, and 0xC2 0x80-0x9F is exactly a C1 control.
@@ -33,61 +33,11 @@ void AppendEscapingC1(std::string& out, const std::string& json) {
   }
 }
 
-class JsonWriter {
- public:
-  std::string text;
-
-  void String(const std::string& value) {
-    Separate();
-    AppendEscapingC1(text, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
-  void Number(float value) {
-    Separate();
-    text += std::isfinite(value) ? ShortestText(value) : "null";
-  }
-  void Bool(bool value) {
-    Separate();
-    text += value ? "true" : "false";
-  }
-  void Whole(int64_t value) {
-    Separate();
-    text += std::to_string(value);
-  }
-  void Key(std::string_view key) {
-    Separate();
-    text += '"';
-    text += key;
-    text += "\":";
-    afterKey_ = true;
-  }
-  void Strings(const char* key, const std::vector<std::string>& values) {
-    Key(key);
-    Open('[');
-    for (const std::string& value : values) String(value);
-    Close(']');
-  }
-  void Open(char bracket) {
-    Separate();
-    text += bracket;
-    first_ = true;
-  }
-  void Close(char bracket) {
-    text += bracket;
-    first_ = false;
-  }
-
- private:
-  void Separate() {
-    if (afterKey_) {
-      afterKey_ = false;
-      return;
-    }
-    if (!first_) text += ',';
-    first_ = false;
-  }
-  bool first_ = true;
-  bool afterKey_ = false;
-};
+// Strings as the JSON library escapes them (bytes that are not UTF-8 replaced), and C1 controls
+// besides.
+void AppendJsonString(std::string& out, std::string_view value) {
+  AppendEscapingC1(out, nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Key("thresholds");
@@ -181,7 +131,7 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
 std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
                        const std::optional<Result>& compounds) {
   const DelimitedDataSet& dataSet = analysis.Data();
-  JsonWriter json;
+  JsonWriter json(AppendJsonString);
   json.Open('{');
   json.Key("file");
   json.String(fileName);
@@ -213,7 +163,7 @@ std::string FormatJson(const std::string& fileName, const Analysis& analysis, st
   WriteThresholds(json, rows);
   if (compounds) WriteCompounds(json, dataSet, *compounds);
   json.Close('}');
-  return json.text + "\n";
+  return json.Text() + "\n";
 }
 
 }  // namespace zeli

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "web/json_writer.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/dataset/visible_text.h"
+#include "zeli/report/json_writer.h"
 #include "zeli/report/report.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
