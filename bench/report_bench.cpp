@@ -56,8 +56,8 @@ void BM_WriteReport(benchmark::State& state) {
   const std::string text = zeli::FormatReport(in.table, in.result);
   const std::string path = "report_bench_output.csv";
   for (auto _ : state) {
-    const std::string failure = zeli::SaveFileReplacing(path, text);
-    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    const zeli::Status saved = zeli::SaveFileReplacing(path, text);
+    if (!saved) state.SkipWithError(saved.Error().Message().c_str());
   }
   ::unlink(path.c_str());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

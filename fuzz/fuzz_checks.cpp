@@ -380,7 +380,7 @@ std::string CheckWholeRun(const uint8_t* data, size_t size) {
   const std::vector<testing::DispatchChoice>& choices = Choices();
   const testing::DispatchChoice& choice = choices[size % choices.size()];
   const std::string where = " (" + choice.Name() + ")";
-  const Result result = ComputeIndex(table.View(), threshold, choice.Options());
+  const Result result = choice.Run(table.View(), threshold);
   if (result.simdTarget != choice.simdTarget) return "the distance stage did not run on" + where;
   if (const std::string difference = testing::ResultDifference(reference::ComputeIndex(table.View(), threshold), result);
       !difference.empty()) {

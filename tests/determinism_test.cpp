@@ -52,26 +52,47 @@ std::string FirstDifference(const std::string& expected, const std::string& foun
   return "expected \"" + lineAt(expected) + "\", found \"" + lineAt(found) + "\"";
 }
 
-TEST(EveryTargetAndThreadCount, GiveTheSameReport) {
-  const std::vector<testing::DispatchChoice> choices = testing::EveryTargetAndThreadCount();
-  ASSERT_FALSE(choices.empty());
-  const DataSet sets[] = {ReadExample("bzr.csv", 7.0f), TiedDataSet()};
-  for (const DataSet& set : sets) {
-    std::string first;
-    for (const testing::DispatchChoice& choice : choices) {
-      const Result result = ComputeIndex(set.table.View(), set.activityThreshold, choice.Options());
-      ASSERT_EQ(result.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
-      const std::string report = FormatReport(set.table, result);
-      if (first.empty()) {
-        first = report;
-        ASSERT_EQ(std::count(report.begin(), report.end(), '\n'), set.table.CompoundCount() + 9) << set.name;
-        continue;
+// One test per target and thread count, so that CTest names the one that differs; each against
+// the first choice, whose reports are made once.
+class EveryTargetAndThreadCount : public ::testing::TestWithParam<testing::DispatchChoice> {
+ protected:
+  struct Expected {
+    DataSet set;
+    std::string report;  // on the first choice
+  };
+  static const std::vector<Expected>& FirstChoiceReports() {
+    static const std::vector<Expected> expected = [] {
+      std::vector<Expected> made;
+      const testing::DispatchChoice first = testing::EveryTargetAndThreadCount().front();
+      std::vector<DataSet> sets;
+      sets.push_back(ReadExample("bzr.csv", 7.0f));
+      sets.push_back(TiedDataSet());
+      for (DataSet& set : sets) {
+        std::string report = FormatReport(set.table, first.Run(set.table.View(), set.activityThreshold));
+        made.push_back({std::move(set), std::move(report)});
       }
-      EXPECT_EQ(FirstDifference(first, report), "")
-          << set.name << " on " << choice.Name() << ", against " << choices.front().Name();
-    }
+      return made;
+    }();
+    return expected;
+  }
+};
+
+TEST_P(EveryTargetAndThreadCount, GivesTheSameReport) {
+  const testing::DispatchChoice& choice = GetParam();
+  const std::string first = testing::EveryTargetAndThreadCount().front().Name();
+  for (const Expected& expected : FirstChoiceReports()) {
+    const DataSet& set = expected.set;
+    ASSERT_EQ(std::count(expected.report.begin(), expected.report.end(), '\n'), set.table.CompoundCount() + 9)
+        << set.name;
+    const Result result = choice.Run(set.table.View(), set.activityThreshold);
+    ASSERT_EQ(result.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
+    EXPECT_EQ(FirstDifference(expected.report, FormatReport(set.table, result)), "")
+        << set.name << " on " << choice.Name() << ", against " << first;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Here, EveryTargetAndThreadCount, ::testing::ValuesIn(testing::EveryTargetAndThreadCount()),
+                         testing::DispatchChoiceTestName());
 
 }  // namespace
 }  // namespace zeli

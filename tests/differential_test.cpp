@@ -107,19 +107,25 @@ Compounds CompoundsOf(const std::vector<float>& table, int64_t n, int64_t d) {
   return compounds;
 }
 
-// The whole run on every instruction set the kernel can use here and with 1, 2 and 3 threads,
-// each against the plain stages, making sure each forced instruction set is really the one in use.
-void ExpectSameAsPlainStagesEverywhere(const Compounds& compounds) {
-  const Result plain = reference::ComputeIndex(compounds.View(), 5.0f);
-  for (const testing::DispatchChoice& choice : testing::EveryTargetAndThreadCount()) {
-    const Result fast = ComputeIndex(compounds.View(), 5.0f, choice.Options());
-    ASSERT_EQ(fast.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
-    const std::string difference = testing::ResultDifference(plain, fast);
-    if (!difference.empty()) {
-      ADD_FAILURE() << choice.Name() << ": " << difference;
-      return;
-    }
-  }
+// The whole run on one instruction set the kernel can use here with 1, 2 or 3 threads, against
+// the plain stages' `plain`, making sure the forced instruction set is really the one in use.
+void ExpectSameAsPlainStages(const Compounds& compounds, const Result& plain, const testing::DispatchChoice& choice) {
+  const Result fast = choice.Run(compounds.View(), 5.0f);
+  ASSERT_EQ(fast.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
+  const std::string difference = testing::ResultDifference(plain, fast);
+  if (!difference.empty()) ADD_FAILURE() << choice.Name() << ": " << difference;
+}
+
+// The data sets with their plain results, made once for all the choices.
+struct PlainCase {
+  std::string name;
+  Compounds compounds;
+  Result plain;
+};
+
+PlainCase WithPlainResult(std::string name, Compounds compounds) {
+  Result plain = reference::ComputeIndex(compounds.View(), 5.0f);
+  return {std::move(name), std::move(compounds), std::move(plain)};
 }
 
 // Shapes that hit every vector tail and tile edge (tiles are 64 compounds wide; a step covers 2 to
@@ -144,29 +150,61 @@ const DataSetCase kDataSets[] = {
     {3001, 1, Descriptors::SmallIntegers},
 };
 
-TEST(FastStagesTest, MatchPlainStagesBitForBit) {
-  uint32_t seed = 1;
-  for (const DataSetCase& c : kDataSets) {
-    SCOPED_TRACE("n = " + std::to_string(c.compoundCount) + ", d = " + std::to_string(c.descriptorCount) +
-                 ", descriptors kind " + std::to_string(static_cast<int>(c.descriptors)));
-    const std::vector<float> table = MakeCompoundTable(c, seed++);
-    ExpectSameAsPlainStagesEverywhere(CompoundsOf(table, c.compoundCount, c.descriptorCount));
-  }
+const std::vector<PlainCase>& ShapeCases() {
+  static const std::vector<PlainCase> cases = [] {
+    std::vector<PlainCase> made;
+    uint32_t seed = 1;
+    for (const DataSetCase& c : kDataSets) {
+      const std::vector<float> table = MakeCompoundTable(c, seed++);
+      made.push_back(WithPlainResult("n = " + std::to_string(c.compoundCount) + ", d = " +
+                                         std::to_string(c.descriptorCount) + ", descriptors kind " +
+                                         std::to_string(static_cast<int>(c.descriptors)),
+                                     CompoundsOf(table, c.compoundCount, c.descriptorCount)));
+    }
+    return made;
+  }();
+  return cases;
 }
 
 // Compounds at exactly equal mean distances but summed in different orders, and sums that tie
 // only after rounding: the data where the rounding points and summation orders decide the pairs.
-TEST(FastStagesTest, MatchPlainStagesWhereRoundingDecidesThePairs) {
-  const std::vector<std::vector<float>> oneDescriptorSets = {
-      {-0.4f, -0.1f, 0.1f, 0.4f},
-      {0.0f, 7.0f, 5.0f, 1.0f, 3.0f},
-      {0.0f, 1.0f, 3.0f},
-      {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, -0.1f, -0.2f, -0.3f, -0.4f, -0.5f, -0.6f},
-  };
-  for (const std::vector<float>& values : oneDescriptorSets) {
-    ExpectSameAsPlainStagesEverywhere({std::vector<float>(values.size(), 5.0f), values, 1});
+const std::vector<PlainCase>& RoundingCases() {
+  static const std::vector<PlainCase> cases = [] {
+    const std::vector<std::vector<float>> oneDescriptorSets = {
+        {-0.4f, -0.1f, 0.1f, 0.4f},
+        {0.0f, 7.0f, 5.0f, 1.0f, 3.0f},
+        {0.0f, 1.0f, 3.0f},
+        {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, -0.1f, -0.2f, -0.3f, -0.4f, -0.5f, -0.6f},
+    };
+    std::vector<PlainCase> made;
+    for (const std::vector<float>& values : oneDescriptorSets) {
+      made.push_back(WithPlainResult(std::to_string(values.size()) + " values on one descriptor",
+                                     {std::vector<float>(values.size(), 5.0f), values, 1}));
+    }
+    return made;
+  }();
+  return cases;
+}
+
+// One test per instruction set and thread count, so that CTest names the one that differs.
+class FastStagesTest : public ::testing::TestWithParam<testing::DispatchChoice> {};
+
+TEST_P(FastStagesTest, MatchPlainStagesBitForBit) {
+  for (const PlainCase& c : ShapeCases()) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAsPlainStages(c.compounds, c.plain, GetParam());
   }
 }
+
+TEST_P(FastStagesTest, MatchPlainStagesWhereRoundingDecidesThePairs) {
+  for (const PlainCase& c : RoundingCases()) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAsPlainStages(c.compounds, c.plain, GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Here, FastStagesTest, ::testing::ValuesIn(testing::EveryTargetAndThreadCount()),
+                         testing::DispatchChoiceTestName());
 
 // The pairing alone, on crafted normalised values.
 void ExpectSamePairing(const std::vector<float>& norms) {

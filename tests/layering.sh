@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The core's layers, lowest first: a file under SRC/zeli/<layer>/ may include its own or a lower
-# layer ("zeli/<layer>/..."), Highway ("hwy/..."), a file beside it and system headers; never a
-# higher layer, the umbrella header or a front (any other folder of SRC, such as dialogue/).
-# Usage: layering.sh SRC_DIR, or layering.sh --self-test to check the check on a planted tree.
+# The core's layers, lowest first: a file under ROOT/src/zeli/<layer>/ or the facade's
+# ROOT/include/zeli/<layer>/ may include its own or a lower layer ("zeli/<layer>/..."), Highway
+# ("hwy/..."), a file beside it and system headers; never a higher layer, the umbrella header or a
+# front (any other folder of ROOT/src, such as dialogue/). A front includes of the core only the
+# facade: the headers under ROOT/include/zeli/ and the version the build writes.
+# Usage: layering.sh ROOT, or layering.sh --self-test to check the check on a planted tree.
 set -u
 layers=(dataset index report analysis)
 
-# check SRC: one line per violation; fails on any, and when the layer folders are not as expected
+# check ROOT: one line per violation; fails on any, and when the layer folders are not as expected
 # (a renamed or added layer would otherwise go unchecked).
 check() {
-  local src=$1 out="" layer dir file fronts
+  local root=$1 src=$1/src out="" layer dir file fronts
   for layer in "${layers[@]}"; do
     [ -d "$src/zeli/$layer" ] || out+="zeli layering: $src/zeli/$layer/ is missing"$'\n'
   done
-  for dir in "$src"/zeli/*/; do
+  for dir in "$src"/zeli/*/ "$root"/include/zeli/*/; do
     [ -d "$dir" ] && [[ " ${layers[*]} " != *" $(basename "$dir") "* ]] && out+="zeli layering: $dir is not a known layer"$'\n'
   done
   fronts=$(find "$src" -mindepth 1 -maxdepth 1 -type d ! -name zeli -printf "%f\n" 2>/dev/null)
@@ -42,66 +44,66 @@ check() {
           if (other != "")
             printf "zeli layering: %s:%d includes %s: %s may not include %s\n", FILENAME, FNR, path, layer, other
         }' "$file")$'\n'
-    done < <(find "$src/zeli/$layer" -type f | sort)
+    done < <(find "$src/zeli/$layer" "$root/include/zeli/$layer" -type f 2>/dev/null | sort)
   done
-  out+=$(check_fronts "$src")
+  out+=$(check_fronts "$root")
   out=$(printf '%s' "$out" | grep -v '^$')
   [ -z "$out" ] || { echo "$out"; return 1; }
 }
 
-# check_fronts SRC: a front (any folder of SRC but zeli/) includes only the core's public headers,
-# never one that SRC/zeli/private_headers.txt lists.
+# check_fronts ROOT: a front (any folder of ROOT/src but zeli/) includes of the core only what
+# ROOT/include/zeli/ holds, and zeli/version.h, which the build writes from project().
 check_fronts() {
-  local src=$1 private
-  [ -f "$src/zeli/private_headers.txt" ] || return 0
-  private=$(grep -v '^#' "$src/zeli/private_headers.txt" | tr '\n' ' ')
-  find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$src/zeli/*" | sort |
+  local root=$1 public
+  public=$(cd "$root/include" 2>/dev/null && find zeli -type f -name '*.h' | tr '\n' ' ')
+  find "$root/src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$root/src/zeli/*" | sort |
     while IFS= read -r file; do
-      awk -v private=" $private " '
+      awk -v public=" $public zeli/version.h " '
         /^[ \t]*#[ \t]*include[ \t]*["<]zeli\// {
           path = $0; sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", path); sub(/[">].*/, "", path)
-          name = path; sub(/.*\//, "", name)
-          if (index(private, " " name " ") > 0)
-            printf "zeli layering: %s:%d includes %s: a front may include only the public headers\n", FILENAME, FNR, path
+          if (index(public, " " path " ") == 0)
+            printf "zeli layering: %s:%d includes %s: a front may include only the facade (include/zeli/)\n", FILENAME, FNR, path
         }' "$file"
     done
 }
 
-[ "${1:-}" != --self-test ] && { check "${1:?usage: layering.sh SRC_DIR | --self-test}"; exit; }
+[ "${1:-}" != --self-test ] && { check "${1:?usage: layering.sh ROOT | --self-test}"; exit; }
 
 # Self-test: a clean tree passes, then each planted include is caught, and nothing else; then a
 # renamed layer folder fails the check.
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 add() { mkdir -p "$(dirname "$tree/$1")" && printf '%s\n' "${@:2}" >>"$tree/$1"; }
-add zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/aligned_allocator.h"' '#include "table_detail.h"'
-add zeli/dataset/table_detail.h '#pragma once'
-add zeli/index/pairing.h '#include "zeli/dataset/table.h"' '#include <hwy/highway.h>' '  #  include "zeli/index/pairing.h"'
-add zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "dialogue/answers.h"' '#include <sys/stat.h>'
-add zeli/analysis/analysis.h '#include "zeli/report/report.h"' '#include "zeli/dataset/table_detail.h"'
-add zeli/zeli.h '#include "zeli/report/report.h"'
-add dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"'
-add zeli/private_headers.txt '# private' 'table_detail.h'
+add src/zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/aligned_allocator.h"' '#include "table_detail.h"'
+add src/zeli/dataset/table_detail.h '#pragma once'
+add include/zeli/index/pairing.h '#include "zeli/dataset/table.h"' '#include <hwy/highway.h>' '  #  include "zeli/index/pairing.h"'
+add src/zeli/index/pairing.cpp '#include "zeli/index/pairing.h"'
+add src/zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "dialogue/answers.h"' '#include <sys/stat.h>'
+add include/zeli/report/report.h '#pragma once'
+add src/zeli/analysis/analysis.cpp '#include "zeli/report/report.h"' '#include "zeli/dataset/table_detail.h"'
+add include/zeli/zeli.h '#include "zeli/report/report.h"'
+add src/dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"' '#include "zeli/version.h"'
 fail() { echo "layering self-test: $*"; exit 1; }
 got=$(check "$tree") || fail "a clean tree fails: $got"
 
-add zeli/dataset/table.h '#include "zeli/index/pairing.h"' '#include <zeli/report/report.h>'
-add zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
-add zeli/report/report.cpp '#include "dialogue/answers.h"' '# include <dialogue/answers.h>'
-add dialogue/answers.h '#include "zeli/dataset/table_detail.h"'
-expected="zeli/dataset/table.h:5 includes zeli/index/pairing.h: dataset may not include index
-zeli/dataset/table.h:6 includes zeli/report/report.h: dataset may not include report
-zeli/index/pairing.h:4 includes zeli/report/report.h: index may not include report
-zeli/index/pairing.h:5 includes zeli/zeli.h: index may not include zeli/zeli.h
-zeli/index/pairing.h:6 includes missing.h: index may not include missing.h
-zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include dialogue
-zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue
-dialogue/answers.h:3 includes zeli/dataset/table_detail.h: a front may include only the public headers"
+add src/zeli/dataset/table.h '#include "zeli/index/pairing.h"' '#include <zeli/report/report.h>'
+add include/zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
+add src/zeli/report/report.cpp '#include "dialogue/answers.h"' '# include <dialogue/answers.h>'
+add src/dialogue/answers.h '#include "zeli/dataset/table_detail.h"' '#include "zeli/dataset/table.h"'
+expected="src/zeli/dataset/table.h:5 includes zeli/index/pairing.h: dataset may not include index
+src/zeli/dataset/table.h:6 includes zeli/report/report.h: dataset may not include report
+include/zeli/index/pairing.h:4 includes zeli/report/report.h: index may not include report
+include/zeli/index/pairing.h:5 includes zeli/zeli.h: index may not include zeli/zeli.h
+include/zeli/index/pairing.h:6 includes missing.h: index may not include missing.h
+src/zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include dialogue
+src/zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue
+src/dialogue/answers.h:4 includes zeli/dataset/table_detail.h: a front may include only the facade (include/zeli/)
+src/dialogue/answers.h:5 includes zeli/dataset/table.h: a front may include only the facade (include/zeli/)"
 got=$(check "$tree") && fail "planted includes pass"
 [ "$(sed "s|^zeli layering: $tree/||" <<<"$got")" = "$expected" ] ||
   fail "caught other than the planted includes:"$'\n'"$got"
 
-mv "$tree/zeli/index" "$tree/zeli/pairing"
+mv "$tree/src/zeli/index" "$tree/src/zeli/pairing"
 got=$(check "$tree") && fail "a renamed layer folder passes"
 grep -q "zeli/index/ is missing" <<<"$got" && grep -q "zeli/pairing/ is not a known layer" <<<"$got" ||
   fail "a renamed layer folder: $got"

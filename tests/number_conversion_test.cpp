@@ -16,7 +16,7 @@
 
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/report/report.h"
-#include "zeli/report/report_internal.h"
+#include "zeli/dataset/number_text_internal.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ TEST(NumberConversions, ShortestTextIsStdToChars) {
 // The report's writers on every value a float can hand them, and on doubles that are not floats
 // (the mean distances are divided in double), NaNs with either sign included.
 void ExpectWrittenAsTheLibrary(double value) {
-  ASSERT_EQ(Written(zeli::AppendFixed4, value), ToChars(value, std::chars_format::fixed, 4)) << value;
-  ASSERT_EQ(Written(zeli::AppendGeneral6, value), ToChars(value, std::chars_format::general, 6)) << value;
-  ASSERT_EQ(Written(zeli::AppendWhole, value), ToChars(value, std::chars_format::fixed, 0)) << value;
+  ASSERT_EQ(Written(zeli::AppendReportNumber, value), ToChars(value, std::chars_format::fixed, 4)) << value;
+  ASSERT_EQ(Written(zeli::AppendEmptyReportCount, value), ToChars(value, std::chars_format::general, 6)) << value;
+  ASSERT_EQ(Written(zeli::AppendSweepCount, value), ToChars(value, std::chars_format::fixed, 0)) << value;
 }
 
 TEST(NumberConversions, ReportWritersAreStdToChars) {

@@ -19,9 +19,9 @@
 
 namespace {
 
-std::string Fixed4(double value) {
+std::string ReportNumberText(double value) {
   std::string out;
-  zeli::AppendFixed4(out, value);
+  zeli::AppendReportNumber(out, value);
   return out;
 }
 
@@ -34,12 +34,12 @@ std::string Printf4(double value) {
   return buffer;
 }
 
-TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
+TEST(ReportNumberText, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> chosen = {0.03125, -0.03125, 0.00005, 0.00015, 2.5, 12.0, 7.2f, 0.00004,
                                       5.0f / 12.0f, 1e-45f, -0.0, 3.4e38f, -3.4e38f, 16777217.0f,
                                       std::nan(""), -std::nan(""), inf, -inf};
-  for (const double value : chosen) EXPECT_EQ(Fixed4(value), Printf4(value)) << value;
+  for (const double value : chosen) EXPECT_EQ(ReportNumberText(value), Printf4(value)) << value;
 
   std::mt19937 random(7);
   for (int i = 0; i < 200000; ++i) {
@@ -48,7 +48,7 @@ TEST(Fixed4, MatchesPrintfOnTiesSpecialsAndRandomFloats) {
     std::memcpy(&value, &bits, sizeof value);
     // Half of the draws are short binary fractions, where exact decimal ties are common.
     if (i % 2) value = static_cast<float>(random() % 2000000) / static_cast<float>(1u << (random() % 24));
-    ASSERT_EQ(Fixed4(value), Printf4(value)) << value;
+    ASSERT_EQ(ReportNumberText(value), Printf4(value)) << value;
   }
 }
 
@@ -261,8 +261,8 @@ class SaveFileReplacingTest : public ::testing::Test {
 
 TEST_F(SaveFileReplacingTest, ReplacesAnEarlierFileCompletely) {
   const auto path = (folder_ / "Output_ZELI.csv").string();
-  ASSERT_EQ(zeli::SaveFileReplacing(path, "a much longer earlier report\n"), "");
-  ASSERT_EQ(zeli::SaveFileReplacing(path, "new\n"), "");
+  ASSERT_TRUE(zeli::SaveFileReplacing(path, "a much longer earlier report\n").Ok());
+  ASSERT_TRUE(zeli::SaveFileReplacing(path, "new\n").Ok());
   EXPECT_EQ(Contents(path), "new\n");
   EXPECT_EQ(EntriesInFolder(), 1u);  // no temporary file left behind
 }
@@ -270,7 +270,12 @@ TEST_F(SaveFileReplacingTest, ReplacesAnEarlierFileCompletely) {
 TEST_F(SaveFileReplacingTest, NameTakenByAFolderIsReportedAndNothingIsLeftBehind) {
   const auto path = folder_ / "Output_ZELI.csv";
   std::filesystem::create_directory(path);
-  const std::string message = zeli::SaveFileReplacing(path.string(), "report\n");
+  const zeli::Status saved = zeli::SaveFileReplacing(path.string(), "report\n");
+  ASSERT_FALSE(saved.Ok());
+  EXPECT_EQ(saved.Error().kind, zeli::FileErrorKind::kSaveFile);
+  EXPECT_EQ(saved.Error().subject, path.string());
+  const std::string message = saved.Error().Message();
+  EXPECT_EQ(message.rfind("zeli: can't ", 0), 0u) << message;
   EXPECT_NE(message.find("Output_ZELI.csv"), std::string::npos) << message;
   EXPECT_NE(message.find("directory"), std::string::npos) << message;
   EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -279,8 +284,9 @@ TEST_F(SaveFileReplacingTest, NameTakenByAFolderIsReportedAndNothingIsLeftBehind
 
 TEST_F(SaveFileReplacingTest, MissingFolderIsReported) {
   const auto path = (folder_ / "no such folder" / "Output_ZELI.csv").string();
-  const std::string message = zeli::SaveFileReplacing(path, "report\n");
-  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  const zeli::Status saved = zeli::SaveFileReplacing(path, "report\n");
+  ASSERT_FALSE(saved.Ok());
+  EXPECT_EQ(saved.Error().reason.rfind("No such file or directory", 0), 0u) << saved.Error().reason;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(SystemFilesTest, ReportHasTheSystemsLineEndsAndOtherwiseTheGoldenBytes) {
   std::ifstream input(std::string(ZELI_EXAMPLES_DIR) + "/five.csv", std::ios::binary);
   const ReadOutcome read = ReadCompoundTable(input, "five.csv");
   ASSERT_FALSE(read.Failed()) << read.ErrorMessage();
-  ASSERT_EQ(WriteReport(read.table, ComputeIndex(read.table.View(), 6.0f, RunOptions{})), "");
+  ASSERT_TRUE(WriteReport(read.table, ComputeIndex(read.table.View(), 6.0f, RunOptions{})).Ok());
   const std::string written = Contents(kReportFileName);
   const std::string golden = Contents(std::string(ZELI_GOLDEN_DIR) + "/five_report.csv");
   EXPECT_EQ(written, WithLineEnds(golden, kSystemLineEnd));
@@ -95,10 +95,10 @@ TEST_F(SystemFilesTest, ReportHasTheSystemsLineEndsAndOtherwiseTheGoldenBytes) {
 // opened again by its UTF-8 name, and the folder holds it under that very name.
 TEST_F(SystemFilesTest, NamesOutsideAsciiAreWrittenAndOpened) {
   for (const char* name : {"données.csv", "Ergebnis für Straße.csv", "отчёт.csv", "活性.csv", "π ≈ 3.csv"}) {
-    ASSERT_EQ(SaveFileReplacing(name, "first\n"), "") << name;
-    ASSERT_EQ(SaveFileReplacing(name, "second\n"), "") << name;
+    ASSERT_TRUE(SaveFileReplacing(name, "first\n").Ok()) << name;
+    ASSERT_TRUE(SaveFileReplacing(name, "second\n").Ok()) << name;
     std::ifstream input;
-    ASSERT_EQ(OpenDataSetFile(name, input), "") << name;
+    ASSERT_TRUE(OpenDataSetFile(name, input).Ok()) << name;
     std::stringstream text;
     text << input.rdbuf();
     EXPECT_EQ(text.str(), "second\n") << name;
@@ -111,17 +111,27 @@ TEST_F(SystemFilesTest, NamesOutsideAsciiAreWrittenAndOpened) {
 }
 
 TEST_F(SystemFilesTest, MissingDataSetIsNamedByTheSystemsReason) {
-  std::ifstream input;
-  EXPECT_EQ(OpenDataSetFile("absente.csv", input), "No such file or directory");
   std::filesystem::create_directory(PathFromUtf8("dossier.csv"));
-  EXPECT_EQ(OpenDataSetFile("dossier.csv", input), "it is a folder, not a file");
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"absente.csv", "No such file or directory"}, {"dossier.csv", "it is a folder, not a file"}};
+  for (const auto& c : cases) {
+    std::ifstream input;
+    const Status opened = OpenDataSetFile(c.name, input);
+    ASSERT_FALSE(opened.Ok()) << c.name;
+    EXPECT_EQ(opened.Error().kind, FileErrorKind::kOpenDataSet);
+    EXPECT_EQ(opened.Error().subject, c.name);
+    EXPECT_EQ(opened.Error().reason, c.reason);
+    EXPECT_EQ(opened.Error().Message(), "zeli: can't open \"" + std::string(c.name) + "\": " + c.reason);
+  }
 }
 
 // One file however its name is spelled, and never a file for another or for none: the dialogue
 // relies on it not to write its report over the data set.
 TEST_F(SystemFilesTest, SameFileHoweverNamed) {
   for (const char* name : {"data.csv", "other.csv", "données.csv"}) {
-    ASSERT_EQ(SaveFileReplacing(name, "CompNo,pIC50\n"), "") << name;
+    ASSERT_TRUE(SaveFileReplacing(name, "CompNo,pIC50\n").Ok()) << name;
   }
   std::filesystem::create_directory("sub");
   // A system or account that allows no links skips the cases that need them.
@@ -170,11 +180,13 @@ TEST(PhysicalMemoryBytes, IsThisMachinesMemory) {
 // A spreadsheet that shows the report keeps it open without letting others delete or replace
 // it. The run must say so and what to do, and the earlier report must survive whole.
 TEST_F(SystemFilesTest, ReportHeldOpenElsewhereIsNamedAndKept) {
-  ASSERT_EQ(SaveFileReplacing(kReportFileName, "earlier report\n"), "");
+  ASSERT_TRUE(SaveFileReplacing(kReportFileName, "earlier report\n").Ok());
   const HANDLE held = ::CreateFileW(PathFromUtf8(kReportFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::string message = SaveFileReplacing(kReportFileName, "new report\n");
+  const Status saved = SaveFileReplacing(kReportFileName, "new report\n");
+  ASSERT_FALSE(saved.Ok());
+  const std::string message = saved.Error().Message();
   ::CloseHandle(held);
   EXPECT_NE(message.find("another program has it open"), std::string::npos) << message;
   EXPECT_NE(message.find("Close it there and run zeli again"), std::string::npos) << message;
@@ -182,7 +194,7 @@ TEST_F(SystemFilesTest, ReportHeldOpenElsewhereIsNamedAndKept) {
   EXPECT_EQ(Contents(kReportFileName), "earlier report\n");
   EXPECT_EQ(EntriesInFolder(), 1u);
   // Once the other program lets go, the next run replaces it.
-  EXPECT_EQ(SaveFileReplacing(kReportFileName, "new report\n"), "");
+  EXPECT_TRUE(SaveFileReplacing(kReportFileName, "new report\n").Ok());
   EXPECT_EQ(Contents(kReportFileName), "new report\n");
 }
 #endif

@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
 
   // Classes, distances, pairing and the index, in one call; default options use every processor.
   const zeli::Result result = zeli::ComputeIndex(read.table.View(), threshold, zeli::RunOptions{});
-  std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n";
+  std::cout << "ZELventicity Index (ZELI):" << zeli::ReportNumberText(result.agreement.index) << "\n";
   return 0;
 }

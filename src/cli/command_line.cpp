@@ -18,6 +18,7 @@
 #include "zeli/dataset/file_path.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace zeli {
 
@@ -146,7 +147,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   bool noHeader = false;
   std::string missing = "error";
   std::string format = "csv";
-  app.set_version_flag("--version", "zeli 1.0");
+  app.set_version_flag("--version", "zeli " + std::string(kVersion));
   app.add_option("FILE", request.file, "The data set: a header line, then a record per compound")->required();
   app.add_option("-t,--threshold", thresholdTexts,
                  "An activity threshold (class H: activity >= T); repeat for several")
@@ -316,7 +317,7 @@ bool WriteOut(const std::string& text) {
 
 int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   if (load.openFailure) {
-    std::string message = "zeli: can't open " + QuotePath(request.file, kShownBytes) + ": " + *load.openFailure;
+    std::string message = load.openFailure->Message();
     if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
     return ReportFailure(message);
   }
@@ -355,8 +356,8 @@ int Run(const Request& request) {
       return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const std::string failure = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !failure.empty()) {
-      return ReportFailure(failure);
+    if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !saved) {
+      return ReportFailure(saved.Error().Message());
     }
     if (!request.quiet) WriteReportPlace(*request.output);
   }

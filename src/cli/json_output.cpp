@@ -1,18 +1,19 @@
 #include "cli/json_output.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "zeli/report/json_writer.h"
 #include "zeli/report/report.h"
 
 namespace zeli {
 
 namespace {
 
-// JSON text written in order, so that keys stand as the documentation lists them and numbers
-// keep the shortest text of their single-precision value (a JSON library would widen them to
-// double first). Strings are escaped by the JSON library, and C1 controls besides.
+// The JSON text is written in order by zeli's JsonWriter, so that keys stand as the documentation
+// lists them; strings are escaped by the JSON library, and C1 controls besides.
 // The JSON library escapes C0 controls only; U+0080-U+009F (C1, CSI among them) drive terminals
 // too, so a JSON text shown on one could be made to. Its output is valid UTF-8, so every 0xC2
 // byte begins a character, and 0xC2 0x80-0x9F is exactly a C1 control.
@@ -32,62 +33,11 @@ void AppendEscapingC1(std::string& out, const std::string& json) {
   }
 }
 
-class JsonWriter {
- public:
-  std::string text;
-
-  void String(std::string_view value) {
-    Separate();
-    AppendEscapingC1(text, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
-  void Number(float value) {
-    Separate();
-    text += std::isfinite(value) ? ShortestText(value) : "null";
-  }
-  void Bool(bool value) {
-    Separate();
-    text += value ? "true" : "false";
-  }
-  void Whole(int64_t value) {
-    Separate();
-    text += std::to_string(value);
-  }
-  void Key(const char* key) {
-    Separate();
-    text += '"';
-    text += key;
-    text += "\":";
-    afterKey_ = true;
-  }
-  template <typename TextRange>
-  void Strings(const char* key, const TextRange& values) {
-    Key(key);
-    Open('[');
-    for (const std::string_view value : values) String(value);
-    Close(']');
-  }
-  void Open(char bracket) {
-    Separate();
-    text += bracket;
-    first_ = true;
-  }
-  void Close(char bracket) {
-    text += bracket;
-    first_ = false;
-  }
-
- private:
-  void Separate() {
-    if (afterKey_) {
-      afterKey_ = false;
-      return;
-    }
-    if (!first_) text += ',';
-    first_ = false;
-  }
-  bool first_ = true;
-  bool afterKey_ = false;
-};
+// Strings as the JSON library escapes them (bytes that are not UTF-8 replaced), and C1 controls
+// besides.
+void AppendJsonString(std::string& out, std::string_view value) {
+  AppendEscapingC1(out, nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Key("thresholds");
@@ -154,21 +104,23 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
   json.Key("rows");
   json.Open('[');
   for (size_t i = 0; i < dataSet.ids.size(); ++i) {
+    const ReportRow row{result, dataSet.table.Activities(), static_cast<int64_t>(i)};
     json.Open('{');
-    json.Key("id");
-    json.String(dataSet.ids[i]);
-    json.Key("distance_sum");
-    json.Number(result.profile.distanceSum[i]);
-    json.Key("mean_distance");
-    json.Number(result.profile.meanDistance[i]);
-    json.Key("norm_mean_distance");
-    json.Number(result.profile.normMeanDistance[i]);
-    json.Key("activity");
-    json.Number(dataSet.table.Activity(static_cast<int64_t>(i)));
-    json.Key("class");
-    json.String(std::string(1, result.classes.labels[i]));
-    json.Key("neighbour");
-    json.String(dataSet.ids[static_cast<size_t>(result.pairing.neighbour[i])]);
+    for (const ReportColumn& column : ReportColumns()) {
+      json.Key(column.key);
+      const ReportCell cell = column.value(row);
+      switch (cell.kind) {
+        case ReportCell::Kind::kNumber:
+          json.Number(cell.number);
+          break;
+        case ReportCell::Kind::kLetter:
+          json.String(std::string(1, cell.letter));
+          break;
+        case ReportCell::Kind::kCompound:
+          json.String(dataSet.ids[static_cast<size_t>(cell.compound)]);
+          break;
+      }
+    }
     json.Close('}');
   }
   json.Close(']');
@@ -179,7 +131,7 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
 std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
                        const std::optional<Result>& compounds) {
   const DelimitedDataSet& dataSet = analysis.Data();
-  JsonWriter json;
+  JsonWriter json(AppendJsonString);
   json.Open('{');
   json.Key("file");
   json.String(fileName);
@@ -211,7 +163,7 @@ std::string FormatJson(const std::string& fileName, const Analysis& analysis, st
   WriteThresholds(json, rows);
   if (compounds) WriteCompounds(json, dataSet, *compounds);
   json.Close('}');
-  return json.text + "\n";
+  return json.Text() + "\n";
 }
 
 }  // namespace zeli

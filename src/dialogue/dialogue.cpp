@@ -26,6 +26,7 @@
 #include "zeli/index/pipeline.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace zeli {
 
@@ -37,8 +38,10 @@ void WriteBanner() {
     // Text stands in columns 5 to 72; the closing asterisk in column 74.
     return "  * " + text + std::string(68 - text.size(), ' ') + " *\n";
   };
+  // The title and its padding fill 42 columns whatever the version's length.
+  const std::string title = "ZELVENTICITY INDEX(ZELI) " + std::string(kVersion) + " ";
   std::cout << "\n\n\n" << rule
-            << "  *" << std::string(23, ' ') << "ZELVENTICITY INDEX(ZELI) 1.0 " << std::string(13, ' ')
+            << "  *" << std::string(23, ' ') << title << std::string(title.size() < 42 ? 42 - title.size() : 1, ' ')
             << "\t *\n"
             << "  *" << std::string(67, ' ') << "\t *\n"
             << framed("Class-agreement index: each compound is paired with the compound")
@@ -103,13 +106,12 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   const Result result = analysis.At(activityThreshold);
   std::cout << "\n\n" << std::flush;
   WriteWarnings(RunWarnings(analysis, activityThreshold));
-  std::cout << "ZELventicity Index (ZELI):" << zeli::Fixed4(result.agreement.index) << "\n\n" << std::flush;
+  std::cout << "ZELventicity Index (ZELI):" << zeli::ReportNumberText(result.agreement.index) << "\n\n" << std::flush;
 
   // Checked again where the report is written: the file may have been replaced meanwhile.
   if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);
-  const std::string reportFailure =
-      SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
-  if (!reportFailure.empty()) return Failure(reportFailure);
+  const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
+  if (!saved) return Failure(saved.Error().Message());
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   WriteReportPlace(kReportFileName);
   return 0;
@@ -133,7 +135,7 @@ int RunDialogue() {
   std::ifstream input;
   // Without a name nothing is opened, not even a file called ".csv"; the console shows what a
   // name that does not open shows, and the run ends as at the other prompts.
-  const std::string openFailure = named ? OpenDataSetFile(dataSetName, input) : std::string();
+  const Status opened = named ? OpenDataSetFile(dataSetName, input) : Status(Done{});
   std::cout << "\n";
   if (!named) {
     WriteFileDoesNotExist();
@@ -141,9 +143,9 @@ int RunDialogue() {
     PauseForKey();
     return status;
   }
-  if (!openFailure.empty()) {
+  if (!opened) {
     WriteFileDoesNotExist();
-    std::cerr << "zeli: can't open " << zeli::QuotePath(dataSetName, 256) << ": " << openFailure << std::endl;
+    std::cerr << opened.Error().Message() << std::endl;
     if (const std::string hint = ExtensionTypedHint(*answer); !hint.empty()) std::cerr << "zeli: " << hint << std::endl;
     PauseForKey();
     return 0;

@@ -13,6 +13,7 @@
 #include "dialogue/shared_steps.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
+#include "zeli/dataset/number_text.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/report.h"
 
@@ -36,9 +37,9 @@ std::string ReportPathBeside(const std::string& dataSetPath) {
   return std::string(text.begin(), text.end());
 }
 
-int ReportLoadFailure(const std::string& dataSetPath, const LoadOutcome& load) {
+int ReportLoadFailure(const LoadOutcome& load) {
   if (load.openFailure) {
-    return Failure("zeli: can't open " + QuotePath(dataSetPath, kShownPathBytes) + ": " + *load.openFailure);
+    return Failure(load.openFailure->Message());
   }
   std::vector<std::string> notes;
   for (const Finding& finding : load.findings) notes.push_back(finding.text);
@@ -53,7 +54,7 @@ int ReportLoadFailure(const std::string& dataSetPath, const LoadOutcome& load) {
 int AnalyseAndReport(const std::string& dataSetPath) {
   std::cout << "zeli: " << QuotePath(FullPathText(dataSetPath), kShownPathBytes) << "\n\n" << std::flush;
   auto [load, loaded] = Analysis::ReadFile(dataSetPath, DelimitedOptions{});
-  if (!loaded) return ReportLoadFailure(dataSetPath, load);
+  if (!loaded) return ReportLoadFailure(load);
   Analysis& analysis = *loaded;
   const CompoundsView compounds = analysis.Compounds();
   std::cout << "Read " << compounds.compoundCount << " compounds with " << compounds.descriptorCount
@@ -68,7 +69,7 @@ int AnalyseAndReport(const std::string& dataSetPath) {
   const Result result = analysis.At(activityThreshold);
   std::cout << "\n\n" << std::flush;
   WriteWarnings(RunWarnings(analysis, activityThreshold));
-  std::cout << "ZELventicity Index (ZELI):" << Fixed4(result.agreement.index) << "\n\n";
+  std::cout << "ZELventicity Index (ZELI):" << ReportNumberText(result.agreement.index) << "\n\n";
   const float thresholds[] = {activityThreshold};
   std::cout << FormatSweepTable(analysis.Sweep(thresholds)) << "\n" << std::flush;
 
@@ -77,9 +78,8 @@ int AnalyseAndReport(const std::string& dataSetPath) {
     return Failure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
                    " would replace the data set itself; the data set is kept. Rename it and try again.");
   }
-  if (const std::string failure = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result)));
-      !failure.empty()) {
-    return Failure(failure);
+  if (const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result))); !saved) {
+    return Failure(saved.Error().Message());
   }
   WriteReportPlace(reportPath);
   return 0;

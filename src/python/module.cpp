@@ -29,6 +29,7 @@
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"
 
 namespace py = pybind11;
 
@@ -258,9 +259,9 @@ py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::strin
 
 // A text file of this system, replacing `path` only once it is complete.
 void SaveReport(const std::string& path, const std::string& content) {
-  const std::string failure = SaveFileReplacing(path, WithLineEnds(content));
-  if (!failure.empty()) {
-    PyErr_SetString(PyExc_OSError, failure.c_str());
+  const Status saved = SaveFileReplacing(path, WithLineEnds(content));
+  if (!saved) {
+    PyErr_SetString(PyExc_OSError, saved.Error().Message().c_str());
     throw py::error_already_set();
   }
 }
@@ -404,7 +405,7 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
   answer["findings"] = FindingsData(outcome.findings);
   if (outcome.openFailure) {
     answer["kind"] = "open";
-    answer["reason"] = Text(*outcome.openFailure);
+    answer["reason"] = Text(outcome.openFailure->reason);
     answer["likely_name"] = outcome.likelyName ? py::object(FileName(*outcome.likelyName)) : py::none();
   } else if (outcome.settingError) {
     const SettingError& refusal = *outcome.settingError;
@@ -588,6 +589,7 @@ PYBIND11_MODULE(_core, module) {
       },
       py::arg("descriptors").noconvert(), py::arg("activities").noconvert(), py::arg("threshold"), py::arg("threads"),
       "The core's ComputeIndex alone, on this thread: what the benchmark measures zeli.compute against.");
+  module.attr("__version__") = std::string(kVersion);
   module.attr("MAX_COMPOUNDS") = kMaxCompoundCount;
   module.attr("MAX_DESCRIPTORS") = kMaxDescriptorCount;
 }

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "web/json_writer.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/dataset/visible_text.h"
+#include "zeli/report/json_writer.h"
 #include "zeli/report/report.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
@@ -435,15 +435,15 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("truePositives").Number(row.truePositives);
   json.Key("trueNegatives").Number(row.trueNegatives);
   json.Key("index").Number(row.index);
-  json.Key("indexText").String(Fixed4(row.index));  // as the console writes it
+  json.Key("indexText").String(ReportNumberText(row.index));  // as the console writes it
   // The two halves of the index: the share of each class paired within it (null for an empty
   // class), so that the page can show what the index is the mean of.
   const double activeRate = static_cast<double>(row.truePositives) / row.activeCount;
   const double lessActiveRate = static_cast<double>(row.trueNegatives) / row.lessActiveCount;
   json.Key("activeRate").Number(static_cast<float>(activeRate));
-  json.Key("activeRateText").String(row.activeCount > 0 ? Fixed4(activeRate) : "");
+  json.Key("activeRateText").String(row.activeCount > 0 ? ReportNumberText(activeRate) : "");
   json.Key("lessActiveRate").Number(static_cast<float>(lessActiveRate));
-  json.Key("lessActiveRateText").String(row.lessActiveCount > 0 ? Fixed4(lessActiveRate) : "");
+  json.Key("lessActiveRateText").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
 }
 
 std::vector<std::string> LoadWarnings(const Analysis& analysis) {

@@ -50,7 +50,7 @@ __all__ = [
     "Dropped",
     "ZeliWarning",
 ]
-__version__ = "1.0"
+__version__: str = _core.__version__
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 

@@ -6,6 +6,7 @@ from typing import Any, Callable, Optional
 import numpy as np
 import numpy.typing as npt
 
+__version__: str
 MAX_COMPOUNDS: int
 MAX_DESCRIPTORS: int
 

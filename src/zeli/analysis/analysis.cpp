@@ -123,9 +123,9 @@ Loaded Analysis::FromRead(DelimitedReadOutcome read) {
 
 Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& options) {
   std::ifstream input;
-  if (std::string failure = OpenDataSetFile(path, input); !failure.empty()) {
+  if (Status opened = OpenDataSetFile(path, input); !opened) {
     LoadOutcome outcome;
-    outcome.openFailure = std::move(failure);
+    outcome.openFailure = opened.Error();
     outcome.likelyName = LikelyName(path);
     return {std::move(outcome), std::nullopt};
   }

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/number_text.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli::delimited {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/number_syntax.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
@@ -30,10 +31,6 @@ struct Advice {
 };
 const char* const kQuoteHint =
     "A field in double quotes ends at its closing quote; a quote inside it is written twice (\"\").";
-
-std::string Plural(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 bool WholeNumber(std::string_view text, NumberScan* scanOut = nullptr) {
   float value = 0.0f;
@@ -285,10 +282,7 @@ std::vector<std::string> ErrorTally::Summary(const TextList& names, int64_t reco
   std::vector<std::string> lines;
   if (allErrors < 2) return lines;
   // The heading, as the strict reader words it: FormatDataSetErrors shows it as a line of its own.
-  lines.push_back(allErrors > static_cast<int64_t>(kMostListedErrors)
-                      ? std::to_string(allErrors) + " errors in all, the first " + std::to_string(kMostListedErrors) +
-                            " listed; by column:"
-                      : "by column:");
+  lines.push_back(ByColumnHeading(allErrors, static_cast<int64_t>(kMostListedErrors)));
   size_t columnsWithErrors = 0;
   for (size_t column = 0; column < columns_.size(); ++column) {
     std::string parts;
@@ -305,8 +299,7 @@ std::vector<std::string> ErrorTally::Summary(const TextList& names, int64_t reco
     lines.push_back("column " + label + ": " + parts);
   }
   if (columnsWithErrors > kMostListedErrors) {
-    lines.push_back("and " + Plural(static_cast<int64_t>(columnsWithErrors - kMostListedErrors), "more column",
-                                    "more columns"));
+    lines.push_back(MoreColumns(static_cast<int64_t>(columnsWithErrors - kMostListedErrors)));
   }
   for (size_t problem = 0; problem < kRecordProblems; ++problem) {
     const Counts& counts = records_[problem];

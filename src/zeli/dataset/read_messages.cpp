@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
 
@@ -76,10 +77,6 @@ DataSetError Message(const Reading& r, int64_t line, int64_t field, const std::s
           .hint = hint,
           .statement = {},
           .remedies = {}};
-}
-
-std::string Plural(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // "a record holds 169: the compound number, the activity and 167 descriptors"
@@ -371,7 +368,7 @@ std::vector<std::string> FieldErrorSummary(const Reading& r, int64_t totalErrors
   };
   for (const auto& [field, errors] : r.fieldErrors.byField) {
     if (summary.size() == kMostColumns) {
-      summary.push_back("and " + Plural(static_cast<int64_t>(r.fieldErrors.byField.size() - kMostColumns), "more column", "more columns"));
+      summary.push_back(MoreColumns(static_cast<int64_t>(r.fieldErrors.byField.size() - kMostColumns)));
       break;
     }
     const std::string name = ColumnName(r, field);
@@ -381,12 +378,7 @@ std::vector<std::string> FieldErrorSummary(const Reading& r, int64_t totalErrors
     if (errors.other > 0) line += "not a number in " + share(errors.other);
     summary.push_back(line);
   }
-  if (totalErrors > static_cast<int64_t>(kMostListedErrors)) {
-    summary.insert(summary.begin(), std::to_string(totalErrors) + " errors in all, the first " +
-                                        std::to_string(kMostListedErrors) + " listed; by column:");
-  } else {
-    summary.insert(summary.begin(), "by column:");
-  }
+  summary.insert(summary.begin(), ByColumnHeading(totalErrors, static_cast<int64_t>(kMostListedErrors)));
   return summary;
 }
 

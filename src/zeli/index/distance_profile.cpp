@@ -108,6 +108,188 @@ class Milestone {
   std::condition_variable reached_;
 };
 
+// One tile of pairs: rows of row block R against columns of column block C >= R.
+struct Tile {
+  int64_t number = 0;
+  int32_t rowBlock = 0;
+  int32_t columnBlock = 0;
+  int64_t firstRow = 0;
+  int64_t firstColumn = 0;
+  int32_t rowCount = 0;
+  int32_t columnCount = 0;
+
+  bool Diagonal() const { return columnBlock == rowBlock; }
+  int64_t Pairs() const { return int64_t{rowCount} * columnCount; }
+};
+
+// The tiles (R, C) with C >= R, numbered in the order R = 0, 1, …, and within R, C = R, R + 1, ….
+class TileSchedule {
+ public:
+  explicit TileSchedule(int64_t compoundCount)
+      : compoundCount_(compoundCount),
+        blockCount_(static_cast<int32_t>((compoundCount + kTileSize - 1) / kTileSize)),
+        firstTileOfRow_(static_cast<size_t>(blockCount_) + 1, 0) {
+    // The tiles of row block R are firstTileOfRow_[R] … firstTileOfRow_[R + 1] − 1.
+    for (int32_t block = 0; block < blockCount_; ++block) {
+      firstTileOfRow_[block + 1] = firstTileOfRow_[block] + (blockCount_ - block);
+    }
+  }
+
+  int32_t BlockCount() const { return blockCount_; }
+  int64_t TileCount() const { return firstTileOfRow_[blockCount_]; }
+  int64_t PaddedCount() const { return int64_t{blockCount_} * kTileSize; }
+  int32_t CompoundsIn(int32_t block) const {
+    return static_cast<int32_t>(std::min<int64_t>(kTileSize, compoundCount_ - int64_t{block} * kTileSize));
+  }
+
+  // Tile `number`. Numbers only grow for a caller, so `rowBlock`, the row block of its previous
+  // tile, is where the search starts; it is left at this tile's row block.
+  Tile Locate(int64_t number, int32_t& rowBlock) const {
+    while (number >= firstTileOfRow_[rowBlock + 1]) ++rowBlock;
+    Tile tile;
+    tile.number = number;
+    tile.rowBlock = rowBlock;
+    tile.columnBlock = rowBlock + static_cast<int32_t>(number - firstTileOfRow_[rowBlock]);
+    tile.firstRow = int64_t{tile.rowBlock} * kTileSize;
+    tile.firstColumn = int64_t{tile.columnBlock} * kTileSize;
+    tile.rowCount = CompoundsIn(tile.rowBlock);
+    tile.columnCount = CompoundsIn(tile.columnBlock);
+    return tile;
+  }
+
+  // Every pair a row block's tiles compute, over all row blocks: the whole of the work.
+  double TotalPairs() const {
+    double total = 0.0;
+    for (int32_t block = 0; block < blockCount_; ++block) {
+      const int64_t firstRow = int64_t{block} * kTileSize;
+      total += static_cast<double>(CompoundsIn(block)) * static_cast<double>(compoundCount_ - firstRow);
+    }
+    return total;
+  }
+
+ private:
+  int64_t compoundCount_;
+  int32_t blockCount_;
+  std::vector<int64_t> firstTileOfRow_;
+};
+
+// The columns' sums: tile (R, C) adds its column distances to column block C only after tile
+// (R − 1, C) has, so those sums receive the row blocks 0, 1, … in order.
+class ColumnSumsInRowOrder {
+ public:
+  ColumnSumsInRowOrder(int32_t blockCount, float* sums) : turn_(static_cast<size_t>(blockCount)), sums_(sums) {}
+
+  void Add(const Tile& tile, const float* columnDistances) {
+    turn_[tile.columnBlock].WaitUntilAtLeast(tile.rowBlock);
+    AddTileToColumnSums(columnDistances, tile.rowCount, tile.columnCount, sums_ + tile.firstColumn);
+    turn_[tile.columnBlock].Publish(tile.rowBlock + 1);
+  }
+
+ private:
+  std::vector<Milestone> turn_;  // the row block whose turn it is, per column block
+  float* sums_;
+};
+
+// The rows' sums take the tiles strictly in tile order, from a ring of tiles in flight: tile t in
+// place t mod ringSize, free again once the rows have taken it. Whichever thread finishes a tile
+// adds every finished tile from the first not yet added.
+class RowSumsInTileOrder {
+ public:
+  RowSumsInTileOrder(const TileSchedule& schedule, int threadCount, float* sums)
+      : schedule_(schedule),
+        ringSize_(RingSize(threadCount)),
+        ring_(AllocateFloats(ringSize_ * kTileFloats)),
+        finishedTileAt_(static_cast<size_t>(ringSize_)),
+        sums_(sums) {
+    for (std::atomic<int64_t>& finished : finishedTileAt_) finished.store(-1);
+  }
+
+  // Where tile `number` puts its row distances, once the tile before it in that place is added.
+  float* PlaceFor(int64_t number) {
+    added_.WaitUntilAtLeast(number - ringSize_ + 1);
+    return Place(number);
+  }
+
+  void Finish(int64_t number) {
+    finishedTileAt_[number % ringSize_].store(number, std::memory_order_release);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int64_t next = added_.Reached();
+    while (next < schedule_.TileCount() &&
+           finishedTileAt_[next % ringSize_].load(std::memory_order_acquire) == next) {
+      const Tile tile = schedule_.Locate(next, rowBlock_);
+      AddTileToRowSums(Place(next), tile.columnCount, sums_ + tile.firstRow);
+      ++next;
+    }
+    added_.Publish(next);
+  }
+
+ private:
+  static constexpr int64_t kTileFloats = int64_t{kTileSize} * kTileSize;
+  float* Place(int64_t number) { return ring_.get() + (number % ringSize_) * kTileFloats; }
+
+  const TileSchedule& schedule_;
+  const int64_t ringSize_;
+  hwy::AlignedFreeUniquePtr<float[]> ring_;
+  std::vector<std::atomic<int64_t>> finishedTileAt_;
+  Milestone added_;  // tiles added to the rows' sums
+  std::mutex mutex_;
+  int32_t rowBlock_ = 0;  // row block of the next tile for the rows; guarded by mutex_
+  float* sums_;
+};
+
+// The fraction of pairs done, told to `progress` by the thread that reports (one of them, so
+// that the callback is never called from two at once) at most every 0.1 %. What the callback
+// throws is kept and thrown again once the threads are done.
+class PairProgress {
+ public:
+  PairProgress(const ProgressCallback& progress, double totalPairs) : progress_(progress), totalPairs_(totalPairs) {}
+
+  void Add(int64_t pairs, bool reports) {
+    const int64_t done = pairsDone_.fetch_add(pairs, std::memory_order_relaxed);
+    if (!reports || !progress_ || failure_) return;
+    if (static_cast<double>(done) / totalPairs_ < reportedFraction_ + 0.001) return;
+    reportedFraction_ = std::min(static_cast<double>(done) / totalPairs_, 0.999);
+    try {
+      progress_(reportedFraction_);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  void ThrowAnyFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  const ProgressCallback& progress_;
+  const double totalPairs_;
+  std::atomic<int64_t> pairsDone_{0};
+  double reportedFraction_ = 0.0;  // the reporting thread's alone
+  std::exception_ptr failure_;     // the reporting thread's alone
+};
+
+// The means of the rows' sums, and their range.
+DistanceProfile ProfileFromSums(const float* rowSums, int64_t n) {
+  DistanceProfile profile;
+  profile.distanceSum.assign(rowSums, rowSums + n);
+  profile.meanDistance.resize(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    // A lone compound's mean is 0/0.
+    profile.meanDistance[i] = DefinedOrUndefined(static_cast<float>(double{rowSums[i]} / static_cast<double>(n - 1)));
+  }
+  profile.maxMeanDistance = profile.meanDistance[0];
+  profile.minMeanDistance = profile.meanDistance[0];
+  for (int64_t i = 0; i < n; ++i) {
+    const double mean = profile.meanDistance[i];
+    if (mean > profile.maxMeanDistance) profile.maxMeanDistance = mean;
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    const double mean = profile.meanDistance[i];
+    if (mean < profile.minMeanDistance) profile.minMeanDistance = mean;
+  }
+  return profile;
+}
+
 }  // namespace
 
 // Each unordered pair of compounds is computed once, in tiles of kTileSize × kTileSize pairs,
@@ -131,54 +313,25 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
                                      const ProgressCallback& progress, const CancelFlag* cancel) {
   const int64_t n = compounds.compoundCount;
   const int64_t d = compounds.descriptorCount;
-  const int32_t descriptorCount = compounds.descriptorCount;
   const float* const descriptorMatrix = compounds.descriptors.data();
-  DistanceProfile profile;
-  if (n <= 0) return profile;
-  threadCount = UsableThreadCount(threadCount);
-  const int32_t blockCount = static_cast<int32_t>((n + kTileSize - 1) / kTileSize);
-  const int64_t paddedCount = int64_t{blockCount} * kTileSize;
-  const int64_t tileFloats = int64_t{kTileSize} * kTileSize;
-
-  // Tile numbers: the tiles of row block R are firstTileOfRow[R] … firstTileOfRow[R + 1] − 1.
-  std::vector<int64_t> firstTileOfRow(static_cast<size_t>(blockCount) + 1, 0);
-  for (int32_t block = 0; block < blockCount; ++block) {
-    firstTileOfRow[block + 1] = firstTileOfRow[block] + (blockCount - block);
-  }
-  const int64_t tileCount = firstTileOfRow[blockCount];
+  if (n <= 0) return {};
+  const TileSchedule schedule(n);
   // A thread beyond the tiles would only hold its row block (64 rows × d floats) idle: few
   // compounds with very many descriptors would take memory far beyond their table.
-  threadCount = static_cast<int>(std::min<int64_t>(threadCount, tileCount));
+  threadCount = static_cast<int>(std::min<int64_t>(UsableThreadCount(threadCount), schedule.TileCount()));
 
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
-  hwy::AlignedFreeUniquePtr<float[]> rowSums = AllocateFloats(paddedCount);
-  std::fill(rowSums.get(), rowSums.get() + paddedCount, 0.0f);
-
-  // Tiles in flight, column by column: tile t in place t mod ringSize, free again once the rows
-  // have taken it. Room for every thread to run well ahead of one that is held up.
-  const int64_t ringSize = RingSize(threadCount);
-  hwy::AlignedFreeUniquePtr<float[]> ring = AllocateFloats(ringSize * tileFloats);
-  std::vector<std::atomic<int64_t>> finishedTileAt(static_cast<size_t>(ringSize));
-  for (std::atomic<int64_t>& finished : finishedTileAt) finished.store(-1);
-  Milestone tilesAddedToRows;
-  std::mutex rowSumsMutex;
-  int32_t rowSumsBlock = 0;  // row block of the next tile for the rows; guarded by rowSumsMutex
-
+  hwy::AlignedFreeUniquePtr<float[]> rowSums = AllocateFloats(schedule.PaddedCount());
+  std::fill(rowSums.get(), rowSums.get() + schedule.PaddedCount(), 0.0f);
+  // Room in the ring for every thread to run well ahead of one that is held up.
+  RowSumsInTileOrder rows(schedule, threadCount, rowSums.get());
+  ColumnSumsInRowOrder columns(schedule.BlockCount(), rowSums.get());
+  PairProgress pairProgress(progress, schedule.TotalPairs());
   std::atomic<int64_t> nextTile{0};
-  // The row block whose turn it is to add to column block C's sums.
-  std::vector<Milestone> columnTurn(static_cast<size_t>(blockCount));
-
-  double totalPairs = 0.0;
-  for (int32_t block = 0; block < blockCount; ++block) {
-    const int64_t firstRow = int64_t{block} * kTileSize;
-    const int64_t rowCount = std::min<int64_t>(kTileSize, n - firstRow);
-    totalPairs += static_cast<double>(rowCount) * static_cast<double>(n - firstRow);
-  }
-  std::atomic<int64_t> pairsDone{0};
-  std::exception_ptr progressFailure;
 
   // Per thread: the current row block, descriptor by descriptor, and one tile's distances row
   // by row.
+  const int64_t tileFloats = int64_t{kTileSize} * kTileSize;
   const int32_t rowStride = RowBlockStride(n);
   const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * rowStride;
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
@@ -189,8 +342,6 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
 #endif
   {
     const int thread = ThreadNumber();
-    const bool reportsProgress = progress && thread == 0;
-    double reportedFraction = 0.0;
     float* const rowDescriptors = threadRowBlocks.get() + thread * rowBlockFloats;
     float* const columnDistances = threadTiles.get() + thread * tileFloats;
     int32_t rowBlock = 0;
@@ -200,79 +351,26 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
       // comes; a cancelled run stops taking new ones. A tile is at most some tens of milliseconds
       // of work, even with 15,000 descriptors.
       if (IsCancelled(cancel)) break;
-      const int64_t tile = nextTile.fetch_add(1, std::memory_order_relaxed);
-      if (tile >= tileCount) break;
-      while (tile >= firstTileOfRow[rowBlock + 1]) ++rowBlock;
-      const int32_t columnBlock = rowBlock + static_cast<int32_t>(tile - firstTileOfRow[rowBlock]);
-      const int64_t firstRow = int64_t{rowBlock} * kTileSize;
-      const int64_t firstColumn = int64_t{columnBlock} * kTileSize;
-      const int32_t rowCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstRow));
-      const int32_t columnCount = static_cast<int32_t>(std::min<int64_t>(kTileSize, n - firstColumn));
-      const bool diagonal = columnBlock == rowBlock;
-
-      if (transposedRowBlock != rowBlock) {
-        TransposeRowBlock(descriptorMatrix, d, firstRow, rowCount, rowStride, rowDescriptors);
-        transposedRowBlock = rowBlock;
+      const int64_t number = nextTile.fetch_add(1, std::memory_order_relaxed);
+      if (number >= schedule.TileCount()) break;
+      const Tile tile = schedule.Locate(number, rowBlock);
+      if (transposedRowBlock != tile.rowBlock) {
+        TransposeRowBlock(descriptorMatrix, d, tile.firstRow, tile.rowCount, rowStride, rowDescriptors);
+        transposedRowBlock = tile.rowBlock;
       }
-      tilesAddedToRows.WaitUntilAtLeast(tile - ringSize + 1);
-      float* rowDistances = ring.get() + (tile % ringSize) * tileFloats;
-      ComputeDistanceTile(rowDescriptors, rowStride, rowCount, descriptorMatrix + firstColumn * d, columnCount,
-                          descriptorCount, rowDistances, diagonal ? nullptr : columnDistances);
-      if (!diagonal) {
-        columnTurn[columnBlock].WaitUntilAtLeast(rowBlock);
-        AddTileToColumnSums(columnDistances, rowCount, columnCount, rowSums.get() + firstColumn);
-        columnTurn[columnBlock].Publish(rowBlock + 1);
-      }
-      finishedTileAt[tile % ringSize].store(tile, std::memory_order_release);
-
-      {
-        // Every finished tile from the first one the rows have not taken yet, in tile order.
-        const std::lock_guard<std::mutex> lock(rowSumsMutex);
-        int64_t next = tilesAddedToRows.Reached();
-        while (next < tileCount && finishedTileAt[next % ringSize].load(std::memory_order_acquire) == next) {
-          while (next >= firstTileOfRow[rowSumsBlock + 1]) ++rowSumsBlock;
-          const int64_t nextColumn = (rowSumsBlock + (next - firstTileOfRow[rowSumsBlock])) * kTileSize;
-          AddTileToRowSums(ring.get() + (next % ringSize) * tileFloats,
-                           static_cast<int32_t>(std::min<int64_t>(kTileSize, n - nextColumn)),
-                           rowSums.get() + int64_t{rowSumsBlock} * kTileSize);
-          ++next;
-        }
-        tilesAddedToRows.Publish(next);
-      }
-
-      const int64_t pairs = pairsDone.fetch_add(int64_t{rowCount} * columnCount, std::memory_order_relaxed);
-      if (reportsProgress && !progressFailure &&
-          static_cast<double>(pairs) / totalPairs >= reportedFraction + 0.001) {
-        reportedFraction = std::min(static_cast<double>(pairs) / totalPairs, 0.999);
-        try {
-          progress(reportedFraction);
-        } catch (...) {
-          progressFailure = std::current_exception();  // passed on once the threads are done
-        }
-      }
+      float* const rowDistances = rows.PlaceFor(number);
+      ComputeDistanceTile(rowDescriptors, rowStride, tile.rowCount, descriptorMatrix + tile.firstColumn * d,
+                          tile.columnCount, compounds.descriptorCount, rowDistances,
+                          tile.Diagonal() ? nullptr : columnDistances);
+      if (!tile.Diagonal()) columns.Add(tile, columnDistances);
+      rows.Finish(number);
+      pairProgress.Add(tile.Pairs(), thread == 0);
     }
   }
-  if (progressFailure) std::rethrow_exception(progressFailure);
+  pairProgress.ThrowAnyFailure();
   if (IsCancelled(cancel)) throw RunCancelled();
   if (progress) progress(1.0);
-
-  profile.distanceSum.assign(rowSums.get(), rowSums.get() + n);
-  profile.meanDistance.resize(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    // A lone compound's mean is 0/0.
-    profile.meanDistance[i] = DefinedOrUndefined(static_cast<float>(double{rowSums[i]} / static_cast<double>(n - 1)));
-  }
-  profile.maxMeanDistance = profile.meanDistance[0];
-  profile.minMeanDistance = profile.meanDistance[0];
-  for (int64_t i = 0; i < n; ++i) {
-    const double mean = profile.meanDistance[i];
-    if (mean > profile.maxMeanDistance) profile.maxMeanDistance = mean;
-  }
-  for (int64_t i = 0; i < n; ++i) {
-    const double mean = profile.meanDistance[i];
-    if (mean < profile.minMeanDistance) profile.minMeanDistance = mean;
-  }
-  return profile;
+  return ProfileFromSums(rowSums.get(), n);
 }
 
 void NormaliseMeanDistances(DistanceProfile& profile) {

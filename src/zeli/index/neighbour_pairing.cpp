@@ -79,6 +79,70 @@ int64_t FirstWhere(int64_t low, int64_t high, Predicate holds) {
   return low;
 }
 
+// Rows with a value, by value and then by row, and the distinct values with the lowest row of
+// each: the first row of each run of equal values (+0 and −0 are one value: their separations
+// are equal).
+struct DistinctValues {
+  std::vector<int32_t> rowsByValue;
+  std::vector<float> value;        // distinct values, increasing
+  std::vector<int32_t> lowestRow;  // lowest row holding value[v]
+};
+
+DistinctValues DistinctValuesOf(std::span<const float> norm) {
+  const int64_t n = static_cast<int64_t>(norm.size());
+  DistinctValues distinct;
+  distinct.rowsByValue.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    if (!std::isnan(norm[i])) distinct.rowsByValue.push_back(static_cast<int32_t>(i));
+  }
+  std::sort(distinct.rowsByValue.begin(), distinct.rowsByValue.end(), [&](int32_t a, int32_t b) {
+    const float valueA = norm[a];
+    const float valueB = norm[b];
+    return valueA < valueB || (valueA == valueB && a < b);
+  });
+  for (const int32_t row : distinct.rowsByValue) {
+    const float x = norm[row];
+    if (distinct.value.empty() || distinct.value.back() != x) {
+      distinct.value.push_back(x);
+      distinct.lowestRow.push_back(row);
+    }
+  }
+  return distinct;
+}
+
+// The neighbour of the rows holding value[v]: the lowest row among the values at the smallest
+// separation from it that is positive and below the largest one; row 0 without such a value.
+// `n` is the count of rows, more than any row.
+int32_t NeighbourOfValue(const std::vector<float>& value, const std::vector<int32_t>& tree, int64_t v, int64_t n) {
+  const int64_t m = static_cast<int64_t>(value.size());
+  const float x = value[v];
+  const auto separationTo = [&](int64_t w) { return Separation(x, value[w]); };
+  const float toSmallest = separationTo(0);
+  const float toLargest = separationTo(m - 1);
+  const float largest = toLargest > toSmallest ? toLargest : toSmallest;
+
+  // Nearest values on each side whose separation is positive (closer ones round to 0).
+  const int64_t below = FirstWhere(0, v, [&](int64_t w) { return !(separationTo(w) > 0.0f); }) - 1;
+  const int64_t above = FirstWhere(v + 1, m, [&](int64_t w) { return separationTo(w) > 0.0f; });
+  const bool belowQualifies = below >= 0 && separationTo(below) < largest;
+  const bool aboveQualifies = above < m && separationTo(above) < largest;
+  if (!belowQualifies && !aboveQualifies) return 0;  // no candidate: row 0
+  float best = 0.0f;
+  if (belowQualifies) best = separationTo(below);
+  if (aboveQualifies && (!belowQualifies || separationTo(above) < best)) best = separationTo(above);
+
+  int32_t neighbour = static_cast<int32_t>(n);
+  if (belowQualifies && separationTo(below) == best) {
+    const int64_t first = FirstWhere(0, below, [&](int64_t w) { return separationTo(w) <= best; });
+    neighbour = std::min(neighbour, LowestRowIn(tree, first, below));
+  }
+  if (aboveQualifies && separationTo(above) == best) {
+    const int64_t last = FirstWhere(above + 1, m, [&](int64_t w) { return separationTo(w) > best; }) - 1;
+    neighbour = std::min(neighbour, LowestRowIn(tree, above, last));
+  }
+  return neighbour;
+}
+
 }  // namespace
 
 uint64_t NeighbourPairing::BytesFor(int64_t compoundCount) {
@@ -111,64 +175,17 @@ NeighbourPairing PairNearestNeighbours(std::span<const float> norm, const Cancel
     }
   }
 
-  // Rows with a value, by value and then by row: the first row of each run of equal values is
-  // the lowest row holding that value (+0 and −0 are one value: their separations are equal).
-  std::vector<int32_t> rowsByValue;
-  rowsByValue.reserve(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    if (!std::isnan(norm[i])) rowsByValue.push_back(static_cast<int32_t>(i));
-  }
-  std::sort(rowsByValue.begin(), rowsByValue.end(), [&](int32_t a, int32_t b) {
-    const float valueA = norm[a];
-    const float valueB = norm[b];
-    return valueA < valueB || (valueA == valueB && a < b);
-  });
-  std::vector<float> value;          // distinct values, increasing
-  std::vector<int32_t> lowestRow;    // lowest row holding value[v]
-  for (const int32_t row : rowsByValue) {
-    const float x = norm[row];
-    if (value.empty() || value.back() != x) {
-      value.push_back(x);
-      lowestRow.push_back(row);
-    }
-  }
-  const int64_t m = static_cast<int64_t>(value.size());
-  const std::vector<int32_t> tree = BuildLowestRowTree(lowestRow);
-
-  std::vector<int32_t> neighbourOfValue(static_cast<size_t>(m), 0);
-  for (int64_t v = 0; v < m; ++v) {
-    const float x = value[v];
-    const auto separationTo = [&](int64_t w) { return Separation(x, value[w]); };
-    const float toSmallest = separationTo(0);
-    const float toLargest = separationTo(m - 1);
-    const float largest = toLargest > toSmallest ? toLargest : toSmallest;
-
-    // Nearest values on each side whose separation is positive (closer ones round to 0).
-    const int64_t below = FirstWhere(0, v, [&](int64_t w) { return !(separationTo(w) > 0.0f); }) - 1;
-    const int64_t above = FirstWhere(v + 1, m, [&](int64_t w) { return separationTo(w) > 0.0f; });
-    const bool belowQualifies = below >= 0 && separationTo(below) < largest;
-    const bool aboveQualifies = above < m && separationTo(above) < largest;
-    if (!belowQualifies && !aboveQualifies) continue;  // no candidate: row 0
-    float best = 0.0f;
-    if (belowQualifies) best = separationTo(below);
-    if (aboveQualifies && (!belowQualifies || separationTo(above) < best)) best = separationTo(above);
-
-    int32_t neighbour = static_cast<int32_t>(n);
-    if (belowQualifies && separationTo(below) == best) {
-      const int64_t first = FirstWhere(0, below, [&](int64_t w) { return separationTo(w) <= best; });
-      neighbour = std::min(neighbour, LowestRowIn(tree, first, below));
-    }
-    if (aboveQualifies && separationTo(above) == best) {
-      const int64_t last = FirstWhere(above + 1, m, [&](int64_t w) { return separationTo(w) > best; }) - 1;
-      neighbour = std::min(neighbour, LowestRowIn(tree, above, last));
-    }
-    neighbourOfValue[v] = neighbour;
+  const DistinctValues distinct = DistinctValuesOf(norm);
+  const std::vector<int32_t> tree = BuildLowestRowTree(distinct.lowestRow);
+  std::vector<int32_t> neighbourOfValue(distinct.value.size(), 0);
+  for (size_t v = 0; v < distinct.value.size(); ++v) {
+    neighbourOfValue[v] = NeighbourOfValue(distinct.value, tree, static_cast<int64_t>(v), n);
   }
 
   // Every row holding a value gets that value's neighbour.
   int64_t v = -1;
   float previous = 0.0f;
-  for (const int32_t row : rowsByValue) {
+  for (const int32_t row : distinct.rowsByValue) {
     const float x = norm[row];
     if (v < 0 || x != previous) {
       ++v;

@@ -1,7 +1,5 @@
 #include "zeli/index/pipeline.h"
 
-#include <hwy/targets.h>
-
 #include <utility>
 
 #include "zeli/index/distance_kernel.h"
@@ -15,26 +13,9 @@ int ThreadsFor(const RunOptions& options) {
   return UsableThreadCount(options.threads > 0 ? options.threads : DefaultThreadCount());
 }
 
-// Forces the distance stage onto one instruction set while it lives, when one is asked for.
-class SimdTargetChoice {
- public:
-  explicit SimdTargetChoice(int64_t target) : forced_(target != 0) {
-    if (forced_) hwy::SetSupportedTargetsForTest(target);
-  }
-  ~SimdTargetChoice() {
-    if (forced_) hwy::SetSupportedTargetsForTest(0);
-  }
-  SimdTargetChoice(const SimdTargetChoice&) = delete;
-  SimdTargetChoice& operator=(const SimdTargetChoice&) = delete;
-
- private:
-  bool forced_;
-};
-
 }  // namespace
 
 Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& options) {
-  const SimdTargetChoice choice(options.simdTarget);
   Placement placement;
   placement.profile = ComputeMeanDistances(compounds, ThreadsFor(options), options.progress, options.cancel);
   NormaliseMeanDistances(placement.profile);

@@ -41,6 +41,103 @@ PairedWith ReverseNeighbours(const std::vector<int32_t>& neighbour) {
   return reverse;
 }
 
+void CheckPairing(const std::vector<int32_t>& neighbour, size_t n) {
+  if (neighbour.size() != n) {
+    throw std::invalid_argument("SweepThresholds: " + std::to_string(neighbour.size()) + " pairings for " +
+                                std::to_string(n) + " activities");
+  }
+  for (const int32_t j : neighbour) {
+    if (j < 0 || static_cast<size_t>(j) >= n) {
+      throw std::invalid_argument("SweepThresholds: a pairing names row " + std::to_string(j) + " of " +
+                                  std::to_string(n));
+    }
+  }
+}
+
+// The rows with an activity (not NaN), lowest activity first: the order they move to L in.
+std::vector<int32_t> RowsByActivity(std::span<const float> activities) {
+  std::vector<int32_t> byActivity;
+  byActivity.reserve(activities.size());
+  for (size_t i = 0; i < activities.size(); ++i) {
+    if (!std::isnan(activities[i])) byActivity.push_back(static_cast<int32_t>(i));
+  }
+  std::sort(byActivity.begin(), byActivity.end(), [&](int32_t a, int32_t b) {
+    return activities[static_cast<size_t>(a)] < activities[static_cast<size_t>(b)];
+  });
+  return byActivity;
+}
+
+// The thresholds' places, thresholds ascending, NaN last: a NaN threshold holds no compound in H.
+std::vector<int32_t> AscendingOrder(std::span<const float> thresholds) {
+  std::vector<int32_t> order(thresholds.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const float ta = thresholds[static_cast<size_t>(a)];
+    const float tb = thresholds[static_cast<size_t>(b)];
+    return ta < tb || (!std::isnan(ta) && std::isnan(tb));
+  });
+  return order;
+}
+
+// The classes and the agreeing pairs as compounds move from H to L.
+class SweepCounts {
+ public:
+  // Every compound with an activity in H (a NaN activity is never >= anything: it starts in L).
+  SweepCounts(std::span<const float> activities, const std::vector<int32_t>& neighbour)
+      : neighbour_(neighbour), reverse_(ReverseNeighbours(neighbour)), isHigh_(activities.size(), 0) {
+    for (size_t i = 0; i < activities.size(); ++i) {
+      if (!std::isnan(activities[i])) {
+        isHigh_[i] = 1;
+        ++highCount_;
+      }
+    }
+    for (size_t i = 0; i < isHigh_.size(); ++i) CountPair(i, +1);
+  }
+
+  // Moves compound c to L: the agreement of c and of every compound paired with c is taken back
+  // and counted again.
+  void MoveToLow(size_t c) {
+    const std::span<const int32_t> pairedWithC(reverse_.rows.data() + reverse_.start[c],
+                                               reverse_.rows.data() + reverse_.start[c + 1]);
+    CountPair(c, -1);
+    for (const int32_t i : pairedWithC) {
+      if (static_cast<size_t>(i) != c) CountPair(static_cast<size_t>(i), -1);  // c itself is counted once
+    }
+    isHigh_[c] = 0;
+    --highCount_;
+    CountPair(c, +1);
+    for (const int32_t i : pairedWithC) {
+      if (static_cast<size_t>(i) != c) CountPair(static_cast<size_t>(i), +1);
+    }
+  }
+
+  SweepRow Row(float threshold) const {
+    SweepRow row;
+    row.threshold = threshold;
+    row.activeCount = CountAsFloat(highCount_);
+    row.lessActiveCount = CountAsFloat(static_cast<int64_t>(isHigh_.size()) - highCount_);
+    row.truePositives = CountAsFloat(truePositives_);
+    row.trueNegatives = CountAsFloat(trueNegatives_);
+    row.index = IndexFromCounts(row.truePositives, row.activeCount, row.trueNegatives, row.lessActiveCount);
+    return row;
+  }
+
+ private:
+  // +1 to the count its own pair earns row i, or -1 to take it back.
+  void CountPair(size_t i, int64_t sign) {
+    const char own = isHigh_[i];
+    if (own != isHigh_[static_cast<size_t>(neighbour_[i])]) return;
+    (own ? truePositives_ : trueNegatives_) += sign;
+  }
+
+  const std::vector<int32_t>& neighbour_;
+  const PairedWith reverse_;
+  std::vector<char> isHigh_;
+  int64_t highCount_ = 0;
+  int64_t truePositives_ = 0;
+  int64_t trueNegatives_ = 0;
+};
+
 }  // namespace
 
 std::vector<float> DistinctActivities(std::span<const float> activities) {
@@ -64,84 +161,19 @@ std::vector<float> DistinctActivities(std::span<const float> activities) {
 // reverse list, so the whole walk is O(n) after the sorts.
 std::vector<SweepRow> SweepThresholds(std::span<const float> activities, const NeighbourPairing& pairing,
                                       std::span<const float> thresholds) {
-  const std::vector<int32_t>& neighbour = pairing.neighbour;
-  const size_t n = activities.size();
-  if (neighbour.size() != n) {
-    throw std::invalid_argument("SweepThresholds: " + std::to_string(neighbour.size()) + " pairings for " +
-                                std::to_string(n) + " activities");
-  }
-  for (const int32_t j : neighbour) {
-    if (j < 0 || static_cast<size_t>(j) >= n) {
-      throw std::invalid_argument("SweepThresholds: a pairing names row " + std::to_string(j) + " of " +
-                                  std::to_string(n));
-    }
-  }
-
-  std::vector<int32_t> byActivity;
-  byActivity.reserve(n);
-  std::vector<char> isHigh(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    if (!std::isnan(activities[i])) {
-      byActivity.push_back(static_cast<int32_t>(i));
-      isHigh[i] = 1;
-    }
-  }
-  std::sort(byActivity.begin(), byActivity.end(), [&](int32_t a, int32_t b) {
-    return activities[static_cast<size_t>(a)] < activities[static_cast<size_t>(b)];
-  });
-
-  // Thresholds ascending, NaN last: a NaN threshold holds no compound in H.
-  std::vector<int32_t> order(thresholds.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    const float ta = thresholds[static_cast<size_t>(a)];
-    const float tb = thresholds[static_cast<size_t>(b)];
-    return ta < tb || (!std::isnan(ta) && std::isnan(tb));
-  });
-
-  const PairedWith reverse = ReverseNeighbours(neighbour);
-  int64_t highCount = static_cast<int64_t>(byActivity.size());
-  int64_t truePositives = 0;
-  int64_t trueNegatives = 0;
-  // +1 to the count its own pair earns row i, or -1 to take it back.
-  const auto countPair = [&](size_t i, int64_t sign) {
-    const char own = isHigh[i];
-    if (own != isHigh[static_cast<size_t>(neighbour[i])]) return;
-    (own ? truePositives : trueNegatives) += sign;
-  };
-  for (size_t i = 0; i < n; ++i) countPair(i, +1);
-
-  const auto moveToLow = [&](size_t c) {
-    const std::span<const int32_t> pairedWithC(reverse.rows.data() + reverse.start[c],
-                                               reverse.rows.data() + reverse.start[c + 1]);
-    countPair(c, -1);
-    for (const int32_t i : pairedWithC) {
-      if (static_cast<size_t>(i) != c) countPair(static_cast<size_t>(i), -1);  // c itself is counted once
-    }
-    isHigh[c] = 0;
-    --highCount;
-    countPair(c, +1);
-    for (const int32_t i : pairedWithC) {
-      if (static_cast<size_t>(i) != c) countPair(static_cast<size_t>(i), +1);
-    }
-  };
-
+  CheckPairing(pairing.neighbour, activities.size());
+  const std::vector<int32_t> byActivity = RowsByActivity(activities);
+  SweepCounts counts(activities, pairing.neighbour);
   std::vector<SweepRow> rows(thresholds.size());
   size_t moved = 0;
-  for (const int32_t which : order) {
+  for (const int32_t which : AscendingOrder(thresholds)) {
     const float threshold = thresholds[static_cast<size_t>(which)];
     // activity >= threshold fails exactly when activity < threshold, or either is NaN.
     while (moved < byActivity.size() &&
            (std::isnan(threshold) || activities[static_cast<size_t>(byActivity[moved])] < threshold)) {
-      moveToLow(static_cast<size_t>(byActivity[moved++]));
+      counts.MoveToLow(static_cast<size_t>(byActivity[moved++]));
     }
-    SweepRow& row = rows[static_cast<size_t>(which)];
-    row.threshold = threshold;
-    row.activeCount = CountAsFloat(highCount);
-    row.lessActiveCount = CountAsFloat(static_cast<int64_t>(n) - highCount);
-    row.truePositives = CountAsFloat(truePositives);
-    row.trueNegatives = CountAsFloat(trueNegatives);
-    row.index = IndexFromCounts(row.truePositives, row.activeCount, row.trueNegatives, row.lessActiveCount);
+    rows[static_cast<size_t>(which)] = counts.Row(threshold);
   }
   return rows;
 }

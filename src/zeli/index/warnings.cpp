@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/number_text.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli {

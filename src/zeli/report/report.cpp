@@ -1,102 +1,21 @@
 #include "zeli/report/report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#include <share.h>
-#include <windows.h>
-#else
-#include <csignal>
-#include <cstdlib>
-#include <thread>
-#include <unistd.h>
-#endif
-
-// {fmt} as headers alone, whatever builds this file: no library to link on any platform.
-#define FMT_HEADER_ONLY
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/report_internal.h"
+#include "zeli/dataset/number_text_internal.h"
 
 namespace zeli {
 
-// {fmt} rounds the exact binary value correctly, as printf does ("nan", "-nan", "inf" included),
-// and the same on every platform.
-void AppendFixed4(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.4f}", value); }
-
-void AppendGeneral6(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.6g}", value); }
-
-void AppendWhole(std::string& out, double value) { fmt::format_to(std::back_inserter(out), "{:.0f}", value); }
-
-std::string Fixed4(double value) {
-  std::string text;
-  AppendFixed4(text, value);
-  return text;
-}
 
 namespace {
 
 // A report line of a compound is about a hundred bytes.
 constexpr uint64_t kReportBytesPerCompound = 128;
 constexpr uint64_t kReportFixedBytes = 256;
-
-
-// Paths come from the user and may hold any byte: shown escaped, so that a name can't drive the
-// terminal or forge a line of its own.
-constexpr size_t kShownPathBytes = 256;
-
-// The report's full path, so that the message names the folder that refused it.
-std::string ShownReportPath(const std::string& path) { return QuotePath(FullPathText(path), kShownPathBytes); }
-
-// Nothing is replaced until the new report is whole, so a report standing there now stood there
-// before the attempt.
-std::string SystemReason(const std::string& what, const std::string& path, int error) {
-  std::string text = "zeli: can't " + what + " the report " + ShownReportPath(path) + ": " + std::strerror(error);
-  if (IsExistingFile(path)) text += " (the earlier report of that name is left as it was)";
-  return text;
-}
-
-#ifndef _WIN32
-// The report goes only where a file of ours can stand: a name that is not a regular file (a
-// device, a pipe, a folder) is the user's, and writing it would harm it.
-std::string NotAFileReason(const std::string& path, const std::string& kind) {
-  return "zeli: can't write the report " + ShownReportPath(path) + ": it is " + kind +
-         ", not a regular file; give the name of a file (it is left as it was)";
-}
-#endif
-
-bool WriteAll(int fd, std::string_view content) {
-  const char* p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-#ifdef _WIN32
-    const int written = ::_write(fd, p, static_cast<unsigned>(std::min<size_t>(left, 1u << 30)));
-#else
-    const ssize_t written = ::write(fd, p, left);
-#endif
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += written;
-    left -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -106,33 +25,65 @@ uint64_t ReportBytes(int64_t compoundCount) {
 
 namespace {
 
+ReportCell Number(float value) { return {.kind = ReportCell::Kind::kNumber, .number = value}; }
+
+// The report's columns, in their order: adding one here adds it to Output_ZELI.csv, the command
+// line's report and its JSON rows.
+constexpr ReportColumn kReportColumns[] = {
+    {"CompNo", "id",
+     [](const ReportRow& row) { return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.compound}; }},
+    {"Euclidean_Distance", "distance_sum",
+     [](const ReportRow& row) { return Number(row.result.profile.distanceSum[row.compound]); }},
+    {"Mean_Distance", "mean_distance",
+     [](const ReportRow& row) { return Number(row.result.profile.meanDistance[row.compound]); }},
+    {"Norm_MeanDistance", "norm_mean_distance",
+     [](const ReportRow& row) { return Number(row.result.profile.normMeanDistance[row.compound]); }},
+    {"Activity", "activity",
+     [](const ReportRow& row) { return Number(row.activities[static_cast<size_t>(row.compound)]); }},
+    {"Class", "class",
+     [](const ReportRow& row) {
+       return ReportCell{.kind = ReportCell::Kind::kLetter, .letter = row.result.classes.labels[row.compound]};
+     }},
+    {"First_Nearest_Neighbour", "neighbour",
+     [](const ReportRow& row) {
+       return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.pairing.neighbour[row.compound]};
+     }},
+};
+
 // The report's rows and summary for `compoundCount` compounds, each id written by
 // `appendId(out, row)`: the one writer behind both reports, so that they differ in the ids alone.
 template <typename AppendId>
 std::string FormatReportRows(int64_t compoundCount, std::span<const float> activities, const Result& result,
                              uint64_t idBytes, AppendId appendId) {
-  const DistanceProfile& profile = result.profile;
-  const std::vector<char>& labels = result.classes.labels;
-  const std::vector<int32_t>& neighbours = result.pairing.neighbour;
   std::string out;
   // Room for the ids at once, so that a report of long ids is not copied as it grows.
   out.reserve(ReportBytes(compoundCount) + idBytes);
-  out += "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n";
+  for (const ReportColumn& column : kReportColumns) {
+    out += column.header;
+    out += ',';  // the header line ends with a comma, as it always has
+  }
+  out += '\n';
   for (int64_t i = 0; i < compoundCount; ++i) {
-    appendId(out, i);
-    out += ',';
-    for (const float value : {profile.distanceSum[i], profile.meanDistance[i], profile.normMeanDistance[i],
-                              activities[static_cast<size_t>(i)]}) {
-      AppendFixed4(out, value);
-      out += ',';
+    const ReportRow row{result, activities, i};
+    for (const ReportColumn& column : kReportColumns) {
+      if (&column != &kReportColumns[0]) out += ',';
+      const ReportCell cell = column.value(row);
+      switch (cell.kind) {
+        case ReportCell::Kind::kNumber:
+          AppendReportNumber(out, cell.number);
+          break;
+        case ReportCell::Kind::kLetter:
+          out += cell.letter;
+          break;
+        case ReportCell::Kind::kCompound:
+          appendId(out, cell.compound);
+          break;
+      }
     }
-    out += labels[i];
-    out += ',';
-    appendId(out, neighbours[i]);
     out += '\n';
   }
   // Fixed notation takes hold with the first data row and stays in force for the counts.
-  const auto appendCount = compoundCount > 0 ? AppendFixed4 : AppendGeneral6;
+  const auto appendCount = compoundCount > 0 ? AppendReportNumber : AppendEmptyReportCount;
   const Agreement& agreement = result.agreement;
   out += "\n\nTruePositives: ";
   appendCount(out, agreement.truePositives);
@@ -143,7 +94,7 @@ std::string FormatReportRows(int64_t compoundCount, std::span<const float> activ
   out += "      Total Less_Actives/LessToxic (L): ";
   appendCount(out, result.classes.lessActiveCount);
   out += "\n\nZELventicity Index (ZELI): ";
-  AppendFixed4(out, agreement.index);
+  AppendReportNumber(out, agreement.index);
   out += "\n(Threshold value ZELI: 0.65)\n";
   return out;
 }
@@ -174,9 +125,11 @@ void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string
 
 }  // namespace
 
+std::span<const ReportColumn> ReportColumns() { return kReportColumns; }
+
 std::string FormatReport(const CompoundTable& table, const Result& result) {
   return FormatReportRows(table.CompoundCount(), table.Activities(), result, 0,
-                          [&](std::string& out, int64_t row) { AppendFixed4(out, table.CompoundNumber(row)); });
+                          [&](std::string& out, int64_t row) { AppendReportNumber(out, table.CompoundNumber(row)); });
 }
 
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
@@ -205,10 +158,10 @@ std::string FormatSweepTable(std::span<const SweepRow> rows) {
     out += ShortestText(row.threshold);
     for (const float count : {row.activeCount, row.lessActiveCount, row.truePositives, row.trueNegatives}) {
       out += ',';
-      AppendNumberOrNan(out, count, AppendWhole);  // whole floats, exact: no digits lost
+      AppendNumberOrNan(out, count, AppendSweepCount);  // whole floats, exact: no digits lost
     }
     out += ',';
-    AppendNumberOrNan(out, row.index, AppendFixed4);
+    AppendNumberOrNan(out, row.index, AppendReportNumber);
     out += '\n';
   }
   return out;
@@ -219,7 +172,7 @@ std::string FormatSweepTable(std::span<const SweepRow> rows) {
 int64_t CountSharedReportIds(std::span<const float> compoundNumbers) {
   std::vector<std::string> texts;
   texts.reserve(compoundNumbers.size());
-  for (const float number : compoundNumbers) texts.push_back(Fixed4(number));
+  for (const float number : compoundNumbers) texts.push_back(ReportNumberText(number));
   std::sort(texts.begin(), texts.end());
   int64_t shared = 0;
   for (size_t first = 0; first < texts.size();) {
@@ -230,344 +183,6 @@ int64_t CountSharedReportIds(std::span<const float> compoundNumbers) {
   }
   return shared;
 }
-
-namespace {
-
-#ifdef _WIN32
-
-// A new file beside `path` that no other program has open, as a descriptor; sets `temporary`
-// to its name. -1 with errno set on failure.
-int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + ".";
-    for (int k = 0; k < 6; ++k) temporary += kLetters[random() % (sizeof kLetters - 1)];
-    int fd = -1;
-    const errno_t error = ::_wsopen_s(&fd, PathFromUtf8(temporary).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                                      _SH_DENYRW, _S_IREAD | _S_IWRITE);
-    if (error == 0) return fd;
-    if (error != EEXIST) {
-      errno = error;
-      return -1;
-    }
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Whether another program holds `path` open and would not let it be replaced, as a spreadsheet
-// does with a file it shows.
-bool HeldOpenElsewhere(const std::wstring& path) {
-  const HANDLE file = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(file);
-    return false;
-  }
-  const DWORD error = ::GetLastError();
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-// Puts the complete temporary file in the place of `path`. rename() would refuse a name that
-// exists; the write-through flag returns only once the move is on the disk. Returns an empty
-// string, or the message.
-std::string ReplaceWith(const std::string& temporary, const std::string& path) {
-  const std::wstring target = PathFromUtf8(path).wstring();
-  if (::MoveFileExW(PathFromUtf8(temporary).c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {};
-  }
-  const DWORD error = ::GetLastError();
-  const DWORD attributes = ::GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return SystemReason("replace", path, EISDIR);
-  }
-  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
-      HeldOpenElsewhere(target)) {
-    return "zeli: can't replace the report " + ShownReportPath(path) +
-           ": another program has it open (a spreadsheet, perhaps). Close it there and run zeli again; "
-           "the earlier report is left as it was.";
-  }
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return SystemReason("replace", path, ENOENT);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return SystemReason("replace", path, ENOSPC);
-    case ERROR_WRITE_PROTECT:
-      return SystemReason("replace", path, EROFS);
-    default:
-      return SystemReason("replace", path, EACCES);
-  }
-}
-
-int CloseFile(int fd) { return ::_close(fd); }
-int FlushToDisk(int fd) { return ::_commit(fd); }
-void RemoveFile(const std::string& path) { ::_wunlink(PathFromUtf8(path).c_str()); }
-
-#else
-
-// What stands at a report's name before it is written.
-struct Target {
-  std::string path;     // where the report goes: the name given, or the file a link names
-  bool exists = false;
-  mode_t mode = 0;      // the permission bits of the earlier report, kept for the new one
-  uid_t owner = 0;
-  gid_t group = 0;
-};
-
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link to nothing";
-  return "not a regular file";
-}
-
-// Looks at `path`: a new name, a regular file, or a link to a regular file (written in the place
-// of the file it names, so the link stays). Anything else is refused: the message, else "".
-std::string Inspect(const std::string& path, Target& target) {
-  target.path = path;
-  struct stat own {};
-  if (::lstat(path.c_str(), &own) != 0) {
-    if (errno == ENOENT) return {};  // a new name; a missing folder is told at the create
-    return SystemReason("write", path, errno);
-  }
-  struct stat named = own;
-  if (S_ISLNK(own.st_mode)) {
-    if (::stat(path.c_str(), &named) != 0) {
-      return errno == ENOENT ? NotAFileReason(path, "a symbolic link to nothing") : SystemReason("write", path, errno);
-    }
-    if (S_ISREG(named.st_mode)) {
-      char* resolved = ::realpath(path.c_str(), nullptr);
-      if (resolved == nullptr) return SystemReason("write", path, errno);
-      target.path = resolved;
-      std::free(resolved);
-    }
-  }
-  if (!S_ISREG(named.st_mode)) {
-    const std::string kind = S_ISLNK(own.st_mode) ? std::string("a symbolic link to ") + KindOf(named.st_mode)
-                                                  : std::string(KindOf(named.st_mode));
-    return NotAFileReason(path, kind);
-  }
-  target.exists = true;
-  target.mode = named.st_mode & 07777;
-  target.owner = named.st_uid;
-  target.group = named.st_gid;
-  return {};
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// ---- A named temporary that an interruption removes ----
-// While a temporary has a name, SIGINT, SIGTERM and SIGHUP remove it before the program ends, so
-// that an interrupted run leaves no litter. The name is kept in static storage: unlink is all the
-// handler does before passing the signal on.
-char gTemporaryName[4096];
-volatile std::sig_atomic_t gTemporaryNamed = 0;
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gEarlierActions[3];
-
-void RemoveTemporaryAndPassOn(int signal) {
-  if (gTemporaryNamed) ::unlink(gTemporaryName);
-  gTemporaryNamed = 0;
-  for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-    if (kCleanedSignals[k] != signal) continue;
-    const struct sigaction& earlier = gEarlierActions[k];
-    if (!(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) {
-      earlier.sa_handler(signal);  // the host's own handler (Python's, say) decides what follows
-      return;
-    }
-    ::sigaction(signal, &earlier, nullptr);
-    ::raise(signal);
-  }
-}
-
-// Guards a temporary's name for as long as it lives. Signals the process ignores stay ignored.
-class NamedTemporaryGuard {
- public:
-  explicit NamedTemporaryGuard(const std::string& name) {
-    if (name.size() >= sizeof gTemporaryName) return;
-    std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
-    gTemporaryNamed = 1;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndPassOn;
-    sigemptyset(&action.sa_mask);
-    for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-      ::sigaction(kCleanedSignals[k], nullptr, &gEarlierActions[k]);
-      installed_[k] = gEarlierActions[k].sa_handler != SIG_IGN;
-      if (installed_[k]) ::sigaction(kCleanedSignals[k], &action, nullptr);
-    }
-  }
-  ~NamedTemporaryGuard() {
-    for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-      if (installed_[k]) ::sigaction(kCleanedSignals[k], &gEarlierActions[k], nullptr);
-    }
-    gTemporaryNamed = 0;
-  }
-  NamedTemporaryGuard(const NamedTemporaryGuard&) = delete;
-  NamedTemporaryGuard& operator=(const NamedTemporaryGuard&) = delete;
-
- private:
-  bool installed_[3] = {false, false, false};
-};
-
-// The tests' build (ZELI_WRITE_SEAMS) can slow the write down, to interrupt it midway, and turn
-// the unnamed temporary off, to try the named one; nothing else reads these variables.
-#ifdef ZELI_WRITE_SEAMS
-void DelayForTests() {
-  if (const char* delay = std::getenv("ZELI_TEST_WRITE_DELAY_MS")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-  }
-}
-bool UnnamedTemporaryAllowed() { return std::getenv("ZELI_TEST_NO_UNNAMED_TEMPORARY") == nullptr; }
-#else
-void DelayForTests() {}
-bool UnnamedTemporaryAllowed() { return true; }
-#endif
-
-// A file in `folder` with no name at all (Linux's O_TMPFILE): an interruption can't leave it
-// behind. -1 where the system or the file system has none.
-int CreateUnnamedIn(const std::string& folder) {
-#ifdef O_TMPFILE
-  if (UnnamedTemporaryAllowed()) return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-#else
-  (void)folder;
-#endif
-  errno = EOPNOTSUPP;
-  return -1;
-}
-
-// A new private file beside `path`, named path.XXXXXX.
-int CreateNamedBeside(const std::string& path, std::string& temporary) {
-  temporary = path + ".XXXXXX";
-  return ::mkstemp(temporary.data());
-}
-
-// The new report's permissions: the earlier report's, else an ordinary file's (0666 less the umask).
-void SetPermissions(int fd, const Target& target) {
-  if (target.exists) {
-    // Root writing another user's report gives it back to that user; others can't, and needn't.
-    const int ownerKept = ::fchown(fd, target.owner, target.group);
-    (void)ownerKept;
-    ::fchmod(fd, target.mode);
-    return;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-}
-
-std::string WriteAndFlush(int fd, const std::string& path, const std::string& content) {
-  // In two halves, so that a test can stop a write in its middle; views, as a report may be large.
-  const std::string_view whole = content;
-  const size_t half = whole.size() / 2;
-  int error = 0;
-  if (!WriteAll(fd, whole.substr(0, half))) {
-    error = errno;
-  } else {
-    DelayForTests();
-    if (!WriteAll(fd, whole.substr(half))) {
-      error = errno;
-    } else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-      error = errno;
-    }
-  }
-  return error != 0 ? SystemReason("write", path, error) : std::string();
-}
-
-// An unnamed file becomes visible under a fresh name beside the target, then takes the target's
-// place by rename; a new name is linked at once. The fresh name lives for two system calls, under
-// the guard.
-std::string PublishUnnamed(int fd, const Target& target, const std::string& shownPath) {
-  const std::string descriptorPath = "/proc/self/fd/" + std::to_string(fd);
-  if (!target.exists &&
-      ::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    return {};
-  }
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = target.path + ".";
-    for (int k = 0; k < 6; ++k) temporary += kLetters[random() % (sizeof kLetters - 1)];
-    const NamedTemporaryGuard guard(temporary);
-    if (::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
-      return SystemReason("replace", shownPath, errno);
-    }
-    if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      return SystemReason("replace", shownPath, error);
-    }
-    return {};
-  }
-  return SystemReason("replace", shownPath, EEXIST);
-}
-
-std::string SaveThroughUnnamed(int fd, const Target& target, const std::string& path, const std::string& content) {
-  SetPermissions(fd, target);
-  std::string failure = WriteAndFlush(fd, path, content);
-  if (failure.empty()) failure = PublishUnnamed(fd, target, path);
-  if (::close(fd) != 0 && failure.empty()) failure = SystemReason("write", path, errno);
-  return failure;
-}
-
-std::string SaveThroughNamed(const Target& target, const std::string& path, const std::string& content) {
-  std::string temporary;
-  const int fd = CreateNamedBeside(target.path, temporary);
-  if (fd < 0) return SystemReason("create", path, errno);
-  const NamedTemporaryGuard guard(temporary);
-  SetPermissions(fd, target);
-  std::string failure = WriteAndFlush(fd, path, content);
-  if (::close(fd) != 0 && failure.empty()) failure = SystemReason("write", path, errno);
-  if (failure.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
-    failure = SystemReason("replace", path, errno);
-  }
-  if (!failure.empty()) ::unlink(temporary.c_str());
-  return failure;
-}
-
-#endif
-
-}  // namespace
-
-#ifdef _WIN32
-std::string SaveFileReplacing(const std::string& path, const std::string& content) {
-  std::string temporary;
-  const int fd = CreateTemporaryBeside(path, temporary);
-  if (fd < 0) return SystemReason("create", path, errno);
-  int error = 0;
-  if (!WriteAll(fd, content)) {
-    error = errno;
-  } else if (FlushToDisk(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    error = errno;
-  }
-  if (CloseFile(fd) != 0 && error == 0) error = errno;
-  std::string failure = error != 0 ? SystemReason("write", path, error) : ReplaceWith(temporary, path);
-  if (!failure.empty()) RemoveFile(temporary);
-  return failure;
-}
-#else
-std::string SaveFileReplacing(const std::string& path, const std::string& content) {
-  Target target;
-  if (std::string refusal = Inspect(path, target); !refusal.empty()) return refusal;
-  const int fd = CreateUnnamedIn(FolderOf(target.path));
-  if (fd >= 0) return SaveThroughUnnamed(fd, target, path, content);
-  // No unnamed files here (an older kernel, a file system without them): a named temporary.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return SystemReason("create", path, errno);
-  return SaveThroughNamed(target, path, content);
-}
-#endif
 
 std::string WithLineEnds(std::string text, std::string_view lineEnd) {
   if (lineEnd == "\n") return text;
@@ -583,7 +198,7 @@ std::string WithLineEnds(std::string text, std::string_view lineEnd) {
   return out;
 }
 
-std::string WriteReport(const CompoundTable& table, const Result& result) {
+Status WriteReport(const CompoundTable& table, const Result& result) {
   return SaveFileReplacing(kReportFileName, WithLineEnds(FormatReport(table, result)));
 }
 

@@ -17,6 +17,7 @@
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/outcome.h"
 #include "zeli/dataset/finding.h"
 #include "zeli/dataset/reader.h"
 #include "zeli/dataset/reading_options.h"
@@ -46,9 +47,9 @@ struct LoadOutcome {
   std::vector<DataSetError> errors;
   std::vector<std::string> errorSummary;  // by column, when there is more than one error
   std::vector<Finding> findings;          // what reading found though it failed, such as a header of numbers
-  // The file could not be opened: the system's reason, and a likely name ("mydata.csv" for
-  // "mydata") when such a file exists.
-  std::optional<std::string> openFailure;
+  // The file could not be opened: why, and a likely name ("mydata.csv" for "mydata") when such a
+  // file exists.
+  std::optional<FileError> openFailure;
   std::optional<std::string> likelyName;
 
   bool Failed() const { return openFailure.has_value() || settingError.has_value() || !errors.empty(); }

@@ -1,6 +1,8 @@
-// JSON text for the page, written in order. Numbers keep the shortest text of their
-// single-precision value (NaN and infinities as null); strings pass their bytes through, with
-// quotes, backslashes and control bytes escaped (the page decodes the whole text as UTF-8).
+// JSON text written in order, the one writer of the command line's output and the page's
+// answers: keys stand as the caller writes them, and numbers keep the shortest text of their
+// single-precision value (NaN and infinities as null; a JSON library would widen them to double
+// first). How strings are escaped is the caller's choice; by default their bytes pass through,
+// with quotes, backslashes and control bytes escaped (the page decodes the whole text as UTF-8).
 #pragma once
 
 #include <cmath>
@@ -9,24 +11,30 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/number_text.h"
 
-namespace zeli::web {
+namespace zeli {
 
 class JsonWriter {
  public:
+  // Appends `value` to `out` as a JSON string, quotes included.
+  using StringWriter = void (*)(std::string& out, std::string_view value);
+
+  JsonWriter() = default;
+  explicit JsonWriter(StringWriter writeString) : writeString_(writeString) {}
+
   const std::string& Text() const { return text_; }
 
   JsonWriter& Key(std::string_view key) {
     Separate();
-    AppendString(key);
+    writeString_(text_, key);
     text_ += ':';
     afterKey_ = true;
     return *this;
   }
   JsonWriter& String(std::string_view value) {
     Separate();
-    AppendString(value);
+    writeString_(text_, value);
     return *this;
   }
   JsonWriter& Number(float value) {
@@ -55,9 +63,11 @@ class JsonWriter {
     first_ = false;
     return *this;
   }
-  JsonWriter& Strings(std::string_view key, const std::vector<std::string>& values) {
+  // Any list of texts: strings, or a compact TextList of a million names.
+  template <typename TextRange>
+  JsonWriter& Strings(std::string_view key, const TextRange& values) {
     Key(key).Open('[');
-    for (const std::string& value : values) String(value);
+    for (const std::string_view value : values) String(value);
     return Close(']');
   }
 
@@ -70,28 +80,29 @@ class JsonWriter {
     }
     first_ = false;
   }
-  void AppendString(std::string_view value) {
+  static void AppendBytes(std::string& out, std::string_view value) {
     static constexpr char kHex[] = "0123456789abcdef";
-    text_ += '"';
+    out += '"';
     for (const char c : value) {
       const auto byte = static_cast<unsigned char>(c);
       if (c == '"' || c == '\\') {
-        text_ += '\\';
-        text_ += c;
+        out += '\\';
+        out += c;
       } else if (byte < 0x20 || byte == 0x7F) {
-        text_ += "\\u00";
-        text_ += kHex[byte >> 4];
-        text_ += kHex[byte & 0xF];
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
       } else {
-        text_ += c;
+        out += c;
       }
     }
-    text_ += '"';
+    out += '"';
   }
 
+  StringWriter writeString_ = AppendBytes;
   std::string text_;
   bool first_ = true;
   bool afterKey_ = false;
 };
 
-}  // namespace zeli::web
+}  // namespace zeli

@@ -9,3 +9,4 @@
 #include "zeli/index/sweep.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
+#include "zeli/version.h"

@@ -19,10 +19,6 @@ enum class NumberScan {
 // Values too small for single precision round to the nearest value, zero included.
 NumberScan ScanNumber(const char* begin, const char* end, float& value, const char*& stop);
 
-// The shortest text that reads back to the same single-precision value ("6.5", "0.1", "1e+30");
-// "nan" for a NaN of either sign. How thresholds and other values are shown to people.
-std::string ShortestText(float value);
-
 // True for the characters that may begin or continue a number, which therefore
 // can't serve as the separator between two numbers.
 constexpr bool IsNumberCharacter(char c) {

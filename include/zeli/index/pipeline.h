@@ -19,9 +19,6 @@ struct RunOptions {
   // A core built without OpenMP (ZELI_OPENMP=OFF) runs one thread whatever is asked, and no run
   // takes more than MostThreads(), however many are asked for.
   int threads = 0;
-  // For tests: one Highway target bit (such as HWY_AVX2) to run the distance stage on, instead of
-  // the best one the processor offers. It is set for the whole process while the run lasts.
-  int64_t simdTarget = 0;
   ProgressCallback progress = {};
   const CancelFlag* cancel = nullptr;
 };

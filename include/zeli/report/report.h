@@ -7,19 +7,41 @@
 #include <string_view>
 
 #include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/number_syntax.h"  // ShortestText
+#include "zeli/dataset/number_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
+#include "zeli/report/save_file.h"
 
 namespace zeli {
 
 inline constexpr const char* kReportFileName = "Output_ZELI.csv";
 
-// Appends `value` as fixed notation with four decimals ("%.4f"), '.' as the decimal mark.
-void AppendFixed4(std::string& out, double value);
+// One value of a compound's report row: a number, its class's letter, or a compound (the compound
+// itself or its neighbour), which each report writes as its own kind of id.
+struct ReportCell {
+  enum class Kind { kNumber, kLetter, kCompound };
+  Kind kind = Kind::kNumber;
+  float number = 0.0f;
+  char letter = 0;
+  int64_t compound = 0;  // a row of the table
+};
 
-// "0.5833": fixed notation with four decimals, as the console and the report write numbers.
-std::string Fixed4(double value);
+// Where a compound's report row takes its values from.
+struct ReportRow {
+  const Result& result;
+  std::span<const float> activities;
+  int64_t compound;
+};
+
+// One column of the per-compound report: its header in Output_ZELI.csv, its key in the command
+// line's JSON rows (the spelling stored files and the Python frame use), and its value. The
+// report's header, its rows and the JSON rows are all made from ReportColumns(), in its order.
+struct ReportColumn {
+  std::string_view header;
+  std::string_view key;
+  ReportCell (*value)(const ReportRow& row);
+};
+std::span<const ReportColumn> ReportColumns();
 
 // The whole report text, byte for byte: a row per compound of `table` (its compound number,
 // activity, class, distances and its neighbour's compound number) and the counts and index of
@@ -55,14 +77,8 @@ inline constexpr std::string_view kSystemLineEnd = "\n";
 // `text` with every line feed written as `lineEnd`: a report text as a text file of this system.
 std::string WithLineEnds(std::string text, std::string_view lineEnd = kSystemLineEnd);
 
-// Writes `content` to a temporary file beside `path` (a UTF-8 name) and puts it in the place of
-// `path` once it is complete, closed and on the disk, so an earlier report survives any failure.
-// Returns an empty string on success, else a message naming the file and the system's reason;
-// on Windows, a file that another program holds open gets a message that says so.
-std::string SaveFileReplacing(const std::string& path, const std::string& content);
-
 // FormatReport with this system's line ends, then SaveFileReplacing to "Output_ZELI.csv" in the
 // working directory.
-std::string WriteReport(const CompoundTable& table, const Result& result);
+Status WriteReport(const CompoundTable& table, const Result& result);
 
 }  // namespace zeli
