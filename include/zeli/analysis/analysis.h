@@ -58,15 +58,17 @@ struct LoadOutcome {
 class Analysis {
  public:
   // A delimited file (the name is UTF-8), opened as a regular file only.
-  static std::pair<LoadOutcome, std::optional<Analysis>> ReadFile(const std::string& path,
-                                                                  const DelimitedOptions& options);
+  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadFile(const std::string& path,
+                                                                                const DelimitedOptions& options);
   // The same from bytes already in memory (the page's file); `name` is used in messages.
-  static std::pair<LoadOutcome, std::optional<Analysis>> ReadBytes(std::string_view bytes, const std::string& name,
-                                                                   const DelimitedOptions& options);
+  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadBytes(std::string_view bytes,
+                                                                                 const std::string& name,
+                                                                                 const DelimitedOptions& options);
   // The dialogue's file: the counts typed, the columns in their fixed places (id, activity,
   // descriptors), compound numbers as ids.
-  static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input, const std::string& name,
-                                                                         DataSetCounts counts);
+  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input,
+                                                                                       const std::string& name,
+                                                                                       DataSetCounts counts);
   // Compounds a caller already holds (arrays in Python), checked by the caller: owned, or seen
   // through `compounds` (the caller keeps them alive while the analysis lasts). The descriptors
   // are seen without a copy; the activities, which the analysis sorts and indexes by, are copied,

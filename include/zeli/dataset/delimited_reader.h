@@ -45,7 +45,7 @@ struct DelimitedDataSet {
 
 // Exactly one of a setting error, errors or a data set. Messages name no front's options: the
 // ways out are remedies, which each front words.
-struct DelimitedReadOutcome {
+struct [[nodiscard]] DelimitedReadOutcome {
   std::optional<DelimitedDataSet> dataSet;  // empty when there is an error
   // A setting that names no column of the file, settings that contradict each other, or columns
   // that can't be told apart without a setting: the caller's to settle. The file is read no

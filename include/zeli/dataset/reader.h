@@ -29,7 +29,7 @@ inline constexpr size_t kMostListedErrors = 20;
 // The table, or why the file could not give one (then the table is empty). A field that is not
 // a number does not end the reading: the errors of every such field are counted, the first
 // kMostListedErrors listed; any other error ends it, and is listed last.
-struct ReadOutcome {
+struct [[nodiscard]] ReadOutcome {
   CompoundTable table;
   std::vector<DataSetError> errors;
   std::vector<std::string> errorSummary;  // by column, when there is more than one error

@@ -6,17 +6,10 @@
 #include <streambuf>
 #include <string_view>
 
+#include "zeli/dataset/utf8.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli {
-
-namespace {
-
-// Of a word in line 1, in a message.
-constexpr size_t kShownWordBytes = 40;
-constexpr char32_t kReplacement = 0xFFFD;
-
-inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -35,6 +28,14 @@ void AppendUtf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+namespace {
+
+// Of a word in line 1, in a message.
+constexpr size_t kShownWordBytes = 40;
+constexpr char32_t kReplacement = 0xFFFD;
+
+inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 inline bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 inline bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
