@@ -85,6 +85,18 @@ TEST(FormatReport, WorkedExampleByteForByte) {
   EXPECT_EQ(zeli::FormatReport(table, FiveCompoundResult()), GoldenFile("five_report.csv"));
 }
 
+// A column's kind says, without a compound, what its values are (the Python frame's column
+// types come from it); a value of another kind would be written as one thing and typed as another.
+TEST(ReportColumns, EveryValueIsOfItsColumnsKind) {
+  const zeli::Result result = FiveCompoundResult();
+  const std::vector<float> activities = {7.2f, 6.8f, 6.1f, 5.4f, 4.9f};
+  for (const zeli::ReportColumn& column : zeli::ReportColumns()) {
+    for (int64_t compound = 0; compound < 5; ++compound) {
+      EXPECT_EQ(column.value(zeli::ReportRow{result, activities, compound}).kind, column.kind) << column.header;
+    }
+  }
+}
+
 TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;

@@ -271,7 +271,7 @@ def point_at_a_compound(page, id):
     over = page.driver.find_element(By.CSS_SELECTOR, '#plot-axis .u-over')
     dx, dy = page.driver.execute_script(
         'const over = arguments[0], k = loaded.ids.indexOf(arguments[1]);'
-        'return [axisPlot.valToPos(loaded.normMeanDistances[k], "x") - over.clientWidth / 2,'
+        'return [axisPlot.valToPos(loaded.norm_mean_distances[k], "x") - over.clientWidth / 2,'
         '        axisPlot.valToPos(loaded.activities[k], "y") - over.clientHeight / 2];', over, id)
     ActionChains(page.driver).move_to_element_with_offset(over, round(dx), round(dy)).perform()
     time.sleep(0.2)
@@ -461,7 +461,7 @@ def run_plot_checks(page, work):
                   if ',' in point and 'Z' not in point]
         return all(a[0] == b[0] or a[1] == b[1] for a, b in zip(points, points[1:]))
     check('sweep SVG: index, rates and class sizes as steps', name == 'bzr_sweep_t7.svg'
-          and set(paths) >= {'index', 'activeRate', 'lessActiveRate', 'actives', 'lessActives'}
+          and set(paths) >= {'index', 'active_rate', 'less_active_rate', 'actives', 'less_actives'}
           and all(steps_only(d) for d in paths.values()), f'{name} {sorted(paths)}')
     marks = [text.text for text in root.iter(ns + 'text') if text.get('class') == 'mark']
     check('sweep SVG: the reference and the threshold labelled', marks == ['reference 0.65', 'threshold 7'], str(marks))

@@ -252,6 +252,37 @@ py::bytes ReportWithNumbers(const NativeResult& native, const FloatArray& number
   return Bytes(FormatReport(table, native.result));
 }
 
+// The report's per-compound columns, in the report's order, as (key, kind, values): numbers as
+// float32, a letter as a one-byte string, a compound as its row (int64). The package's data frame
+// is made from these, so that a column added to the report reaches Python by itself.
+py::list ReportColumnsOf(const NativeResult& native) {
+  const int64_t n = static_cast<int64_t>(native.activities.size());
+  const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(n)};
+  py::list columns;
+  for (const ReportColumn& column : ReportColumns()) {
+    std::vector<float> numbers;
+    std::vector<char> letters;
+    std::vector<int64_t> compounds;
+    for (int64_t compound = 0; compound < n; ++compound) {
+      const ReportCell cell = column.value(ReportRow{native.result, native.activities, compound});
+      numbers.push_back(cell.number);
+      letters.push_back(cell.letter);
+      compounds.push_back(cell.compound);
+    }
+    // Arrays of their own (copied from the vectors, which go when this returns).
+    if (column.kind == ReportCell::Kind::kNumber) {
+      columns.append(py::make_tuple(std::string(column.key), "number", py::array_t<float>(shape, numbers.data())));
+    } else if (column.kind == ReportCell::Kind::kLetter) {
+      columns.append(py::make_tuple(std::string(column.key), "letter",
+                                    py::array(py::dtype("S1"), shape, {py::ssize_t{1}}, letters.data())));
+    } else {
+      columns.append(
+          py::make_tuple(std::string(column.key), "compound", py::array_t<int64_t>(shape, compounds.data())));
+    }
+  }
+  return columns;
+}
+
 // The command line's report: ids as text.
 py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids) {
   return Bytes(FormatReportWithIds(ids, native.activities, native.result));
@@ -537,6 +568,7 @@ PYBIND11_MODULE(_core, module) {
       .def_property_readonly("neighbour",
                              [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.pairing.neighbour, self); })
       .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
+      .def("report_columns", &ReportColumnsOf)
       .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())
       .def("report_with_ids", &ReportWithIds, py::arg("ids"));
 

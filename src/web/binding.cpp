@@ -305,15 +305,15 @@ void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
   WriteColumnUse(json, layout.id);
   json.Key("activity");
   WriteColumnUse(json, layout.activity);
-  json.Key("leftOut").Open('[');
+  json.Key("left_out").Open('[');
   for (const ColumnUse& use : layout.leftOut) WriteColumnUse(json, use);
   json.Close(']');
   json.Key("delimiter").String(std::string(1, layout.delimiter));
-  json.Key("delimiterDetected").Bool(layout.delimiterDetected);
-  json.Key("decimalComma").Bool(layout.decimalComma);
-  json.Key("decimalCommaDetected").Bool(layout.decimalCommaDetected);
+  json.Key("delimiter_detected").Bool(layout.delimiterDetected);
+  json.Key("decimal_comma").Bool(layout.decimalComma);
+  json.Key("decimal_comma_detected").Bool(layout.decimalCommaDetected);
   json.Key("header").Bool(layout.header);
-  json.Key("columnCount").Whole(layout.columnCount);
+  json.Key("column_count").Whole(layout.columnCount);
   json.Key("encoding").String(EncodingName(layout.encoding));
   json.Close('}');
 }
@@ -429,21 +429,21 @@ int AnswerNotText(const std::string& fileName, const std::string& kind) {
 
 void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("threshold").Number(row.threshold);
-  json.Key("thresholdText").String(ShortestText(row.threshold));
+  json.Key("threshold_text").String(ShortestText(row.threshold));
   json.Key("actives").Number(row.activeCount);
-  json.Key("lessActives").Number(row.lessActiveCount);
-  json.Key("truePositives").Number(row.truePositives);
-  json.Key("trueNegatives").Number(row.trueNegatives);
+  json.Key("less_actives").Number(row.lessActiveCount);
+  json.Key("true_positives").Number(row.truePositives);
+  json.Key("true_negatives").Number(row.trueNegatives);
   json.Key("index").Number(row.index);
-  json.Key("indexText").String(ReportNumberText(row.index));  // as the console writes it
+  json.Key("index_text").String(ReportNumberText(row.index));  // as the console writes it
   // The two halves of the index: the share of each class paired within it (null for an empty
   // class), so that the page can show what the index is the mean of.
   const double activeRate = static_cast<double>(row.truePositives) / row.activeCount;
   const double lessActiveRate = static_cast<double>(row.trueNegatives) / row.lessActiveCount;
-  json.Key("activeRate").Number(static_cast<float>(activeRate));
-  json.Key("activeRateText").String(row.activeCount > 0 ? ReportNumberText(activeRate) : "");
-  json.Key("lessActiveRate").Number(static_cast<float>(lessActiveRate));
-  json.Key("lessActiveRateText").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
+  json.Key("active_rate").Number(static_cast<float>(activeRate));
+  json.Key("active_rate_text").String(row.activeCount > 0 ? ReportNumberText(activeRate) : "");
+  json.Key("less_active_rate").Number(static_cast<float>(lessActiveRate));
+  json.Key("less_active_rate_text").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
 }
 
 std::vector<std::string> LoadWarnings(const Analysis& analysis) {
@@ -462,14 +462,14 @@ int AnswerLoaded(const Loaded& data, MissingValues missing) {
   json.Key("compounds").Whole(analysis.Compounds().compoundCount);
   json.Key("descriptors").Whole(analysis.Compounds().descriptorCount);
   WriteLayout(json, layout);
-  json.Key("readLine").String(ReadLine(layout));
+  json.Key("read_line").String(ReadLine(layout));
   json.Strings("arguments", CommandLineArguments(layout, missing));
   json.Strings("warnings", LoadWarnings(analysis));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
   for (const float activity : analysis.Activities()) json.Number(activity);
   json.Close(']');
-  json.Key("normMeanDistances").Open('[');
+  json.Key("norm_mean_distances").Open('[');
   for (const float norm : placement.profile.normMeanDistance) json.Number(norm);
   json.Close(']');
   json.Key("neighbours").Open('[');

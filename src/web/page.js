@@ -205,15 +205,15 @@ function showLayout(layout) {
     if (option.dataset.inferred) option.selected = false;
     delete option.dataset.inferred;
   });
-  layout.leftOut.forEach((use) => {
+  layout.left_out.forEach((use) => {
     const option = ui.exclude.options[use.column];
     if (!option) return;
     option.selected = true;
     if (use.reason !== 'chosen') option.dataset.inferred = '1';
   });
   const automatic = (select, text) => { select.options[0].textContent = 'automatic' + text; };
-  automatic(ui.delimiter, layout.delimiterDetected ? ': ' + delimiterName(layout.delimiter) : '');
-  automatic(ui.decimalComma, ui.decimalComma.value === 'auto' ? (layout.decimalComma ? ': yes' : ': no') : '');
+  automatic(ui.delimiter, layout.delimiter_detected ? ': ' + delimiterName(layout.delimiter) : '');
+  automatic(ui.decimalComma, ui.decimalComma.value === 'auto' ? (layout.decimal_comma ? ': yes' : ': no') : '');
   ui.encoding.textContent = layout.encoding + ' (told from the file)';
   titleSelects();
 }
@@ -399,7 +399,7 @@ async function load() {
   loaded = reply;
   atThreshold = null;
   showLayout(reply.layout);
-  ui.readLine.textContent = reply.readLine;
+  ui.readLine.textContent = reply.read_line;
   const seconds = (performance.now() - started) / 1000;
   ui.status.textContent = plural(reply.compounds, 'compound') + ', ' + plural(reply.descriptors, 'descriptor') +
     '. Read and computed in ' + seconds.toFixed(seconds < 10 ? 2 : 1) + ' s.';
@@ -418,11 +418,11 @@ async function load() {
     await applyThreshold(typed);
   } else {
     const chosen = evenSplit(reply.sweep);
-    ui.thresholdNote.textContent = chosen ? 'The page chose ' + chosen.thresholdText + ': of the ' +
+    ui.thresholdNote.textContent = chosen ? 'The page chose ' + chosen.threshold_text + ': of the ' +
       plural(reply.sweep.length, 'distinct activity', 'distinct activities') + ', it splits the ' +
-      plural(reply.compounds, 'compound') + ' most evenly (' + chosen.actives + ' in H, ' + chosen.lessActives +
+      plural(reply.compounds, 'compound') + ' most evenly (' + chosen.actives + ' in H, ' + chosen.less_actives +
       ' in L). Type another or move the slider.' : '';
-    await applyThreshold(chosen ? chosen.thresholdText : '0');
+    await applyThreshold(chosen ? chosen.threshold_text : '0');
   }
 }
 
@@ -430,7 +430,7 @@ async function load() {
 function evenSplit(rows) {
   let best = null;
   rows.forEach((row) => {
-    if (!best || Math.abs(row.actives - row.lessActives) < Math.abs(best.actives - best.lessActives)) best = row;
+    if (!best || Math.abs(row.actives - row.less_actives) < Math.abs(best.actives - best.less_actives)) best = row;
   });
   return best;
 }
@@ -444,17 +444,17 @@ function showRow(row) {
     ui.indexNote.textContent = row.actives === 0 ? 'class H is empty: no activity is at or above the threshold'
       : 'class L is empty: no activity is below the threshold';
   } else {
-    ui.index.textContent = row.indexText;
+    ui.index.textContent = row.index_text;
     ui.indexNote.textContent = '';
   }
-  ui.index.dataset.value = row.indexText;
+  ui.index.dataset.value = row.index_text;
   ui.actives.textContent = row.actives;
-  ui.lessActives.textContent = row.lessActives;
-  ui.truePositives.textContent = row.truePositives;
-  ui.trueNegatives.textContent = row.trueNegatives;
+  ui.lessActives.textContent = row.less_actives;
+  ui.truePositives.textContent = row.true_positives;
+  ui.trueNegatives.textContent = row.true_negatives;
   ui.rates.replaceChildren(...rateWords(row));
-  ui.slider.setAttribute('aria-valuetext', 'threshold ' + row.thresholdText + ': ZELI ' +
-    (row.index === null ? 'undefined' : row.indexText) + ', ' + row.actives + ' in H, ' + row.lessActives + ' in L');
+  ui.slider.setAttribute('aria-valuetext', 'threshold ' + row.threshold_text + ': ZELI ' +
+    (row.index === null ? 'undefined' : row.index_text) + ', ' + row.actives + ' in H, ' + row.less_actives + ' in L');
 }
 
 // "H: 89 of 121 paired with H = 0.7355 · L: 7 of 42 = 0.1667", the two halves of the index.
@@ -466,9 +466,9 @@ function rateWords(row) {
       cls + ': ' + agreeing + ' of ' + size + ' paired with ' + cls + ' = ' + text;
     return span;
   };
-  return [part('H', row.truePositives, row.actives, row.activeRateText), document.createTextNode(' · '),
-    part('L', row.trueNegatives, row.lessActives, row.lessActiveRateText),
-    document.createTextNode(row.index === null ? '' : '; mean ' + row.indexText)];
+  return [part('H', row.true_positives, row.actives, row.active_rate_text), document.createTextNode(' · '),
+    part('L', row.true_negatives, row.less_actives, row.less_active_rate_text),
+    document.createTextNode(row.index === null ? '' : '; mean ' + row.index_text)];
 }
 
 function showThresholdError(text) {
@@ -532,7 +532,7 @@ ui.slider.addEventListener('input', () => {
   if (!row) return;
   ui.thresholdNote.textContent = '';
   showRow(row);
-  applyThreshold(row.thresholdText);
+  applyThreshold(row.threshold_text);
 });
 
 // ---- The command line ------------------------------------------------------------------------
@@ -638,10 +638,10 @@ function drawPlots() {
 // two activities puts the same compounds in H as the upper one.
 const sweepSeries = [
   { key: 'index', label: 'ZELI', colour: colours.index, width: 2.5 },
-  { key: 'activeRate', label: 'H paired with H', colour: colours.H, width: 1.5, dash: [5, 3] },
-  { key: 'lessActiveRate', label: 'L paired with L', colour: colours.L, width: 1.5, dash: [5, 3] },
+  { key: 'active_rate', label: 'H paired with H', colour: colours.H, width: 1.5, dash: [5, 3] },
+  { key: 'less_active_rate', label: 'L paired with L', colour: colours.L, width: 1.5, dash: [5, 3] },
   { key: 'actives', label: 'compounds in H (right axis)', colour: colours.H, band: bands.H, scale: 'n' },
-  { key: 'lessActives', label: 'compounds in L (right axis)', colour: colours.L, band: bands.L, scale: 'n' },
+  { key: 'less_actives', label: 'compounds in L (right axis)', colour: colours.L, band: bands.L, scale: 'n' },
 ];
 
 function sweepData() {
@@ -693,7 +693,7 @@ function drawMark(u, scale, value, colour, label, dashed) {
 }
 
 function currentThreshold() { return atThreshold ? atThreshold.threshold : null; }
-function thresholdLabel() { return atThreshold ? 'threshold ' + atThreshold.thresholdText : ''; }
+function thresholdLabel() { return atThreshold ? 'threshold ' + atThreshold.threshold_text : ''; }
 
 function sweepPlotOptions(container) {
   const stepped = uPlot.paths.stepped({ align: -1 });
@@ -722,7 +722,7 @@ function sweepPlotOptions(container) {
         const row = loaded && u.cursor.idx !== null ? loaded.sweep[u.cursor.idx] : null;
         if (row) {
           ui.thresholdNote.textContent = '';
-          applyThreshold(row.thresholdText);
+          applyThreshold(row.threshold_text);
         }
       })],
     },
@@ -732,7 +732,7 @@ function sweepPlotOptions(container) {
 // Under the pointer in the sweep plot: that threshold's numbers, in words.
 function showSweepCursor(idx) {
   const row = loaded && idx !== null && idx !== undefined ? loaded.sweep[idx] : null;
-  ui.sweepSummary.dataset.hover = row ? 'At ' + row.thresholdText + ': ZELI ' + row.indexText + '; ' +
+  ui.sweepSummary.dataset.hover = row ? 'At ' + row.threshold_text + ': ZELI ' + row.index_text + '; ' +
     rateWords(row).map((node) => node.textContent).join('') : '';
   describePlots();
 }
@@ -741,7 +741,7 @@ function showSweepCursor(idx) {
 // x must ascend).
 let axisOrder = [];
 function axisCompounds() {
-  const norm = loaded.normMeanDistances;
+  const norm = loaded.norm_mean_distances;
   axisOrder = norm.map((_, k) => k).filter((k) => norm[k] !== null).sort((a, b) => norm[a] - norm[b] || a - b);
   return axisOrder;
 }
@@ -751,7 +751,7 @@ function classOf(k) { return atThreshold ? atThreshold.labels[k] : ''; }
 function axisData() {
   axisCompounds();
   const activity = (label) => axisOrder.map((k) => (classOf(k) === label ? loaded.activities[k] : null));
-  return [axisOrder.map((k) => loaded.normMeanDistances[k]), activity('H'), activity('L'), activity('')];
+  return [axisOrder.map((k) => loaded.norm_mean_distances[k]), activity('H'), activity('L'), activity('')];
 }
 
 function activityName() {
@@ -760,7 +760,7 @@ function activityName() {
 }
 
 function describeCompound(k) {
-  const norm = loaded.normMeanDistances[k];
+  const norm = loaded.norm_mean_distances[k];
   const label = classOf(k) || 'none';
   return loaded.ids[k] + ' (class ' + label + ', ' + activityName() + ' ' + loaded.activities[k] +
     ', Norm_MeanDistance ' + (norm === null ? 'undefined' : norm) + ')';
@@ -791,7 +791,7 @@ function showHovered() {
 function compoundAt(u, left, top) {
   let best = -1;
   let bestDistance = 10 * 10;
-  const norm = loaded.normMeanDistances;
+  const norm = loaded.norm_mean_distances;
   for (const k of axisOrder) {
     const dx = u.valToPos(norm[k], 'x') - left;
     const dy = u.valToPos(loaded.activities[k], 'y') - top;
@@ -808,7 +808,7 @@ function compoundAt(u, left, top) {
 function drawPair(u) {
   if (hovered < 0 || !loaded) return;
   const neighbour = loaded.neighbours[hovered];
-  const norm = loaded.normMeanDistances;
+  const norm = loaded.norm_mean_distances;
   const ratio = devicePixelRatio;
   const point = (k) => [u.valToPos(norm[k], 'x', true), u.valToPos(loaded.activities[k], 'y', true)];
   const ctx = u.ctx;
@@ -939,12 +939,12 @@ function describePlots() {
     const best = defined.reduce((a, b) => (b.index > a.index ? b : a));
     const above = defined.filter((row) => row.index >= REFERENCE).length;
     text = 'ZELI at each of the ' + plural(rows.length, 'distinct activity', 'distinct activities') +
-      ' as threshold, from ' + defined[0].indexText + ' at ' + defined[0].thresholdText + ' to ' +
-      defined[defined.length - 1].indexText + ' at ' + defined[defined.length - 1].thresholdText + '; highest ' +
-      best.indexText + ' at ' + best.thresholdText + '; at or above the reference 0.65 at ' + above + ' of them.';
+      ' as threshold, from ' + defined[0].index_text + ' at ' + defined[0].threshold_text + ' to ' +
+      defined[defined.length - 1].index_text + ' at ' + defined[defined.length - 1].threshold_text + '; highest ' +
+      best.index_text + ' at ' + best.threshold_text + '; at or above the reference 0.65 at ' + above + ' of them.';
   }
   if (atThreshold) {
-    text += ' At the threshold ' + atThreshold.thresholdText + ': ' +
+    text += ' At the threshold ' + atThreshold.threshold_text + ': ' +
       rateWords(atThreshold).map((node) => node.textContent).join('') + '.';
   }
   if (ui.sweepSummary.dataset.hover) text += ' ' + ui.sweepSummary.dataset.hover + '.';
@@ -957,8 +957,8 @@ function describePlots() {
     activityName() + ' (up).';
   if (atThreshold) {
     const agreeing = axisOrder.filter((k) => sharesClass(k)).length;
-    axisText += ' At the threshold ' + atThreshold.thresholdText + ', ' + atThreshold.actives + ' in H and ' +
-      atThreshold.lessActives + ' in L; ' + agreeing + ' of ' + axisOrder.length +
+    axisText += ' At the threshold ' + atThreshold.threshold_text + ', ' + atThreshold.actives + ' in H and ' +
+      atThreshold.less_actives + ' in L; ' + agreeing + ' of ' + axisOrder.length +
       ' are paired with a compound of their own class.';
   }
   ui.axisSummary.textContent = axisText;
@@ -1094,7 +1094,7 @@ function plotSvg(figure) {
 function sweepFigure() {
   const rows = loaded.sweep;
   const xs = rows.map((row) => row.threshold);
-  const most = Math.max(1, ...rows.map((row) => Math.max(row.actives, row.lessActives)));
+  const most = Math.max(1, ...rows.map((row) => Math.max(row.actives, row.less_actives)));
   const marks = [{ axis: 'y', value: REFERENCE, colour: colours.reference, label: 'reference 0.65', dashed: true }];
   if (atThreshold) marks.push({ axis: 'x', value: atThreshold.threshold, colour: colours.threshold, label: thresholdLabel() });
   return {
@@ -1114,7 +1114,7 @@ function axisFigure() {
   const group = (label) => axisOrder.filter((k) => classOf(k) === label);
   const series = [['H', 'H'], ['L', 'L'], ['', 'none']].map(([label, colour]) => {
     const members = group(label);
-    return { kind: 'points', name: colour, colour: translucent[colour], xs: members.map((k) => loaded.normMeanDistances[k]),
+    return { kind: 'points', name: colour, colour: translucent[colour], xs: members.map((k) => loaded.norm_mean_distances[k]),
       ys: members.map((k) => loaded.activities[k]) };
   });
   const marks = atThreshold ? [{ axis: 'y', value: atThreshold.threshold, colour: colours.threshold, label: thresholdLabel() }] : [];
@@ -1129,7 +1129,7 @@ function axisFigure() {
 async function exportPlot(which, format) {
   const plot = which === 'sweep' ? sweepPlot : axisPlot;
   if (!plot || !loaded) return;
-  const suffix = atThreshold ? '_t' + atThreshold.thresholdText.replace(/[^A-Za-z0-9.+-]/g, '_') : '';
+  const suffix = atThreshold ? '_t' + atThreshold.threshold_text.replace(/[^A-Za-z0-9.+-]/g, '_') : '';
   const name = baseName() + (which === 'sweep' ? '_sweep' : '_axis') + suffix + '.' + format;
   if (format === 'png') {
     const title = which === 'sweep' ? sweepFigure().title : axisFigure().title;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,8 @@ class JsonWriter {
     first_ = false;
     return *this;
   }
-  // Any list of texts: strings, or a compact TextList of a million names.
-  template <typename TextRange>
+  // Any list of texts: strings, a compact TextList of a million names, or a braced list.
+  template <typename TextRange = std::initializer_list<std::string_view>>
   JsonWriter& Strings(std::string_view key, const TextRange& values) {
     Key(key).Open('[');
     for (const std::string_view value : values) String(value);

@@ -34,11 +34,14 @@ struct ReportRow {
 };
 
 // One column of the per-compound report: its header in Output_ZELI.csv, its key in the command
-// line's JSON rows (the spelling stored files and the Python frame use), and its value. The
-// report's header, its rows and the JSON rows are all made from ReportColumns(), in its order.
+// line's JSON rows and the Python package's data frame (the spelling stored files use), the kind
+// of its values (known without a compound, for a table of none), and its value. The report's
+// header, its rows, the JSON rows and the Python frame are all made from ReportColumns(), in its
+// order.
 struct ReportColumn {
   std::string_view header;
   std::string_view key;
+  ReportCell::Kind kind;
   ReportCell (*value)(const ReportRow& row);
 };
 std::span<const ReportColumn> ReportColumns();

@@ -266,16 +266,21 @@ class Result:
         norm_mean_distance, activity, class, neighbour (its row) and neighbour_id."""
         import pandas
 
-        return pandas.DataFrame({
-            "id": self.ids,
-            "distance_sum": self.distance_sum,
-            "mean_distance": self.mean_distance,
-            "norm_mean_distance": self.norm_mean_distance,
-            "activity": self.activity,
-            "class": self.classes,
-            "neighbour": self.neighbour,
-            "neighbour_id": self.ids[self.neighbour],
-        }, index=self._labels)
+        # The report's own columns, in its order: a column the report gains appears here too. A
+        # compound is given by its id; another compound than the row's own (its neighbour) also by
+        # its row, under the column's key, with the id beside it under key_id.
+        columns: dict[str, np.ndarray] = {}
+        for key, kind, values in self._native.report_columns():
+            if kind == "number":
+                columns[key] = values
+            elif kind == "letter":
+                columns[key] = values.astype("U1")
+            elif key == "id":
+                columns[key] = self.ids[values]
+            else:
+                columns[key] = values
+                columns[key + "_id"] = self.ids[values]
+        return pandas.DataFrame(columns, index=self._labels)
 
     def report_bytes(self) -> bytes:
         """The report's text as write_report writes it on Linux (lines end in LF)."""

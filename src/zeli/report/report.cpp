@@ -28,23 +28,23 @@ namespace {
 ReportCell Number(float value) { return {.kind = ReportCell::Kind::kNumber, .number = value}; }
 
 // The report's columns, in their order: adding one here adds it to Output_ZELI.csv, the command
-// line's report and its JSON rows.
+// line's report and its JSON rows, and the Python package's data frame.
 constexpr ReportColumn kReportColumns[] = {
-    {"CompNo", "id",
+    {"CompNo", "id", ReportCell::Kind::kCompound,
      [](const ReportRow& row) { return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.compound}; }},
-    {"Euclidean_Distance", "distance_sum",
+    {"Euclidean_Distance", "distance_sum", ReportCell::Kind::kNumber,
      [](const ReportRow& row) { return Number(row.result.profile.distanceSum[row.compound]); }},
-    {"Mean_Distance", "mean_distance",
+    {"Mean_Distance", "mean_distance", ReportCell::Kind::kNumber,
      [](const ReportRow& row) { return Number(row.result.profile.meanDistance[row.compound]); }},
-    {"Norm_MeanDistance", "norm_mean_distance",
+    {"Norm_MeanDistance", "norm_mean_distance", ReportCell::Kind::kNumber,
      [](const ReportRow& row) { return Number(row.result.profile.normMeanDistance[row.compound]); }},
-    {"Activity", "activity",
+    {"Activity", "activity", ReportCell::Kind::kNumber,
      [](const ReportRow& row) { return Number(row.activities[static_cast<size_t>(row.compound)]); }},
-    {"Class", "class",
+    {"Class", "class", ReportCell::Kind::kLetter,
      [](const ReportRow& row) {
        return ReportCell{.kind = ReportCell::Kind::kLetter, .letter = row.result.classes.labels[row.compound]};
      }},
-    {"First_Nearest_Neighbour", "neighbour",
+    {"First_Nearest_Neighbour", "neighbour", ReportCell::Kind::kCompound,
      [](const ReportRow& row) {
        return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.pairing.neighbour[row.compound]};
      }},
