@@ -10,21 +10,14 @@
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/data_set_limits.h"
 
 namespace zeli {
-
-// The most compounds a table may hold: the class counts stay exact in single precision up to 2^24.
-inline constexpr int64_t kMaxCompoundCount = 16777216;
-// The most descriptors: d + 2 columns must still be counted in 32 bits.
-inline constexpr int64_t kMaxDescriptorCount = INT32_MAX - 2;
 
 struct DataSetCounts {
   int32_t compoundCount = 0;
   int32_t descriptorCount = 0;
 };
-
-// At most this many errors are listed; the summary by column counts them all.
-inline constexpr size_t kMostListedErrors = 20;
 
 // The table, or why the file could not give one (then the table is empty). A field that is not
 // a number does not end the reading: the errors of every such field are counted, the first

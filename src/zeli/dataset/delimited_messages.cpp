@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/reader.h"
 #include "zeli/dataset/visible_text.h"
 
 namespace zeli::delimited {

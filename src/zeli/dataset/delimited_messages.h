@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "zeli/dataset/data_set_error.h"
+#include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/reading_options.h"
 
 #include "zeli/dataset/text_list.h"
 
