@@ -12,7 +12,6 @@
 #include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/reading_options.h"
-
 #include "zeli/dataset/text_list.h"
 
 namespace zeli::delimited {
