@@ -51,12 +51,6 @@ int ReportUsageError(const std::string& message) {
   return 2;
 }
 
-int ReportFailure(const std::string& message) {
-  std::cout << std::flush;
-  std::cerr << message << std::endl;
-  return 1;
-}
-
 // One word for a POSIX shell: as it is when it needs no quotes, else in single quotes.
 std::string ShellWord(const std::string& word) {
   const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -319,7 +313,7 @@ int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   if (load.openFailure) {
     std::string message = load.openFailure->Message();
     if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
-    return ReportFailure(message);
+    return WriteFailure(message);
   }
   if (!request.quiet) {
     std::vector<std::string> notes;
@@ -327,7 +321,7 @@ int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
     WriteWarnings(notes);
   }
   if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
-  return ReportFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
+  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
 }
 
 int Run(const Request& request) {
@@ -335,7 +329,7 @@ int Run(const Request& request) {
   if (!loaded) return ReportLoadFailure(request, load);
   Analysis& analysis = *loaded;
   if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
-    return ReportFailure(*mismatch);
+    return WriteFailure(*mismatch);
   }
   RunOptions options{.threads = request.threads};
   if (!request.quiet) {
@@ -353,17 +347,17 @@ int Run(const Request& request) {
   if (request.output) {
     std::string report = analysis.Report(*single);
     if (*request.output == "-") {
-      return WriteOut(report) ? 0 : ReportFailure("zeli: can't write the report to standard output");
+      return WriteOut(report) ? 0 : WriteFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
     if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !saved) {
-      return ReportFailure(saved.Error().Message());
+      return WriteFailure(saved.Error().Message());
     }
     if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =
       request.json ? FormatJson(request.file, analysis, rows, single) : FormatSweepTable(rows);
-  if (!WriteOut(summary)) return ReportFailure("zeli: can't write to standard output");
+  if (!WriteOut(summary)) return WriteFailure("zeli: can't write to standard output");
   return 0;
 }
 
@@ -389,7 +383,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     return Run(request);
   } catch (const std::bad_alloc&) {
-    return ReportFailure("zeli: not enough memory for this data set; nothing was written.");
+    return WriteFailure("zeli: not enough memory for this data set; nothing was written.");
   }
 }
 

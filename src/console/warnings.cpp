@@ -11,4 +11,10 @@ void WriteWarnings(const std::vector<std::string>& warnings) {
   std::cerr << std::flush;
 }
 
+int WriteFailure(const std::string& message) {
+  std::cout << std::flush;
+  std::cerr << message << std::endl;
+  return 1;
+}
+
 }  // namespace zeli

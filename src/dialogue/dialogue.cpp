@@ -51,21 +51,14 @@ void WriteBanner() {
             << rule;
 }
 
-// Reports a failure on standard error, after everything written so far; gives the exit status.
-int Failure(const std::string& message) {
-  std::cout << std::flush;
-  std::cerr << message << std::endl;
-  return 1;
-}
-
 int EndOfInput(const std::string& what) {
-  return Failure("\nzeli: standard input ended before " + what +
+  return WriteFailure("\nzeli: standard input ended before " + what +
                  " was given; nothing was computed and no report was written.");
 }
 
 // A data set named Output_ZELI would be lost to its own report: keep the data and say so.
 int ReportOverDataSet(const std::string& dataSetName) {
-  return Failure("zeli: the report " + zeli::QuotePath(kReportFileName, 256) + " would replace the data set " +
+  return WriteFailure("zeli: the report " + zeli::QuotePath(kReportFileName, 256) + " would replace the data set " +
                  zeli::QuotePath(dataSetName, 256) +
                  "; the data set is kept and nothing was computed. Rename the data set and run zeli again.");
 }
@@ -92,7 +85,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   std::cout << "\n";
 
   auto [load, loaded] = Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
-  if (!loaded) return Failure(FormatDataSetErrors(load.errors, load.errorSummary));
+  if (!loaded) return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
   input.close();
   Analysis& analysis = *loaded;
 
@@ -111,7 +104,7 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   // Checked again where the report is written: the file may have been replaced meanwhile.
   if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);
   const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
-  if (!saved) return Failure(saved.Error().Message());
+  if (!saved) return WriteFailure(saved.Error().Message());
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   WriteReportPlace(kReportFileName);
   return 0;
@@ -160,11 +153,11 @@ int RunDialogue() {
   try {
     status = AskComputeAndReport(input, dataSetName);
   } catch (const std::bad_alloc&) {
-    status = Failure("\nzeli: not enough memory for this data set; nothing more was computed and no report "
+    status = WriteFailure("\nzeli: not enough memory for this data set; nothing more was computed and no report "
                      "was written.");
   }
   if (status == 0 && !std::cout) {
-    status = Failure("zeli: can't write to standard output: the index line may be lost (the report was written).");
+    status = WriteFailure("zeli: can't write to standard output: the index line may be lost (the report was written).");
   }
   PauseForKey();
   return status;

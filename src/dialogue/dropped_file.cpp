@@ -23,12 +23,6 @@ namespace {
 
 constexpr size_t kShownPathBytes = 1024;
 
-int Failure(const std::string& message) {
-  std::cout << std::flush;
-  std::cerr << message << std::endl;
-  return 1;
-}
-
 // Beside the data set: a file dropped from Explorer comes with a working folder of Explorer's
 // choosing, often one the user can't write to or would not look in.
 std::string ReportPathBeside(const std::string& dataSetPath) {
@@ -39,16 +33,16 @@ std::string ReportPathBeside(const std::string& dataSetPath) {
 
 int ReportLoadFailure(const LoadOutcome& load) {
   if (load.openFailure) {
-    return Failure(load.openFailure->Message());
+    return WriteFailure(load.openFailure->Message());
   }
   std::vector<std::string> notes;
   for (const Finding& finding : load.findings) notes.push_back(finding.text);
   WriteWarnings(notes);
   if (load.settingError) {
-    return Failure("zeli: " + load.settingError->problem +
+    return WriteFailure("zeli: " + load.settingError->problem +
                    "; choose the columns on a command line (zeli --help tells how).");
   }
-  return Failure(FormatDataSetErrors(load.errors, load.errorSummary));
+  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
 }
 
 int AnalyseAndReport(const std::string& dataSetPath) {
@@ -62,7 +56,7 @@ int AnalyseAndReport(const std::string& dataSetPath) {
 
   float activityThreshold = 0.0f;
   if (!AskUntilAccepted(kThresholdPrompt, ParseActivityThreshold, activityThreshold)) {
-    return Failure("\nzeli: standard input ended before the activity threshold was given; nothing was computed "
+    return WriteFailure("\nzeli: standard input ended before the activity threshold was given; nothing was computed "
                    "and no report was written.");
   }
   analysis.Place({.progress = TerminalProgressBar()});
@@ -75,11 +69,11 @@ int AnalyseAndReport(const std::string& dataSetPath) {
 
   const std::string reportPath = ReportPathBeside(dataSetPath);
   if (IsSameFile(reportPath, dataSetPath)) {
-    return Failure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
+    return WriteFailure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
                    " would replace the data set itself; the data set is kept. Rename it and try again.");
   }
   if (const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result))); !saved) {
-    return Failure(saved.Error().Message());
+    return WriteFailure(saved.Error().Message());
   }
   WriteReportPlace(reportPath);
   return 0;
@@ -92,7 +86,7 @@ int RunOnDroppedFile(const std::string& dataSetPath) {
   try {
     status = AnalyseAndReport(dataSetPath);
   } catch (const std::bad_alloc&) {
-    status = Failure("zeli: not enough memory for this data set; nothing more was computed and no report was "
+    status = WriteFailure("zeli: not enough memory for this data set; nothing more was computed and no report was "
                      "written.");
   }
   PauseForKey();
