@@ -17,6 +17,9 @@ namespace zeli {
 
 namespace {
 
+// The floats of one tile of distances: a tile in the ring, or a thread's tile by column.
+constexpr int64_t kTileFloats = int64_t{kTileSize} * kTileSize;
+
 // Memory that every thread may use, taken before any thread starts: running out of memory then
 // ends the stage with std::bad_alloc, which can't leave a parallel region.
 hwy::AlignedFreeUniquePtr<float[]> AllocateFloats(int64_t count) {
@@ -224,7 +227,6 @@ class RowSumsInTileOrder {
   }
 
  private:
-  static constexpr int64_t kTileFloats = int64_t{kTileSize} * kTileSize;
   float* Place(int64_t number) { return ring_.get() + (number % ringSize_) * kTileFloats; }
 
   const TileSchedule& schedule_;
@@ -316,7 +318,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   const float* const descriptorMatrix = compounds.descriptors.data();
   if (n <= 0) return {};
   const TileSchedule schedule(n);
-  // A thread beyond the tiles would only hold its row block (64 rows × d floats) idle: few
+  // A thread beyond the tiles would only hold its row block (up to 64 rows × d floats) idle: few
   // compounds with very many descriptors would take memory far beyond their table.
   threadCount = static_cast<int>(std::min<int64_t>(UsableThreadCount(threadCount), schedule.TileCount()));
 
@@ -331,11 +333,10 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
 
   // Per thread: the current row block, descriptor by descriptor, and one tile's distances row
   // by row.
-  const int64_t tileFloats = int64_t{kTileSize} * kTileSize;
   const int32_t rowStride = RowBlockStride(n);
   const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * rowStride;
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
-  hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * tileFloats);
+  hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * kTileFloats);
 
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threadCount)
@@ -343,7 +344,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   {
     const int thread = ThreadNumber();
     float* const rowDescriptors = threadRowBlocks.get() + thread * rowBlockFloats;
-    float* const columnDistances = threadTiles.get() + thread * tileFloats;
+    float* const columnDistances = threadTiles.get() + thread * kTileFloats;
     int32_t rowBlock = 0;
     int32_t transposedRowBlock = -1;
     for (;;) {
@@ -388,7 +389,7 @@ uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCoun
   const uint64_t n = static_cast<uint64_t>(compoundCount);
   const uint64_t threads = static_cast<uint64_t>(UsableThreadCount(threadCount));
   const uint64_t blocks = (n + kTileSize - 1) / kTileSize;
-  const uint64_t tileBytes = uint64_t{kTileSize} * kTileSize * sizeof(float);
+  const uint64_t tileBytes = uint64_t{kTileFloats} * sizeof(float);
   const uint64_t rowSums = blocks * kTileSize * sizeof(float);
   const uint64_t bookkeeping = blocks * (sizeof(int64_t) + sizeof(Milestone));
   const uint64_t ring = static_cast<uint64_t>(RingSize(static_cast<int>(threads))) * (tileBytes + sizeof(int64_t));
