@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -258,26 +259,28 @@ py::bytes ReportWithNumbers(const NativeResult& native, const FloatArray& number
 py::list ReportColumnsOf(const NativeResult& native) {
   const int64_t n = static_cast<int64_t>(native.activities.size());
   const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(n)};
+  // Each column's values in a vector of their own type, copied into an array of its own.
+  const auto valuesOf = [&](const ReportColumn& column, auto field) {
+    std::vector<std::remove_cvref_t<decltype(ReportCell{}.*field)>> values;
+    values.reserve(static_cast<size_t>(n));
+    for (int64_t compound = 0; compound < n; ++compound) {
+      values.push_back(column.value(ReportRow{native.result, native.activities, compound}).*field);
+    }
+    return values;
+  };
   py::list columns;
   for (const ReportColumn& column : ReportColumns()) {
-    std::vector<float> numbers;
-    std::vector<char> letters;
-    std::vector<int64_t> compounds;
-    for (int64_t compound = 0; compound < n; ++compound) {
-      const ReportCell cell = column.value(ReportRow{native.result, native.activities, compound});
-      numbers.push_back(cell.number);
-      letters.push_back(cell.letter);
-      compounds.push_back(cell.compound);
-    }
-    // Arrays of their own (copied from the vectors, which go when this returns).
+    const std::string key(column.key);
     if (column.kind == ReportCell::Kind::kNumber) {
-      columns.append(py::make_tuple(std::string(column.key), "number", py::array_t<float>(shape, numbers.data())));
+      columns.append(
+          py::make_tuple(key, "number", py::array_t<float>(shape, valuesOf(column, &ReportCell::number).data())));
     } else if (column.kind == ReportCell::Kind::kLetter) {
-      columns.append(py::make_tuple(std::string(column.key), "letter",
-                                    py::array(py::dtype("S1"), shape, {py::ssize_t{1}}, letters.data())));
+      const std::vector<char> letters = valuesOf(column, &ReportCell::letter);
+      columns.append(
+          py::make_tuple(key, "letter", py::array(py::dtype("S1"), shape, {py::ssize_t{1}}, letters.data())));
     } else {
       columns.append(
-          py::make_tuple(std::string(column.key), "compound", py::array_t<int64_t>(shape, compounds.data())));
+          py::make_tuple(key, "compound", py::array_t<int64_t>(shape, valuesOf(column, &ReportCell::compound).data())));
     }
   }
   return columns;
