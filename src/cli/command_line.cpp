@@ -70,6 +70,7 @@ const char* OptionOf(Setting setting) {
     case Setting::kDecimalComma: return "--decimal-comma";
     case Setting::kMissing: return "--missing";
     case Setting::kNoHeader: return "--no-header";
+    case Setting::kDescriptor: return "--descriptor";
   }
   return "";
 }
@@ -92,7 +93,8 @@ std::string OptionWords(const Remedy& remedy) {
   switch (remedy.setting) {
     case Setting::kId:
     case Setting::kActivity:
-    case Setting::kExclude: return option + " " + ColumnArgument(remedy);
+    case Setting::kExclude:
+    case Setting::kDescriptor: return option + " " + ColumnArgument(remedy);
     case Setting::kDelimiter:
       return option + " " + ShellWord(DelimiterName(remedy.delimiter));
     case Setting::kDecimalComma: return remedy.decimalComma ? option : std::string();
@@ -136,6 +138,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   std::optional<std::string> id;
   std::optional<std::string> activity;
   std::vector<std::string> excluded;
+  std::vector<std::string> confirmed;
   std::optional<std::string> delimiter;
   bool decimalComma = false;
   bool noHeader = false;
@@ -150,11 +153,16 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_flag("--sweep", request.sweep, "Every distinct activity of the file as a threshold");
   app.add_option("--id", id,
                  "The id column: a 1-based position, or a header name (name:N for a name that is a number); "
-                 "default: the first column of text (asked when numbers stand before it), else the first column");
+                 "default: the column named as an id (CompNo, ID, Name, ...), else the first column of text, "
+                 "else the first column when the activity follows it; otherwise compounds are numbered");
   app.add_option("--activity", activity,
                  "The activity column, as --id; default: the column named as an activity (pIC50, pKi, ...), "
-                 "else the one after the id");
+                 "else the one right after an id in the first column");
   app.add_option("--exclude", excluded, "A column that is not a descriptor, as --id; repeatable")
+      ->expected(1)
+      ->take_all();
+  app.add_option("--descriptor", confirmed,
+                 "A column to keep as a descriptor whatever its name or values suggest, as --id; repeatable")
       ->expected(1)
       ->take_all();
   app.add_flag("--no-header", noHeader, "Line 1 is a record, not a header: columns are chosen by position");
@@ -188,6 +196,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (id) reading.id = ParseColumn("--id", *id);
   if (activity) reading.activity = ParseColumn("--activity", *activity);
   for (const std::string& text : excluded) reading.excluded.push_back(ParseColumn("--exclude", text));
+  for (const std::string& text : confirmed) reading.descriptors.push_back(ParseColumn("--descriptor", text));
   reading.header = !noHeader;
   if (delimiter) {
     reading.delimiter = ParseDelimiter(*delimiter);
@@ -250,11 +259,20 @@ std::string ReasonWords(ColumnReason reason) {
     case ColumnReason::kFirstTextColumn: return "the first column of text";
     case ColumnReason::kTextColumn: return "text";
     case ColumnReason::kRowIndex: return "a row index";
+    case ColumnReason::kIdName: return "named as an id";
+    case ColumnReason::kOtherActivity: return "another activity";
+    case ColumnReason::kMeasurement: return "a measurement, not a descriptor";
+    case ColumnReason::kClassLabel: return "a class label";
+    case ColumnReason::kFollowsActivity: return "its values follow the activity";
+    case ColumnReason::kTrueFalse: return "true/false values";
+    case ColumnReason::kNumbered: return "none: compounds numbered 1 to n in file order";
+    case ColumnReason::kConfirmed: return "confirmed as a descriptor";
   }
   return "";
 }
 
 std::string ColumnWords(const ColumnUse& use) {
+  if (use.column < 0) return "no column";
   std::string text = "column " + std::to_string(use.column + 1);
   if (!use.name.empty()) text += " " + QuoteVisible(use.name, 40);
   return text;

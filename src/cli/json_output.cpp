@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zeli/report/json_writer.h"
+#include "zeli/report/layout_json.h"
 #include "zeli/report/report.h"
 
 namespace zeli {
@@ -61,45 +62,6 @@ void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Close(']');
 }
 
-// {"position": 3, "name": "smiles", "reason": "text"}
-void WriteColumn(JsonWriter& json, const ColumnUse& use) {
-  json.Open('{');
-  json.Key("position");
-  json.Whole(use.column + 1);
-  json.Key("name");
-  json.String(use.name);
-  json.Key("reason");
-  json.String(ColumnReasonName(use.reason));
-  json.Close('}');
-}
-
-// Which columns the run used and why, and how the file was written.
-void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
-  json.Key("layout");
-  json.Open('{');
-  json.Key("id");
-  WriteColumn(json, layout.id);
-  json.Key("activity");
-  WriteColumn(json, layout.activity);
-  json.Key("left_out");
-  json.Open('[');
-  for (const ColumnUse& use : layout.leftOut) WriteColumn(json, use);
-  json.Close(']');
-  json.Key("header");
-  json.Bool(layout.header);
-  json.Key("delimiter");
-  json.String(std::string(1, layout.delimiter));
-  json.Key("delimiter_detected");
-  json.Bool(layout.delimiterDetected);
-  json.Key("decimal_comma");
-  json.Bool(layout.decimalComma);
-  json.Key("decimal_comma_detected");
-  json.Bool(layout.decimalCommaDetected);
-  json.Key("encoding");
-  json.String(TextEncodingName(layout.encoding));
-  json.Close('}');
-}
-
 void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Result& result) {
   json.Key("rows");
   json.Open('[');
@@ -143,7 +105,8 @@ std::string FormatJson(const std::string& fileName, const Analysis& analysis, st
   json.String(dataSet.layout.id.name);
   json.Key("activity_column");
   json.String(dataSet.layout.activity.name);
-  WriteLayout(json, dataSet.layout);
+  json.Key("layout");
+  WriteLayoutJson(json, dataSet.layout);
   json.Strings("descriptor_columns", dataSet.descriptorNames);
   json.Key("dropped");
   json.Open('{');

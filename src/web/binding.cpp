@@ -25,6 +25,7 @@
 #include "zeli/index/activity_classes.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/json_writer.h"
+#include "zeli/report/layout_json.h"
 #include "zeli/report/report.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
@@ -62,6 +63,7 @@ class HeapBytes : public std::streambuf {
 constexpr const char* kIdControl = "Id column";
 constexpr const char* kActivityControl = "Activity column";
 constexpr const char* kLeaveOutControl = "Leave out";
+constexpr const char* kKeepControl = "Keep as descriptors";
 constexpr const char* kDelimiterControl = "Delimiter";
 constexpr const char* kDecimalCommaControl = "Decimal comma";
 constexpr const char* kMissingControl = "Missing values";
@@ -99,6 +101,7 @@ std::string ColumnControl(Setting setting) {
   switch (setting) {
     case Setting::kId: return kIdControl;
     case Setting::kActivity: return kActivityControl;
+    case Setting::kDescriptor: return kKeepControl;
     default: return kLeaveOutControl;
   }
 }
@@ -109,6 +112,7 @@ std::string PageWording(const Remedy& remedy) {
     case Setting::kId:
     case Setting::kActivity:
     case Setting::kExclude:
+    case Setting::kDescriptor:
       if (remedy.column < 0) return "choose another column in " + ColumnControl(remedy.setting);
       return "choose " + ColumnWords(remedy.column, remedy.columnName) + " in " + ColumnControl(remedy.setting);
     case Setting::kDelimiter: return "choose " + DelimiterWords(remedy.delimiter) + " in " + kDelimiterControl;
@@ -131,6 +135,7 @@ std::string SettingSubject(Setting setting) {
     case Setting::kDecimalComma: return "A decimal comma";
     case Setting::kMissing: return std::string(kMissingControl);
     case Setting::kNoHeader: return std::string("Unticking ") + kHeaderControl;
+    case Setting::kDescriptor: return std::string(kKeepControl);
   }
   return {};
 }
@@ -221,24 +226,21 @@ std::string ReasonWords(ColumnReason reason) {
     case ColumnReason::kFirstTextColumn: return "first text column";
     case ColumnReason::kTextColumn: return "text";
     case ColumnReason::kRowIndex: return "row index";
+    case ColumnReason::kIdName: return "by its name";
+    case ColumnReason::kOtherActivity: return "another activity";
+    case ColumnReason::kMeasurement: return "a measurement";
+    case ColumnReason::kClassLabel: return "a class label";
+    case ColumnReason::kFollowsActivity: return "follows the activity";
+    case ColumnReason::kTrueFalse: return "true/false";
+    case ColumnReason::kNumbered: return "numbered 1 to n";
+    case ColumnReason::kConfirmed: return "kept as a descriptor";
   }
   return {};
 }
 
-const char* ReasonKey(ColumnReason reason) {
-  switch (reason) {
-    case ColumnReason::kGiven: return "chosen";
-    case ColumnReason::kPosition: return "place";
-    case ColumnReason::kActivityName: return "name";
-    case ColumnReason::kFirstTextColumn: return "first-text";
-    case ColumnReason::kTextColumn: return "text";
-    case ColumnReason::kRowIndex: return "row-index";
-  }
-  return "";
-}
-
 // "column 2 "name" (first text column)"
 std::string ColumnUseWords(const ColumnUse& use) {
+  if (use.column < 0) return "none (" + ReasonWords(use.reason) + ")";
   std::string text = "column " + std::to_string(use.column + 1);
   if (!use.name.empty()) text += " " + QuoteVisible(use.name, kShownBytes);
   return text + " (" + ReasonWords(use.reason) + ")";
@@ -291,31 +293,9 @@ std::string ReadLine(const DataSetLayout& layout) {
   return text;
 }
 
-void WriteColumnUse(JsonWriter& json, const ColumnUse& use) {
-  json.Open('{');
-  json.Key("column").Whole(use.column);
-  json.Key("name").String(use.name);
-  json.Key("reason").String(ReasonKey(use.reason));
-  json.Close('}');
-}
-
 void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
-  json.Key("layout").Open('{');
-  json.Key("id");
-  WriteColumnUse(json, layout.id);
-  json.Key("activity");
-  WriteColumnUse(json, layout.activity);
-  json.Key("left_out").Open('[');
-  for (const ColumnUse& use : layout.leftOut) WriteColumnUse(json, use);
-  json.Close(']');
-  json.Key("delimiter").String(std::string(1, layout.delimiter));
-  json.Key("delimiter_detected").Bool(layout.delimiterDetected);
-  json.Key("decimal_comma").Bool(layout.decimalComma);
-  json.Key("decimal_comma_detected").Bool(layout.decimalCommaDetected);
-  json.Key("header").Bool(layout.header);
-  json.Key("column_count").Whole(layout.columnCount);
-  json.Key("encoding").String(EncodingName(layout.encoding));
-  json.Close('}');
+  json.Key("layout");
+  WriteLayoutJson(json, layout);
 }
 
 // ---- The command line of the same reading ----------------------------------------------------
@@ -325,10 +305,17 @@ void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
 // file as the page did whatever the command line would infer. One word each: the page quotes them
 // for the shell it shows.
 std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, MissingValues missing) {
-  std::vector<std::string> words = {"--id", std::to_string(layout.id.column + 1), "--activity",
-                                    std::to_string(layout.activity.column + 1)};
+  std::vector<std::string> words;
+  // Compounds numbered for want of an id column: the command line numbers them by the same rule.
+  if (layout.id.column >= 0) words = {"--id", std::to_string(layout.id.column + 1)};
+  words.push_back("--activity");
+  words.push_back(std::to_string(layout.activity.column + 1));
   for (const ColumnUse& use : layout.leftOut) {
     words.push_back("--exclude");
+    words.push_back(std::to_string(use.column + 1));
+  }
+  for (const ColumnUse& use : layout.confirmed) {
+    words.push_back("--descriptor");
     words.push_back(std::to_string(use.column + 1));
   }
   if (layout.delimiter != ',') {
@@ -382,6 +369,7 @@ const char* ControlKey(Setting setting) {
     case Setting::kDecimalComma: return "decimal-comma";
     case Setting::kMissing: return "missing";
     case Setting::kNoHeader: return "header";
+    case Setting::kDescriptor: return "keep-columns";
   }
   return "";
 }

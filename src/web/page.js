@@ -195,8 +195,8 @@ function excludedChoices() {
 // The selects show the columns the reading used; those it chose itself are marked as inferred.
 function showLayout(layout) {
   const show = (select, use) => {
-    if (use.reason === 'chosen') return;
-    select.value = String(use.column + 1);
+    if (use.reason === 'given' || use.position === null) return;
+    select.value = String(use.position);
     select.dataset.inferred = select.value;
   };
   show(ui.idColumn, layout.id);
@@ -206,10 +206,10 @@ function showLayout(layout) {
     delete option.dataset.inferred;
   });
   layout.left_out.forEach((use) => {
-    const option = ui.exclude.options[use.column];
+    const option = ui.exclude.options[use.position - 1];
     if (!option) return;
     option.selected = true;
-    if (use.reason !== 'chosen') option.dataset.inferred = '1';
+    if (use.reason !== 'given') option.dataset.inferred = '1';
   });
   const automatic = (select, text) => { select.options[0].textContent = 'automatic' + text; };
   automatic(ui.delimiter, layout.delimiter_detected ? ': ' + delimiterName(layout.delimiter) : '');
@@ -756,7 +756,7 @@ function axisData() {
 
 function activityName() {
   const use = loaded.layout.activity;
-  return use.name || 'activity (column ' + (use.column + 1) + ')';
+  return use.name || 'activity (column ' + use.position + ')';
 }
 
 function describeCompound(k) {

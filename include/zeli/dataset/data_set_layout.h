@@ -19,9 +19,17 @@ enum class ColumnReason : uint8_t {
   kFirstTextColumn,  // the first column that holds text in every record: the id
   kTextColumn,       // text in every record, so no descriptor: left out
   kRowIndex,         // an unnamed first column counting the records (0 … n−1 or 1 … n): left out
+  kIdName,           // its header names an id (CompNo, Compound ID, molregno, Name, Unnamed: 0, ...)
+  kOtherActivity,    // its header names an activity, and another column is the activity: left out
+  kMeasurement,      // its header names a measurement, not a descriptor (IC50, Ki, nM, ligand efficiency): left out
+  kClassLabel,       // its header names a class or a split (class, active, set, split): left out
+  kFollowsActivity,  // its values rise or fall with the activity in every record (a copy, IC50 in nM): left out
+  kTrueFalse,        // true and false values (a data frame's bool column): left out
+  kNumbered,         // no column can be the id: the compounds are numbered 1 … n in file order
+  kConfirmed,        // a setting confirmed it as a descriptor
 };
 
-// "given", "position", "activity name", "first text column", "text", "row index": the one
+// "given", "position", "activity name", "first text column", "text", "row index", ...: the one
 // spelling of a reason in every front's data (JSON, Python), which each words for people.
 inline const char* ColumnReasonName(ColumnReason reason) {
   switch (reason) {
@@ -31,12 +39,20 @@ inline const char* ColumnReasonName(ColumnReason reason) {
     case ColumnReason::kFirstTextColumn: return "first text column";
     case ColumnReason::kTextColumn: return "text";
     case ColumnReason::kRowIndex: return "row index";
+    case ColumnReason::kIdName: return "id name";
+    case ColumnReason::kOtherActivity: return "another activity";
+    case ColumnReason::kMeasurement: return "measurement";
+    case ColumnReason::kClassLabel: return "class label";
+    case ColumnReason::kFollowsActivity: return "follows the activity";
+    case ColumnReason::kTrueFalse: return "true/false";
+    case ColumnReason::kNumbered: return "numbered";
+    case ColumnReason::kConfirmed: return "confirmed";
   }
   return "given";
 }
 
 struct ColumnUse {
-  int64_t column = 0;  // 0-based
+  int64_t column = 0;  // 0-based; -1 for an id that no column gives (kNumbered, or a frame's index)
   std::string name;    // the header's name, as read; empty without a header
   ColumnReason reason = ColumnReason::kGiven;
 };
@@ -65,7 +81,8 @@ struct DataSetLayout {
   TextList columnNames;  // the header's, unquoted and trimmed; empty without one
   ColumnUse id;
   ColumnUse activity;
-  std::vector<ColumnUse> leftOut;  // given, text and row-index columns, in file order
+  std::vector<ColumnUse> leftOut;  // every column that is neither the id, the activity nor a descriptor, in file order
+  std::vector<ColumnUse> confirmed;  // descriptors kept by a setting whatever their name or values suggest
   int64_t compoundCount = 0;
   int64_t descriptorCount = 0;  // after columns with missing values were dropped, if asked
 };

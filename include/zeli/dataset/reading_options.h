@@ -61,6 +61,9 @@ struct DelimitedOptions {
   std::optional<ColumnChoice> id = {};   // unset: the first column of text, else the first column
   std::optional<ColumnChoice> activity = {};  // unset: the column named as an activity, else the second
   std::vector<ColumnChoice> excluded = {};  // the descriptors are every column not chosen or left out
+  // Columns confirmed as descriptors: kept whatever their name or values suggest (a count named
+  // "ID_count", whole numbers that happen to rise from record to record).
+  std::vector<ColumnChoice> descriptors = {};
   std::optional<char> delimiter = {};    // unset: ',', ';' or tab, whichever line 1 holds most of
   std::optional<bool> decimalComma = {};  // unset: recognised in files delimited by ';' or tab
   MissingValues missing = MissingValues::Error;
@@ -68,13 +71,13 @@ struct DelimitedOptions {
 };
 
 // Which setting a refusal or a remedy is about, for a front to word as its own control.
-enum class Setting : uint8_t { kId, kActivity, kExclude, kDelimiter, kDecimalComma, kMissing, kNoHeader };
+enum class Setting : uint8_t { kId, kActivity, kExclude, kDelimiter, kDecimalComma, kMissing, kNoHeader, kDescriptor };
 
 // A way out that a front offers in its own terms: the command line as an option, Python as a
 // keyword argument, the page as a control. `column` is 0-based, with its header name.
 struct Remedy {
   Setting setting = Setting::kExclude;
-  int64_t column = -1;      // kId, kActivity, kExclude
+  int64_t column = -1;      // kId, kActivity, kExclude, kDescriptor
   std::string columnName;   // the header's name of `column`; may be empty
   char delimiter = ',';     // kDelimiter
   bool decimalComma = true;  // kDecimalComma: the value to set

@@ -48,6 +48,11 @@ class JsonWriter {
     text_ += std::to_string(value);
     return *this;
   }
+  JsonWriter& Null() {
+    Separate();
+    text_ += "null";
+    return *this;
+  }
   JsonWriter& Bool(bool value) {
     Separate();
     text_ += value ? "true" : "false";

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "zeli/dataset/column_evidence.h"
 #include "zeli/dataset/number_text.h"
 #include "zeli/dataset/visible_text.h"
 
@@ -124,89 +125,142 @@ std::optional<SettingError> FindColumn(const TextList& names, Setting setting,
 
 bool Free(const Columns& columns, size_t column) { return columns.roles[column] == Role::kDescriptor; }
 
-// The id the settings leave open: the first column of text, else the first column that is not a
-// row index (the dialogue's layout: id, activity, descriptors). A column of numbers before the
-// first column of text may be the ids as well ("CompNo,SMILES,pIC50"): taken for a descriptor, it
-// would change the index without a word, so the choice is the caller's.
-std::optional<SettingError> AssignId(const TextList& names, Columns& columns) {
-  for (size_t k = 0; k < names.size(); ++k) {
-    if (columns.roles[k] == Role::kText) {
-      for (size_t before = 0; before < k; ++before) {
-        if (!Free(columns, before)) continue;
-        return Refusal(Setting::kId, std::nullopt,
-                       "is not given, and " + ColumnShown(names, static_cast<int64_t>(k)) +
-                           ", the first column of text, has " + ColumnShown(names, static_cast<int64_t>(before)) +
-                           " before it, which may hold the ids as numbers; choose the id",
-                       {ColumnRemedy(Setting::kId, names, static_cast<int64_t>(before),
-                                     "takes " + ColumnShown(names, static_cast<int64_t>(before))),
-                        ColumnRemedy(Setting::kId, names, static_cast<int64_t>(k),
-                                     "takes " + ColumnShown(names, static_cast<int64_t>(k)))});
-      }
-      columns.roles[k] = Role::kId;
-      columns.reasons[k] = ColumnReason::kFirstTextColumn;
-      columns.id = static_cast<int64_t>(k);
-      return std::nullopt;
-    }
-  }
-  for (size_t k = 0; k < names.size(); ++k) {
-    if (Free(columns, k)) {
-      columns.roles[k] = Role::kId;
-      columns.reasons[k] = ColumnReason::kPosition;
-      columns.id = static_cast<int64_t>(k);
-      return std::nullopt;
-    }
-  }
-  return Refusal(Setting::kId, std::nullopt, "can't be found: every column is chosen or left out");
+// Free, and not confirmed as a descriptor by a setting: the rules may still give it another role.
+bool Open(const Columns& columns, size_t column) {
+  return Free(columns, column) && columns.reasons[column] != ColumnReason::kConfirmed;
 }
 
-// The activity the settings leave open: the one column named as an activity; else, when the id
-// stands first, the column after it. Anything else is refused rather than guessed.
-std::optional<SettingError> AssignActivity(const TextList& names, Columns& columns) {
+void Give(Columns& columns, size_t column, Role role, ColumnReason reason) {
+  columns.roles[column] = role;
+  columns.reasons[column] = reason;
+  if (role == Role::kId) columns.id = static_cast<int64_t>(column);
+  if (role == Role::kActivity) columns.activity = static_cast<int64_t>(column);
+}
+
+// The first column that is neither a row index nor left out by a setting: where the dialogue's
+// layout has its id.
+size_t FirstPlace(const Columns& columns) {
+  size_t k = 0;
+  while (k < columns.roles.size() && (columns.roles[k] == Role::kRowIndex ||
+                                      (columns.roles[k] == Role::kExcluded && columns.reasons[k] == ColumnReason::kGiven))) {
+    ++k;
+  }
+  return k;
+}
+
+// The activity the settings leave open: the one column named as an activity. Several are refused
+// rather than guessed; none is settled with the id (AssignIdAndActivity).
+std::optional<SettingError> AssignNamedActivity(const TextList& names, const std::vector<NameSays>& says,
+                                                Columns& columns) {
   std::vector<size_t> named;
   for (size_t k = 0; k < names.size(); ++k) {
-    if (Free(columns, k) && NamesAnActivity(names[k])) named.push_back(k);
+    if (says[k] == NameSays::kActivity && (Open(columns, k) || columns.roles[k] == Role::kText)) named.push_back(k);
   }
-  const auto choose = [&](size_t column, ColumnReason reason) {
-    columns.roles[column] = Role::kActivity;
-    columns.reasons[column] = reason;
-    columns.activity = static_cast<int64_t>(column);
+  if (named.size() == 1) {
+    Give(columns, named[0], Role::kActivity, ColumnReason::kActivityName);
     return std::nullopt;
-  };
-  if (named.size() == 1) return choose(named[0], ColumnReason::kActivityName);
-  if (named.size() > 1) {
-    std::string list;
-    std::vector<Remedy> remedies;
-    for (size_t k = 0; k < named.size(); ++k) {
-      if (k > 0) list += ", ";
-      list += ColumnShown(names, static_cast<int64_t>(named[k]));
-      if (k < 3) remedies.push_back(ColumnRemedy(Setting::kActivity, names, static_cast<int64_t>(named[k]), "chooses " + ColumnShown(names, static_cast<int64_t>(named[k]))));
-    }
-    return Refusal(Setting::kActivity, std::nullopt,
-                   "is not given, and " + std::to_string(named.size()) +
-                       " columns are named as activities: " + list + "; choose one (the others can be left out)",
-                   remedies);
   }
-  bool idFirst = true;
-  for (int64_t k = 0; k < columns.id; ++k) {
-    const Role role = columns.roles[static_cast<size_t>(k)];
-    idFirst = idFirst && (role == Role::kRowIndex || role == Role::kExcluded);
-  }
-  if (idFirst) {
-    for (size_t k = static_cast<size_t>(columns.id) + 1; k < names.size(); ++k) {
-      if (Free(columns, k)) return choose(k, ColumnReason::kPosition);
-      if (columns.roles[k] != Role::kText && columns.roles[k] != Role::kExcluded) break;
-    }
-  }
+  if (named.empty()) return std::nullopt;
+  std::string list;
   std::vector<Remedy> remedies;
-  for (size_t k = 0; k < names.size() && remedies.size() < 2; ++k) {
-    if (Free(columns, k)) remedies.push_back(ColumnRemedy(Setting::kActivity, names, static_cast<int64_t>(k), "chooses " + ColumnShown(names, static_cast<int64_t>(k))));
+  for (size_t k = 0; k < named.size(); ++k) {
+    if (k > 0) list += ", ";
+    list += ColumnShown(names, static_cast<int64_t>(named[k]));
+    remedies.push_back(ColumnRemedy(Setting::kActivity, names, static_cast<int64_t>(named[k]),
+                                    "chooses " + ColumnShown(names, static_cast<int64_t>(named[k]))));
   }
-  const std::string idFollowed = columns.id < 0 ? "no column of numbers is left for it"
-                                                 : "the id, " + ColumnShown(names, columns.id) +
-                                                       ", is not followed by a column of numbers";
   return Refusal(Setting::kActivity, std::nullopt,
-                 "is not given, no column's name says it holds activities (such as pIC50 or Activity), and " +
-                     idFollowed + "; choose it",
+                 "is not given, and " + std::to_string(named.size()) + " columns are named as activities: " + list +
+                     "; choose one (the others are then left out)",
+                 remedies);
+}
+
+// Columns whose names say what they are, other than the activity and the id: left out.
+void LeaveOutByName(const std::vector<NameSays>& says, Columns& columns) {
+  for (size_t k = 0; k < says.size(); ++k) {
+    if (!Open(columns, k)) continue;
+    switch (says[k]) {
+      case NameSays::kActivity: Give(columns, k, Role::kExcluded, ColumnReason::kOtherActivity); break;
+      case NameSays::kMeasurement: Give(columns, k, Role::kExcluded, ColumnReason::kMeasurement); break;
+      case NameSays::kClassLabel: Give(columns, k, Role::kExcluded, ColumnReason::kClassLabel); break;
+      default: break;
+    }
+  }
+}
+
+// The id the settings leave open: the first column named as an id, else the first column of
+// text. Other columns named as ids are left out.
+void AssignIdByEvidence(const std::vector<NameSays>& says, bool idOpen, Columns& columns) {
+  for (size_t k = 0; k < says.size(); ++k) {
+    if (says[k] != NameSays::kId || !(Open(columns, k) || columns.roles[k] == Role::kText)) continue;
+    if (idOpen && columns.id < 0) {
+      Give(columns, k, Role::kId, ColumnReason::kIdName);
+    } else if (Open(columns, k)) {
+      Give(columns, k, Role::kExcluded, ColumnReason::kIdName);
+    }
+  }
+  if (!idOpen || columns.id >= 0) return;
+  for (size_t k = 0; k < says.size(); ++k) {
+    if (columns.roles[k] == Role::kText) {
+      Give(columns, k, Role::kId, ColumnReason::kFirstTextColumn);
+      return;
+    }
+  }
+}
+
+// What is still open is settled by the dialogue's layout alone: the id first, the activity right
+// after it, then the descriptors, with no name anywhere saying otherwise. A column whose name a
+// descriptor program gives is no activity by its place.
+std::optional<SettingError> AssignByPlace(const TextList& names, const std::vector<NameSays>& says, bool idOpen,
+                                          bool idApart, Columns& columns) {
+  const bool activityOpen = columns.activity < 0;
+  if (!idOpen && !activityOpen) return std::nullopt;
+  const size_t first = FirstPlace(columns);
+  if (idOpen && columns.id < 0) {
+    // The id by its place only where the activity follows it: "CompNo,pIC50,...", or the
+    // dialogue's own file. Otherwise no column is the id and the compounds are numbered.
+    const bool activityNext = activityOpen ? first + 1 < names.size() && Open(columns, first + 1)
+                                           : columns.activity == static_cast<int64_t>(first + 1);
+    if (first < names.size() && Open(columns, first) && activityNext && says[first] != NameSays::kDescriptor) {
+      Give(columns, first, Role::kId, ColumnReason::kPosition);
+    }
+  }
+  if (!activityOpen) return std::nullopt;
+  // Ids that come with the compounds (a data frame's index) stand before the first column.
+  const size_t next = idApart ? first : columns.id >= 0 ? static_cast<size_t>(columns.id) + 1 : names.size();
+  const bool idInPlace = idApart || (columns.id >= 0 && static_cast<size_t>(columns.id) == first);
+  if (idInPlace && next < names.size() && Open(columns, next) && says[next] == NameSays::kNothing) {
+    Give(columns, next, Role::kActivity, ColumnReason::kPosition);
+    return std::nullopt;
+  }
+  // The candidates: the column after the id and the last column, where activities mostly stand.
+  std::vector<Remedy> remedies;
+  const auto offer = [&](size_t k) {
+    if (k >= names.size() || !Open(columns, k)) return;
+    for (const Remedy& remedy : remedies) {
+      if (remedy.column == static_cast<int64_t>(k)) return;
+    }
+    remedies.push_back(ColumnRemedy(Setting::kActivity, names, static_cast<int64_t>(k),
+                                    "chooses " + ColumnShown(names, static_cast<int64_t>(k))));
+  };
+  offer(idInPlace ? next : first);
+  for (size_t k = names.size(); k-- > 0;) {
+    if (Open(columns, k)) {
+      offer(k);
+      break;
+    }
+  }
+  std::string why;
+  if (!idInPlace) {
+    why = "the columns are not in the order id, activity, descriptors";
+  } else if (next < names.size() && says[next] == NameSays::kDescriptor) {
+    why = ColumnShown(names, static_cast<int64_t>(next)) + ", after the id, is named as a descriptor";
+  } else {
+    why = "the id, " + ColumnShown(names, columns.id) + ", is not followed by a column of numbers";
+  }
+  return Refusal(Setting::kActivity, std::nullopt,
+                 "is not given, no column's name says it holds activities (such as pIC50 or Activity), and " + why +
+                     "; choose it",
                  remedies);
 }
 
@@ -235,18 +289,7 @@ std::string ColumnShown(const TextList& names, int64_t column) {
   return text;
 }
 
-bool NamesAnActivity(std::string_view name) {
-  // Letters and digits only, in lower case: "pIC50", "p_IC50", "pchembl_value", "p[Activity]".
-  std::string key;
-  for (const char c : name) {
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) key += c;
-    if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
-  }
-  static constexpr std::array<std::string_view, 14> kActivityNames = {
-      "pic50", "pki", "pkd", "pkb", "pec50", "pac50", "pxc50", "ppotency", "pactivity",
-      "pchemblvalue", "pchembl", "activity", "bioactivity", "pic50value"};
-  return std::find(kActivityNames.begin(), kActivityNames.end(), key) != kActivityNames.end();
-}
+bool NamesAnActivity(std::string_view name) { return WhatNameSays(name) == NameSays::kActivity; }
 
 std::optional<SettingError> CheckDelimiterSettings(const DelimitedOptions& options) {
   if (options.delimiter == '"') {
@@ -311,6 +354,17 @@ std::optional<SettingError> ResolveChoices(const TextList& names, const Delimite
     }
     chosen.excluded.push_back(column);
   }
+  for (const ColumnChoice& kept : options.descriptors) {
+    if (auto refusal = FindColumn(names, Setting::kDescriptor, kept, options, column)) return refusal;
+    const bool left = std::find(chosen.excluded.begin(), chosen.excluded.end(), column) != chosen.excluded.end();
+    if (column == chosen.id || column == chosen.activity || left) {
+      return Refusal(Setting::kDescriptor, kept,
+                     "names " + ColumnShown(names, column) + ", which is chosen as the " +
+                         (left ? std::string("column to leave out") : column == chosen.id ? "id" : "activity") +
+                         " too; a column plays one part");
+    }
+    chosen.descriptors.push_back(column);
+  }
   return std::nullopt;
 }
 
@@ -319,22 +373,15 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   const size_t count = names.size();
   columns.roles.assign(count, Role::kDescriptor);
   columns.reasons.assign(count, ColumnReason::kPosition);
-  const auto give = [&](int64_t column, Role role) {
-    columns.roles[static_cast<size_t>(column)] = role;
-    columns.reasons[static_cast<size_t>(column)] = ColumnReason::kGiven;
-  };
-  if (chosen.id) {
-    give(*chosen.id, Role::kId);
-    columns.id = *chosen.id;
-  }
-  if (chosen.activity) {
-    give(*chosen.activity, Role::kActivity);
-    columns.activity = *chosen.activity;
-  }
-  for (const int64_t excluded : chosen.excluded) give(excluded, Role::kExcluded);
+  columns.id = -1;
+  columns.activity = -1;
+  if (chosen.id) Give(columns, static_cast<size_t>(*chosen.id), Role::kId, ColumnReason::kGiven);
+  if (chosen.activity) Give(columns, static_cast<size_t>(*chosen.activity), Role::kActivity, ColumnReason::kGiven);
+  for (const int64_t excluded : chosen.excluded) Give(columns, static_cast<size_t>(excluded), Role::kExcluded, ColumnReason::kGiven);
+  for (const int64_t kept : chosen.descriptors) columns.reasons[static_cast<size_t>(kept)] = ColumnReason::kConfirmed;
 
   // A data frame written with its index: an unnamed first column that counts the records.
-  if (header && count > 1 && names[0].empty() && Free(columns, 0) && first.kinds[0] == CellKind::kNumber) {
+  if (header && count > 1 && names[0].empty() && Open(columns, 0) && first.kinds[0] == CellKind::kNumber) {
     const float start = first.values[0];
     if (start != 0.0f && start != 1.0f) {
       return Refusal(Setting::kExclude, std::nullopt,
@@ -344,33 +391,64 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
                      {ColumnRemedy(Setting::kExclude, names, 0, "leaves it out"),
                       ColumnRemedy(Setting::kId, names, 0, "takes it as the ids")});
     }
-    columns.roles[0] = Role::kRowIndex;
-    columns.reasons[0] = ColumnReason::kRowIndex;
+    Give(columns, 0, Role::kRowIndex, ColumnReason::kRowIndex);
     columns.rowIndexBase = start;
+  }
+  // What each header name says; nothing without a header.
+  std::vector<NameSays> says(count, NameSays::kNothing);
+  if (header) {
+    for (size_t k = 0; k < count; ++k) says[k] = WhatNameSays(names[k]);
   }
   for (size_t k = 0; k < count; ++k) {
     // A column named as the activity stays a candidate for it whatever its first field holds: a
     // field such as "6,5" there is the activity's error, not a sign of a column of text.
-    const bool activityCandidate = !chosen.activity && NamesAnActivity(names[k]);
-    if (Free(columns, k) && first.kinds[k] == CellKind::kText && !activityCandidate) {
-      columns.roles[k] = Role::kText;
-      columns.reasons[k] = ColumnReason::kTextColumn;
+    const bool activityCandidate = !chosen.activity && says[k] == NameSays::kActivity;
+    if (Open(columns, k) && first.kinds[k] == CellKind::kText && !activityCandidate) {
+      Give(columns, k, Role::kText, ColumnReason::kTextColumn);
     }
   }
-  if (chosen.idApart) {
-    columns.id = -1;
-  } else if (!chosen.id) {
-    if (auto refusal = AssignId(names, columns)) return refusal;
-  }
   if (!chosen.activity) {
-    if (auto refusal = AssignActivity(names, columns)) return refusal;
+    if (auto refusal = AssignNamedActivity(names, says, columns)) return refusal;
   }
+  LeaveOutByName(says, columns);
+  const bool idOpen = !chosen.id && !chosen.idApart;
+  AssignIdByEvidence(says, idOpen, columns);
+  if (auto refusal = AssignByPlace(names, says, idOpen, chosen.idApart, columns)) return refusal;
   columns.slots.assign(count, -1);
   columns.descriptorCount = 0;
   for (size_t k = 0; k < count; ++k) {
     if (columns.roles[k] == Role::kDescriptor) columns.slots[k] = static_cast<int32_t>(columns.descriptorCount++);
   }
   return std::nullopt;
+}
+
+ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descriptorColumns,
+                         std::span<const ValueEvidence> evidence, const Columns& columns) {
+  ValueVerdict verdict;
+  for (size_t k = 0; k < descriptorColumns.size(); ++k) {
+    const int64_t column = descriptorColumns[k];
+    if (columns.reasons[static_cast<size_t>(column)] == ColumnReason::kConfirmed) continue;
+    const ValueEvidence& found = evidence[k];
+    if (found.says == ValuesSay::kFollowActivity) {
+      verdict.leaving.push_back(k);
+      continue;
+    }
+    if (found.says == ValuesSay::kNothing || verdict.refusal) continue;
+    const std::string shown = ColumnShown(names, column);
+    std::string why = found.says == ValuesSay::kCountRecords
+                          ? "its values are whole numbers that rise from record to record, as compound numbers do"
+                          : "its values go with the activity's (correlation " + ShortestText(static_cast<float>(found.correlation)) +
+                                "), as a measure derived from the activity does";
+    std::vector<Remedy> remedies = {ColumnRemedy(Setting::kExclude, names, column, "leaves it out"),
+                                    ColumnRemedy(Setting::kDescriptor, names, column, "keeps it as a descriptor")};
+    const ColumnReason idReason = columns.id >= 0 ? columns.reasons[static_cast<size_t>(columns.id)] : ColumnReason::kNumbered;
+    if (found.says == ValuesSay::kCountRecords && (idReason == ColumnReason::kPosition || columns.id < 0)) {
+      remedies.push_back(ColumnRemedy(Setting::kId, names, column, "takes it as the ids"));
+    }
+    verdict.refusal = Refusal(Setting::kExclude, std::nullopt,
+                              "or a confirmation as a descriptor is needed for " + shown + ": " + why, std::move(remedies));
+  }
+  return verdict;
 }
 
 }  // namespace zeli::delimited

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include <span>
+
+#include "zeli/dataset/column_evidence.h"
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reading_options.h"
 
@@ -30,8 +33,8 @@ struct Columns {
   std::vector<Role> roles;            // one per header column
   std::vector<ColumnReason> reasons;  // why each column plays its role
   std::vector<int32_t> slots;         // each descriptor column's place in a row of descriptors, else -1
-  int64_t id = 0;                     // 0-based
-  int64_t activity = 0;
+  int64_t id = -1;                    // 0-based; -1 when no column is the id (the compounds are numbered)
+  int64_t activity = -1;
   int64_t descriptorCount = 0;
   float rowIndexBase = 0.0f;  // the row index's value in the first record: 0 or 1
 };
@@ -41,6 +44,7 @@ struct Chosen {
   std::optional<int64_t> id;
   std::optional<int64_t> activity;
   std::vector<int64_t> excluded;
+  std::vector<int64_t> descriptors;  // confirmed as descriptors whatever their names or values say
   // The ids come with the compounds rather than from a column (a data frame's index): no column
   // is taken as the id, and `Columns::id` stays -1.
   bool idApart = false;
@@ -64,6 +68,17 @@ bool NamesAnActivity(std::string_view name);
 // no column left for the activity).
 std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& chosen,
                                         const FirstRecord& first, bool header, Columns& columns);
+
+// What the descriptor columns' values say, once every record is read: which descriptors leave
+// (their values follow the activity), or a refusal naming the first column whose values suggest
+// another role without making it plain (compound numbers, a measure that tracks the activity).
+// `descriptorColumns` are the descriptors' columns (0-based), `evidence` one per descriptor.
+struct ValueVerdict {
+  std::vector<size_t> leaving;  // indices into descriptorColumns, ascending
+  std::optional<SettingError> refusal;
+};
+ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descriptorColumns,
+                         std::span<const ValueEvidence> evidence, const Columns& columns);
 
 // The way out that picks `column` (0-based) for `setting`, with its header name.
 Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect);

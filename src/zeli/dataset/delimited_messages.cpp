@@ -248,6 +248,28 @@ DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records) {
   return error;
 }
 
+DataSetError NoDescriptorsError(const std::string& fileName, const DataSetLayout& layout, size_t droppedColumns) {
+  constexpr size_t kMostNamed = 8;
+  std::string why;
+  for (size_t k = 0; k < layout.leftOut.size() && k < kMostNamed; ++k) {
+    const ColumnUse& use = layout.leftOut[k];
+    why += (k == 0 ? "" : ", ") + std::string("column ") + std::to_string(use.column + 1) +
+           (use.name.empty() ? "" : " (" + QuoteVisible(use.name, 40) + ")") + ": " + ColumnReasonName(use.reason);
+  }
+  if (layout.leftOut.size() > kMostNamed) why += ", and " + std::to_string(layout.leftOut.size() - kMostNamed) + " more";
+  std::string statement = "no column is left as a descriptor";
+  if (droppedColumns > 0) statement += ": " + std::to_string(droppedColumns) + " dropped for missing values";
+  if (!why.empty()) statement += (droppedColumns > 0 ? "; left out " : ": left out ") + why;
+  DataSetError error = Statement(fileName, statement + ". The index needs at least one descriptor.");
+  for (const ColumnUse& use : layout.leftOut) {
+    if (error.remedies.size() == 3) break;
+    if (use.reason != ColumnReason::kGiven && use.reason != ColumnReason::kTextColumn && use.reason != ColumnReason::kRowIndex) {
+      error.remedies.push_back(Remedy::Column(Setting::kDescriptor, use.column, use.name, "keeps it as a descriptor"));
+    }
+  }
+  return error;
+}
+
 void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
   if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);
   Counts& counts = columns_[column][static_cast<size_t>(problem)];

@@ -64,6 +64,9 @@ DataSetError CarriageReturnLineEndsError(const std::string& fileName);
 DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds);
 DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns);
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records);
+// No column is left as a descriptor: why each was left out, so that the index is never computed
+// on nothing.
+DataSetError NoDescriptorsError(const std::string& fileName, const DataSetLayout& layout, size_t droppedColumns);
 
 // Every error counted, for the summary lines.
 class ErrorTally {

@@ -194,6 +194,25 @@ bool CountsColumns(const TextList& names) {
   return true;
 }
 
+// The table without the descriptors marked in `leaves`, in the same order otherwise.
+CompoundTable WithoutDescriptors(const CompoundTable& table, const std::vector<bool>& leaves) {
+  const int64_t n = table.CompoundCount();
+  const int64_t d = table.DescriptorCount();
+  const int64_t kept = static_cast<int64_t>(std::count(leaves.begin(), leaves.end(), false));
+  FloatStorage numbers(table.CompoundNumbers().begin(), table.CompoundNumbers().end());
+  FloatStorage activities(table.Activities().begin(), table.Activities().end());
+  FloatStorage descriptors;
+  descriptors.reserve(static_cast<size_t>(n * kept));
+  const std::span<const float> all = table.Descriptors();
+  for (int64_t row = 0; row < n; ++row) {
+    for (int64_t column = 0; column < d; ++column) {
+      if (!leaves[static_cast<size_t>(column)]) descriptors.push_back(all[static_cast<size_t>(row * d + column)]);
+    }
+  }
+  return CompoundTable(static_cast<int32_t>(n), static_cast<int32_t>(kept), std::move(numbers), std::move(activities),
+                       std::move(descriptors));
+}
+
 // Bytes of line 1 looked at to tell its delimiter.
 constexpr size_t kDelimiterSniffBytes = size_t{1} << 20;
 
@@ -541,6 +560,8 @@ class Reader {
       stopped_ = true;
       return;
     }
+    // Without an id column the compounds are numbered in file order, as the dialogue's are.
+    if (columns_.id < 0) id_ = std::to_string(compounds_ + 1);
     store_->CommitRow(IdNumber(id_), activity_);
     ids_.push_back(std::move(id_));  // moved: an id may be as long as the file
     for (const int32_t slot : missingSlots_) hasMissing_[static_cast<size_t>(slot)] = true;
@@ -610,8 +631,48 @@ class Reader {
       outcome.errors = std::move(errors_);
       return outcome;
     }
-    outcome.dataSet = DataSet(outcome.warnings);
+    DelimitedDataSet data = DataSet(outcome.warnings);
+    if (std::optional<SettingError> refusal = LeaveOutByValues(data)) {
+      outcome.settingError = std::move(refusal);
+      return outcome;
+    }
+    if (data.layout.descriptorCount == 0) {
+      outcome.errors.push_back(NoDescriptorsError(fileName_, data.layout, data.dropped.columns.size()));
+      return outcome;
+    }
+    outcome.dataSet = std::move(data);
     return outcome;
+  }
+
+  // What the descriptors' values say over every record: columns that follow the activity leave
+  // (the layout says so), and values that only suggest another role refuse the reading.
+  std::optional<SettingError> LeaveOutByValues(DelimitedDataSet& data) const {
+    const CompoundTable& table = data.table;
+    const std::vector<ValueEvidence> evidence =
+        ExamineValues(table.Activities(), table.Descriptors(), table.DescriptorCount());
+    ValueVerdict verdict = JudgeValues(names_, data.descriptorColumns, evidence, columns_);
+    if (verdict.refusal) return std::move(verdict.refusal);
+    if (verdict.leaving.empty()) return std::nullopt;
+    std::vector<bool> leaves(data.descriptorColumns.size(), false);
+    for (const size_t k : verdict.leaving) leaves[k] = true;
+    data.table = WithoutDescriptors(table, leaves);
+    TextList names;
+    std::vector<int64_t> columns;
+    for (size_t k = 0; k < leaves.size(); ++k) {
+      const int64_t column = data.descriptorColumns[k];
+      if (leaves[k]) {
+        data.layout.leftOut.push_back({column, std::string(names_[static_cast<size_t>(column)]), ColumnReason::kFollowsActivity});
+      } else {
+        names.push_back(data.descriptorNames[k]);
+        columns.push_back(column);
+      }
+    }
+    std::sort(data.layout.leftOut.begin(), data.layout.leftOut.end(),
+              [](const ColumnUse& a, const ColumnUse& b) { return a.column < b.column; });
+    data.descriptorNames = std::move(names);
+    data.descriptorColumns = std::move(columns);
+    data.layout.descriptorCount = data.table.DescriptorCount();
+    return std::nullopt;
   }
 
   DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
@@ -652,7 +713,9 @@ class Reader {
     const auto use = [&](size_t column) {
       return ColumnUse{static_cast<int64_t>(column), std::string(names_[column]), columns_.reasons[column]};
     };
+    if (columns_.id < 0) layout.id = {-1, {}, ColumnReason::kNumbered};
     for (size_t column = 0; column < names_.size(); ++column) {
+      if (columns_.reasons[column] == ColumnReason::kConfirmed) layout.confirmed.push_back(use(column));
       switch (columns_.roles[column]) {
         case Role::kId: layout.id = use(column); break;
         case Role::kActivity: layout.activity = use(column); break;
