@@ -17,6 +17,7 @@
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/file_path.h"
 #include "zeli/dataset/visible_text.h"
+#include "zeli/report/json_writer.h"
 #include "zeli/report/report.h"
 #include "zeli/version.h"
 
@@ -87,21 +88,29 @@ std::string ColumnArgument(const Remedy& remedy) {
   return ColumnChoiceText(ColumnChoice::Named(name));
 }
 
-// A remedy as the option that applies it: "--exclude smiles", "--missing drop-rows".
-std::string OptionWords(const Remedy& remedy) {
+// A remedy as the arguments that apply it: {"--exclude", "smiles"}, {"--missing", "drop-rows"}.
+std::vector<std::string> RemedyArguments(const Remedy& remedy) {
   const std::string option = OptionOf(remedy.setting);
   switch (remedy.setting) {
     case Setting::kId:
     case Setting::kActivity:
     case Setting::kExclude:
-    case Setting::kDescriptor: return option + " " + ColumnArgument(remedy);
-    case Setting::kDelimiter:
-      return option + " " + ShellWord(DelimiterName(remedy.delimiter));
-    case Setting::kDecimalComma: return remedy.decimalComma ? option : std::string();
-    case Setting::kMissing: return option + " " + MissingValuesName(remedy.missing);
-    case Setting::kNoHeader: return option;
+    case Setting::kDescriptor: return {option, ColumnArgument(remedy)};
+    case Setting::kDelimiter: return {option, DelimiterName(remedy.delimiter)};
+    case Setting::kDecimalComma: return remedy.decimalComma ? std::vector<std::string>{option} : std::vector<std::string>{};
+    case Setting::kMissing: return {option, MissingValuesName(remedy.missing)};
+    case Setting::kNoHeader: return {option};
   }
-  return option;
+  return {option};
+}
+
+// The same as a shell takes it: "--exclude smiles", "--delimiter ';'".
+std::string OptionWords(const Remedy& remedy) {
+  std::string words;
+  for (const std::string& argument : RemedyArguments(remedy)) {
+    words += (words.empty() ? "" : " ") + (argument.rfind("--", 0) == 0 ? argument : ShellWord(argument));
+  }
+  return words;
 }
 
 std::string SettingErrorMessage(const SettingError& error) {
@@ -327,6 +336,44 @@ bool WriteOut(const std::string& text) {
   return static_cast<bool>(std::cout);
 }
 
+void WriteRemediesJson(JsonWriter& json, const std::vector<Remedy>& remedies) {
+  json.Key("remedies").Open('[');
+  for (const Remedy& remedy : remedies) {
+    json.Open('{');
+    json.Strings("arguments", RemedyArguments(remedy));
+    json.Key("effect").String(remedy.effect);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
+// A reading that was refused, for a script that reads --format json: the message and each remedy
+// as the arguments that apply it, on standard output beside the message on standard error.
+void WriteFailureJson(const LoadOutcome& load) {
+  JsonWriter json(AppendJsonString);
+  json.Open('{');
+  if (load.settingError) {
+    json.Key("refusal").Open('{');
+    json.Key("setting").String(OptionOf(load.settingError->setting));
+    json.Key("message").String(SettingErrorMessage(*load.settingError));
+    WriteRemediesJson(json, load.settingError->remedies);
+    json.Close('}');
+  } else {
+    json.Key("errors").Open('[');
+    for (const DataSetError& error : load.errors) {
+      json.Open('{');
+      json.Key("line").Whole(error.line);
+      json.Key("field").Whole(error.field);
+      json.Key("message").String(error.Message());
+      WriteRemediesJson(json, error.remedies);
+      json.Close('}');
+    }
+    json.Close(']');
+  }
+  json.Close('}');
+  WriteOut(json.Text() + "\n");
+}
+
 int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   if (load.openFailure) {
     std::string message = load.openFailure->Message();
@@ -338,6 +385,7 @@ int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
     for (const Finding& finding : load.findings) notes.push_back(FindingWords(finding));
     WriteWarnings(notes);
   }
+  if (request.json && (load.settingError || !load.errors.empty())) WriteFailureJson(load);
   if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
   return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
 }

@@ -34,11 +34,15 @@ void AppendEscapingC1(std::string& out, const std::string& json) {
   }
 }
 
+}  // namespace
+
 // Strings as the JSON library escapes them (bytes that are not UTF-8 replaced), and C1 controls
 // besides.
 void AppendJsonString(std::string& out, std::string_view value) {
   AppendEscapingC1(out, nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
+
+namespace {
 
 void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
   json.Key("thresholds");

@@ -5,12 +5,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "zeli/analysis/analysis.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 
 namespace zeli {
+
+// Appends `value` as a JSON string: escaped by the JSON library (bytes that are not UTF-8
+// replaced), and C1 controls besides, which drive terminals as C0 controls do.
+void AppendJsonString(std::string& out, std::string_view value);
 
 // Numbers are the single-precision values in shortest round-trip form, NaN and infinities null.
 // `compounds` is given with a single threshold: the result at that threshold.

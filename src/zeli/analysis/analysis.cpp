@@ -34,6 +34,67 @@ std::optional<std::string> LikelyName(const std::string& path) {
   return std::nullopt;
 }
 
+// The settings with `remedy` applied, as a front would apply it. Columns by position: the front
+// may spell them by name, which names the same column whenever the name is the header's only one.
+DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
+  const ColumnChoice column = ColumnChoice::At(remedy.column + 1);
+  switch (remedy.setting) {
+    case Setting::kId: options.id = column; break;
+    case Setting::kActivity: options.activity = column; break;
+    case Setting::kExclude: options.excluded.push_back(column); break;
+    case Setting::kDescriptor: options.descriptors.push_back(column); break;
+    case Setting::kDelimiter: options.delimiter = remedy.delimiter; break;
+    case Setting::kDecimalComma: options.decimalComma = remedy.decimalComma; break;
+    case Setting::kMissing: options.missing = remedy.missing; break;
+    case Setting::kNoHeader: options.header = false; break;
+  }
+  return options;
+}
+
+bool SameRefusal(const SettingError& a, const SettingError& b) {
+  return a.setting == b.setting && a.given == b.given && a.problem == b.problem;
+}
+
+// A remedy is offered only once it is tried: with it the reading goes on past the problem it was
+// offered for, to the data set or to another problem (whose own remedies are tried when the
+// person follows this one). A remedy that names no column can't be tried, and is offered as is.
+template <typename Reread>
+void ProveRemedies(DelimitedReadOutcome& read, const DelimitedOptions& options, Reread reread) {
+  const auto clears = [&](const Remedy& remedy, const auto& stillThere) {
+    const bool namesColumn = remedy.setting == Setting::kId || remedy.setting == Setting::kActivity ||
+                             remedy.setting == Setting::kExclude || remedy.setting == Setting::kDescriptor;
+    if (namesColumn && remedy.column < 0) return true;
+    const DelimitedReadOutcome tried = reread(WithRemedy(options, remedy));
+    if (tried.settingError && tried.settingError->setting == remedy.setting && !tried.settingError->given.empty()) {
+      return false;  // the remedy's own setting is refused
+    }
+    return !stillThere(tried);
+  };
+  if (read.settingError) {
+    const SettingError refusal = *read.settingError;
+    std::erase_if(read.settingError->remedies, [&](const Remedy& remedy) {
+      return !clears(remedy, [&](const DelimitedReadOutcome& tried) {
+        return tried.settingError && SameRefusal(*tried.settingError, refusal);
+      });
+    });
+  }
+  if (read.errors.empty()) return;
+  std::vector<std::pair<Remedy, bool>> tried;  // each remedy once, however many errors offer it
+  const std::string firstPlace = read.errors.front().Place();
+  for (DataSetError& error : read.errors) {
+    std::erase_if(error.remedies, [&](const Remedy& remedy) {
+      for (const auto& [known, works] : tried) {
+        if (known == remedy) return !works;
+      }
+      const bool works = clears(remedy, [&](const DelimitedReadOutcome& again) {
+        return !again.errors.empty() && again.errors.front().Place() == firstPlace;
+      });
+      tried.emplace_back(remedy, works);
+      return !works;
+    });
+  }
+}
+
 }  // namespace
 
 TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<bool>& numeric,
@@ -129,8 +190,13 @@ Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& optio
     outcome.likelyName = LikelyName(path);
     return {std::move(outcome), std::nullopt};
   }
-  auto loaded = FromRead(ReadDelimited(input, path, options));
-  return loaded;
+  DelimitedReadOutcome read = ReadDelimited(input, path, options);
+  ProveRemedies(read, options, [&](const DelimitedOptions& tried) {
+    std::ifstream again;
+    if (!OpenDataSetFile(path, again)) return DelimitedReadOutcome{};
+    return ReadDelimited(again, path, tried);
+  });
+  return FromRead(std::move(read));
 }
 
 // The page's bytes, read as a stream without a copy.
@@ -161,9 +227,14 @@ class BytesBuffer : public std::streambuf {
 }  // namespace
 
 Loaded Analysis::ReadBytes(std::string_view bytes, const std::string& name, const DelimitedOptions& options) {
-  BytesBuffer buffer(bytes);
-  std::istream input(&buffer);
-  auto loaded = FromRead(ReadDelimited(input, name, options));
+  const auto readBytes = [&](const DelimitedOptions& with) {
+    BytesBuffer buffer(bytes);
+    std::istream input(&buffer);
+    return ReadDelimited(input, name, with);
+  };
+  DelimitedReadOutcome read = readBytes(options);
+  ProveRemedies(read, options, readBytes);
+  auto loaded = FromRead(std::move(read));
   // Bytes have no file on disk that a report could replace.
   if (loaded.second) loaded.second->data_.layout.file.clear();
   return loaded;

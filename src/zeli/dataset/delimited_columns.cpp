@@ -267,7 +267,10 @@ std::optional<SettingError> AssignByPlace(const TextList& names, const std::vect
 }  // namespace
 
 Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect) {
-  return Remedy::Column(setting, column, std::string(names[static_cast<size_t>(column)]), std::move(effect));
+  const std::string_view name = names[static_cast<size_t>(column)];
+  // A name the header holds twice names no one column: the front then gives the position.
+  const bool unique = std::count(names.begin(), names.end(), name) == 1;
+  return Remedy::Column(setting, column, unique ? std::string(name) : std::string(), std::move(effect));
 }
 
 std::string ShownDelimiter(char delimiter) {
