@@ -479,7 +479,9 @@ py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<b
   if (id) options.id = ChoiceOf(*id);
   if (activity) options.activity = ChoiceOf(*activity);
   for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
-  const TableColumns told = TellColumnsApart(names, numeric, first, options, idApart);
+  std::vector<ColumnValues> kinds;
+  for (const bool number : numeric) kinds.push_back(number ? ColumnValues::kNumbers : ColumnValues::kText);
+  const TableColumns told = TellColumnsApart(names, kinds, first, options, idApart);
   const std::optional<SettingError>& refusal = told.refusal;
   py::dict answer;
   if (refusal) {

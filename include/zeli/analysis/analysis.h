@@ -28,17 +28,31 @@ namespace zeli {
 
 class Analysis;
 
+// What a column of a table a caller already holds contains, by its type.
+enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };
+
 // The columns of a table a caller already holds (a data frame), told apart by the rules a file's
-// columns are: `numeric[k]` says whether column k holds numbers, `firstValues[k]` its first
-// value. With `idApart` the ids come from elsewhere (the frame's index) and no column is the id
-// (the layout's id column is then -1). The layout names the id, the activity and the columns left
-// out; every other column is a descriptor.
+// columns are: `kinds[k]` says what column k holds, `firstValues[k]` its first value. With
+// `idApart` the ids come from elsewhere (the frame's index) and no column is the id (the
+// layout's id column is then -1). The layout names the id, the activity and the columns left
+// out; every other column is a descriptor. A refusal's remedies are tried before they are given.
 struct TableColumns {
   std::optional<SettingError> refusal;
   DataSetLayout layout;
 };
-TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<bool>& numeric,
+TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<ColumnValues>& kinds,
                               const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart);
+
+// Then, once the caller holds the activities (n) and the descriptors (n × d, row-major, in the
+// order of `descriptorColumns`, 0-based columns of the table), what their values say: the
+// descriptors that leave because they follow the activity (indices into descriptorColumns; the
+// layout lists them as left out), or a refusal naming a column whose values suggest another role.
+struct DescriptorJudgement {
+  std::vector<size_t> leaving;
+  std::optional<SettingError> refusal;
+};
+DescriptorJudgement JudgeDescriptors(DataSetLayout& layout, std::span<const int64_t> descriptorColumns,
+                                     std::span<const float> activities, std::span<const float> descriptors);
 
 // Exactly one of: a setting error (the caller's mistake, found before the records are read),
 // errors of the file, or the analysis.

@@ -1,5 +1,6 @@
 #include "zeli/analysis/analysis.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -97,26 +98,33 @@ void ProveRemedies(DelimitedReadOutcome& read, const DelimitedOptions& options, 
 
 }  // namespace
 
-TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<bool>& numeric,
-                              const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart) {
+namespace {
+
+// The columns of a caller's table by the file's rules; no remedy tried yet.
+TableColumns TellColumns(const std::vector<std::string>& names, const std::vector<ColumnValues>& kinds,
+                         const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart) {
   delimited::Chosen chosen;
   chosen.idApart = idApart && !options.id;
   delimited::FirstRecord record;
   for (size_t k = 0; k < names.size(); ++k) {
-    record.kinds.push_back(numeric[k] ? delimited::CellKind::kNumber : delimited::CellKind::kText);
+    record.kinds.push_back(kinds[k] == ColumnValues::kNumbers ? delimited::CellKind::kNumber : delimited::CellKind::kText);
     record.values.push_back(k < firstValues.size() ? firstValues[k] : 0.0f);
   }
   TableColumns answer;
   delimited::Columns columns;
   answer.refusal = delimited::ResolveChoices(names, options, chosen);
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (kinds[k] == ColumnValues::kTrueFalse) chosen.trueFalse.push_back(static_cast<int64_t>(k));
+  }
   if (!answer.refusal) answer.refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
   if (answer.refusal) return answer;
   DataSetLayout& layout = answer.layout;
   layout.columnCount = static_cast<int64_t>(names.size());
   layout.columnNames = names;
-  layout.id.column = -1;
+  layout.id = {-1, {}, chosen.idApart ? ColumnReason::kGiven : ColumnReason::kNumbered};
   for (size_t k = 0; k < names.size(); ++k) {
     const ColumnUse use{static_cast<int64_t>(k), names[k], columns.reasons[k]};
+    if (use.reason == ColumnReason::kConfirmed) layout.confirmed.push_back(use);
     switch (columns.roles[k]) {
       case delimited::Role::kId: layout.id = use; break;
       case delimited::Role::kActivity: layout.activity = use; break;
@@ -127,6 +135,44 @@ TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::
     }
   }
   return answer;
+}
+
+}  // namespace
+
+TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<ColumnValues>& kinds,
+                              const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart) {
+  TableColumns answer = TellColumns(names, kinds, firstValues, options, idApart);
+  if (!answer.refusal) return answer;
+  const SettingError refusal = *answer.refusal;
+  std::erase_if(answer.refusal->remedies, [&](const Remedy& remedy) {
+    const TableColumns tried = TellColumns(names, kinds, firstValues, WithRemedy(options, remedy), idApart);
+    return tried.refusal && (SameRefusal(*tried.refusal, refusal) ||
+                             (tried.refusal->setting == remedy.setting && !tried.refusal->given.empty()));
+  });
+  return answer;
+}
+
+DescriptorJudgement JudgeDescriptors(DataSetLayout& layout, std::span<const int64_t> descriptorColumns,
+                                     std::span<const float> activities, std::span<const float> descriptors) {
+  const int64_t d = static_cast<int64_t>(descriptorColumns.size());
+  const std::vector<delimited::ValueEvidence> evidence = delimited::ExamineValues(activities, descriptors, d);
+  std::vector<bool> confirmed;
+  for (const int64_t column : descriptorColumns) {
+    confirmed.push_back(std::any_of(layout.confirmed.begin(), layout.confirmed.end(),
+                                    [&](const ColumnUse& use) { return use.column == column; }));
+  }
+  const bool offerId = layout.id.column < 0 ? layout.id.reason == ColumnReason::kNumbered
+                                            : layout.id.reason == ColumnReason::kPosition;
+  delimited::ValueVerdict verdict = delimited::JudgeValues(layout.columnNames, descriptorColumns, evidence, confirmed, offerId);
+  DescriptorJudgement judgement{std::move(verdict.leaving), std::move(verdict.refusal)};
+  if (judgement.refusal) return judgement;
+  for (const size_t k : judgement.leaving) {
+    const int64_t column = descriptorColumns[k];
+    layout.leftOut.push_back({column, std::string(layout.columnNames[static_cast<size_t>(column)]), ColumnReason::kFollowsActivity});
+  }
+  std::sort(layout.leftOut.begin(), layout.leftOut.end(), [](const ColumnUse& a, const ColumnUse& b) { return a.column < b.column; });
+  layout.descriptorCount -= static_cast<int64_t>(judgement.leaving.size());
+  return judgement;
 }
 
 Analysis::Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings)

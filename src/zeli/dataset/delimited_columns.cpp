@@ -382,6 +382,9 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   if (chosen.activity) Give(columns, static_cast<size_t>(*chosen.activity), Role::kActivity, ColumnReason::kGiven);
   for (const int64_t excluded : chosen.excluded) Give(columns, static_cast<size_t>(excluded), Role::kExcluded, ColumnReason::kGiven);
   for (const int64_t kept : chosen.descriptors) columns.reasons[static_cast<size_t>(kept)] = ColumnReason::kConfirmed;
+  for (const int64_t column : chosen.trueFalse) {
+    if (Open(columns, static_cast<size_t>(column))) Give(columns, static_cast<size_t>(column), Role::kExcluded, ColumnReason::kTrueFalse);
+  }
 
   // A data frame written with its index: an unnamed first column that counts the records.
   if (header && count > 1 && names[0].empty() && Open(columns, 0) && first.kinds[0] == CellKind::kNumber) {
@@ -425,12 +428,24 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   return std::nullopt;
 }
 
+std::vector<bool> ConfirmedDescriptors(const Columns& columns, std::span<const int64_t> descriptorColumns) {
+  std::vector<bool> confirmed;
+  for (const int64_t column : descriptorColumns) {
+    confirmed.push_back(columns.reasons[static_cast<size_t>(column)] == ColumnReason::kConfirmed);
+  }
+  return confirmed;
+}
+
+bool MayOfferId(const Columns& columns) {
+  return columns.id < 0 || columns.reasons[static_cast<size_t>(columns.id)] == ColumnReason::kPosition;
+}
+
 ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descriptorColumns,
-                         std::span<const ValueEvidence> evidence, const Columns& columns) {
+                         std::span<const ValueEvidence> evidence, const std::vector<bool>& confirmed, bool offerId) {
   ValueVerdict verdict;
   for (size_t k = 0; k < descriptorColumns.size(); ++k) {
     const int64_t column = descriptorColumns[k];
-    if (columns.reasons[static_cast<size_t>(column)] == ColumnReason::kConfirmed) continue;
+    if (confirmed[k]) continue;
     const ValueEvidence& found = evidence[k];
     if (found.says == ValuesSay::kFollowActivity) {
       verdict.leaving.push_back(k);
@@ -444,8 +459,7 @@ ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descrip
                                 "), as a measure derived from the activity does";
     std::vector<Remedy> remedies = {ColumnRemedy(Setting::kExclude, names, column, "leaves it out"),
                                     ColumnRemedy(Setting::kDescriptor, names, column, "keeps it as a descriptor")};
-    const ColumnReason idReason = columns.id >= 0 ? columns.reasons[static_cast<size_t>(columns.id)] : ColumnReason::kNumbered;
-    if (found.says == ValuesSay::kCountRecords && (idReason == ColumnReason::kPosition || columns.id < 0)) {
+    if (found.says == ValuesSay::kCountRecords && offerId) {
       remedies.push_back(ColumnRemedy(Setting::kId, names, column, "takes it as the ids"));
     }
     verdict.refusal = Refusal(Setting::kExclude, std::nullopt,

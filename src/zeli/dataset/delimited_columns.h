@@ -45,6 +45,7 @@ struct Chosen {
   std::optional<int64_t> activity;
   std::vector<int64_t> excluded;
   std::vector<int64_t> descriptors;  // confirmed as descriptors whatever their names or values say
+  std::vector<int64_t> trueFalse;    // columns of true and false values (a data frame's bool columns)
   // The ids come with the compounds rather than from a column (a data frame's index): no column
   // is taken as the id, and `Columns::id` stays -1.
   bool idApart = false;
@@ -77,8 +78,13 @@ struct ValueVerdict {
   std::vector<size_t> leaving;  // indices into descriptorColumns, ascending
   std::optional<SettingError> refusal;
 };
+// `confirmed[k]` says descriptor k was confirmed by a setting; `offerId` that the id was not
+// chosen by a setting nor told by its name, so that a column of compound numbers may be offered.
 ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descriptorColumns,
-                         std::span<const ValueEvidence> evidence, const Columns& columns);
+                         std::span<const ValueEvidence> evidence, const std::vector<bool>& confirmed, bool offerId);
+// The same two facts from the roles the columns were given.
+std::vector<bool> ConfirmedDescriptors(const Columns& columns, std::span<const int64_t> descriptorColumns);
+bool MayOfferId(const Columns& columns);
 
 // The way out that picks `column` (0-based) for `setting`, with its header name.
 Remedy ColumnRemedy(Setting setting, const TextList& names, int64_t column, std::string effect);

@@ -650,7 +650,8 @@ class Reader {
     const CompoundTable& table = data.table;
     const std::vector<ValueEvidence> evidence =
         ExamineValues(table.Activities(), table.Descriptors(), table.DescriptorCount());
-    ValueVerdict verdict = JudgeValues(names_, data.descriptorColumns, evidence, columns_);
+    ValueVerdict verdict = JudgeValues(names_, data.descriptorColumns, evidence,
+                                       ConfirmedDescriptors(columns_, data.descriptorColumns), MayOfferId(columns_));
     if (verdict.refusal) return std::move(verdict.refusal);
     if (verdict.leaving.empty()) return std::nullopt;
     std::vector<bool> leaves(data.descriptorColumns.size(), false);
