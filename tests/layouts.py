@@ -44,7 +44,7 @@ THRESHOLD = "7"
 
 # ---- The data set ----
 
-@dataclass
+@dataclass(repr=False)
 class Data:
     """bzr.csv as text: the ids (CompNo), the activities (pActivity), the descriptors' names and
     each compound's descriptor values, every value as the file writes it."""
@@ -63,6 +63,9 @@ class Data:
 
     def __len__(self) -> int:
         return len(self.ids)
+
+    def __repr__(self) -> str:
+        return f"Data({len(self)} compounds, {len(self.names)} descriptors)"
 
     def second_activity(self) -> list[str]:
         """pKi beside pIC50: the same compounds measured again, up to ±0.5 apart (each value
@@ -150,11 +153,12 @@ def quoted(text: str) -> str:
 
 
 def fake_smiles(k: int) -> str:
-    """A benzodiazepine SMILES per compound (text, never a number)."""
+    """A benzodiazepine SMILES per compound, each its own (text, never a number)."""
     ring = ["", "F", "Cl", "Br", "OC"][k % 5]
     seven = ["Cl", "[N+](=O)[O-]", "Br", "F"][(k // 5) % 4]
     one = ["", "C", "CC", "CC(C)C"][(k // 20) % 4]
-    return f"O=C1CN=C(c2ccccc2{ring})c2cc({seven})ccc2N1{one}"
+    three = ["", "O", "C"][(k // 80) % 3]
+    return f"O=C1C({three})N=C(c2ccccc2{ring})c2cc({seven})ccc2N1{one}".replace("C()", "C")
 
 
 def fake_idcode(k: int) -> str:
@@ -210,6 +214,11 @@ def pandas_frame(data: Data):
     """bzr.csv as pandas.read_csv reads it."""
     import pandas
     return pandas.read_csv(io.StringIO("\n".join(comma_lines(plain_rows(data))) + "\n"))
+
+
+def plain(path: pathlib.Path, data: Data) -> None:
+    """bzr.csv itself."""
+    write_lines(path, comma_lines(plain_rows(data)))
 
 
 # R
@@ -452,6 +461,7 @@ def spoilt(cells, whole_columns=()) -> tuple:
 
 
 LAYOUTS = [
+    Layout("plain.csv", plain, "bzr.csv itself"),
     Layout("r_write_csv_row_names.csv", r_write_csv_row_names, "R write.csv, row names = ids"),
     Layout("r_write_csv_no_ids.csv", r_write_csv_no_row_names, "R write.csv, row.names=FALSE, no id column"),
     Layout("r_write_table.tsv", r_write_table, "R write.table(sep=\"\\t\"), header one field short",
@@ -572,7 +582,7 @@ def applied(arguments: tuple, remedy: list[str]) -> Optional[tuple]:
     return None if sorted(result) == sorted(arguments) else result
 
 
-@dataclass
+@dataclass(repr=False)
 class Run:
     arguments: tuple
     status: int
@@ -580,6 +590,9 @@ class Run:
     message: str  # standard error
     remedies: list
     kind: str  # "right", "refused", "wrong" or "crash"
+
+    def __repr__(self) -> str:
+        return f"Run({shown(self.arguments)}: exit {self.status}, {self.kind})"
 
 
 class Program:
