@@ -668,26 +668,35 @@ def first_line(message: str) -> str:
     return line if len(line) <= 300 else line[:300] + "..."
 
 
+def option_pairs(arguments: tuple) -> tuple:
+    """The options as (option, value) pairs in a fixed order: one command line however its
+    options were ordered."""
+    words, pairs = list(arguments), []
+    while words:
+        option = words.pop(0)
+        pairs.append((option, words.pop(0) if option in VALUE_OPTIONS and words else ""))
+    return tuple(sorted(pairs))
+
+
 def walk(program: Program, file: pathlib.Path, layout: Layout, right: dict) -> Walk:
     """The run without options, then every remedy of every refusal, breadth first, DEPTH deep."""
-    runs: dict = {}
     first = program.run(file, (), right)
-    runs[()] = first
-    frontier = [()]
+    runs: dict = {(): first}
+    frontier = [first]
     found = () if first.kind == "right" else None
     for _ in range(DEPTH):
         following = []
-        for arguments in frontier:
-            for remedy in runs[arguments].remedies:
-                options = applied(arguments, remedy)
-                if options is None or options in runs:
+        for refused in frontier:
+            for remedy in refused.remedies:
+                options = applied(refused.arguments, remedy)
+                if options is None or option_pairs(options) in runs:
                     continue
                 run = program.run(file, options, right)
-                runs[options] = run
+                runs[option_pairs(options)] = run
                 if run.kind == "right" and found is None:
                     found = options
                 if run.kind == "refused":
-                    following.append(options)
+                    following.append(run)
         frontier = following
     return Walk(layout, runs, first, found)
 
@@ -700,11 +709,96 @@ def right_lines(program: Program, data: Data, directory: pathlib.Path, readings)
     return lines
 
 
+# ---- The walker's own check: a stand-in program whose faults it must find ----
+
+STAND_IN = r"""#!/usr/bin/python3
+import json, shlex, sys
+words = sys.argv[1:]
+name = words[0].rsplit("/", 1)[-1]
+as_json = "--format" in words
+given = [w for w in words[3:] if w not in ("--format", "json")]
+right, wrong = "7,121,42,89,7,0.4511", "7,121,42,90,7,0.4552"
+def refuse(status, text, remedies, structured=True):
+    sys.stderr.write("zeli: " + text + ": " + "; ".join(shlex.join(r) + " does it" for r in remedies) + "\n")
+    if as_json and structured:
+        print(json.dumps({"refusal": {"setting": "activity", "message": text,
+                                      "remedies": [{"arguments": r, "effect": "does it"} for r in remedies]}}))
+    sys.exit(status)
+if name == "dead_end.csv":
+    sys.stderr.write("zeli: error in data set file, line 2: found 170 fields, expected 169\n")
+    sys.exit(1)
+if not given:
+    refuse(2, "two activities", [["--activity", "pIC50"], ["--activity", "pKi"]])
+if given == ["--activity", "pIC50"]:
+    print(wrong if name == "leads_wrong.csv" else right)
+    sys.exit(0)
+if given == ["--activity", "pKi"] and name == "clean.csv":
+    sys.stderr.write("zeli: pKi holds text\\n")
+    sys.exit(1)
+if given == ["--activity", "pKi"]:
+    refuse(1, "a text column", [["--exclude", "Standard Value"], ["--id", "COLUMN"]], structured=False)
+if given == ["--activity", "pKi", "--exclude", "Standard Value"]:
+    refuse(1, "one more", [["--missing", "drop-columns"]], structured=False)
+if given == ["--activity", "pKi", "--exclude", "Standard Value", "--missing", "drop-columns"]:
+    print(wrong if name == "leads_right.csv" else right)
+    sys.exit(0)
+sys.stderr.write("zeli: unexpected command line " + repr(given) + "\n")
+sys.exit(3)
+"""
+
+
+def self_test() -> int:
+    """The walker on a stand-in program: it must follow JSON and text remedies three steps deep,
+    skip COLUMN, find the wrong index three steps down, the right one a step down, and the dead
+    end; and the text reader must read today's messages."""
+    problems = []
+    parsed = text_remedies("zeli: error in line 6: found an empty field, expected a number.\n"
+                           "Missing values are refused unless told otherwise: --missing drop-columns leaves out each "
+                           "column with one; --missing drop-rows leaves out each compound with one.\n"
+                           "zeli: --activity is not given; choose one: --activity pIC50 chooses column 2 (\"pIC50\"); "
+                           "--delimiter ';' reads it; --exclude 'Molecule Name' leaves it out; --no-header reads "
+                           "line 1 as a record\n")
+    expected = [["--missing", "drop-columns"], ["--missing", "drop-rows"], ["--activity", "pIC50"],
+                ["--delimiter", ";"], ["--exclude", "Molecule Name"], ["--no-header"]]
+    if parsed != expected:
+        problems.append(f"text remedies {parsed}, expected {expected}")
+    if json_remedies('{"errors": [{"line": 2}], "remedies": [{"arguments": ["--missing", "drop-rows"]}]}') != \
+            [["--missing", "drop-rows"]]:
+        problems.append("the remedies of a JSON refusal of file errors are not read")
+    with tempfile.TemporaryDirectory() as name:
+        directory = pathlib.Path(name)
+        stand_in = directory / "zeli"
+        stand_in.write_text(STAND_IN)
+        stand_in.chmod(0o755)
+        program = Program(str(stand_in))
+        layout = LAYOUTS[0]
+        right = {"7,121,42,89,7,0.4511": "plain"}
+        deep = ("--activity", "pKi", "--exclude", "Standard Value", "--missing", "drop-columns")
+        for file, wanted in (("clean.csv", (("--activity", "pIC50"), [])),
+                             ("leads_right.csv", (("--activity", "pIC50"), [deep])),
+                             ("leads_wrong.csv", (deep, [("--activity", "pIC50")])),
+                             ("dead_end.csv", (None, []))):
+            (directory / file).write_text("x\n")
+            result = walk(program, directory / file, layout, right)
+            got = (result.path_to_right, [run.arguments for run in result.wrong])
+            if got != wanted:
+                problems.append(f"{file}: path, wrong runs: {got}, expected {wanted}")
+            if bool(result.faults()) != (file != "clean.csv"):
+                problems.append(f"{file}: faults {result.faults()}")
+    for problem in problems:
+        print("FAIL (self-test):", problem)
+    print("self-test:", "failed" if problems else "passed")
+    return 1 if problems else 0
+
+
 def main(arguments: list[str]) -> int:
+    if arguments == ["--self-test"]:
+        return self_test()
     verbose = "-v" in arguments
     arguments = [word for word in arguments if word != "-v"]
     if len(arguments) != 2:
-        print("usage: layouts.py [-v] ZELI EXAMPLES  (-v: every run, with its message)", file=sys.stderr)
+        print("usage: layouts.py [-v] ZELI EXAMPLES  (-v: every run, with its message)\n"
+              "       layouts.py --self-test  (the walker on a stand-in program with planted faults)", file=sys.stderr)
         return 2
     program = Program(arguments[0])
     data = Data.load(pathlib.Path(arguments[1]) / "bzr.csv")
