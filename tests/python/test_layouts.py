@@ -205,6 +205,15 @@ def test_read_csv_ends_as_the_command_line_does(written, command_line, name):
     program_run = command_line[name]
     assert kind == program_run.kind, (f"read_csv: {kind} ({words[:300]}); the command line: {program_run.kind} "
                                       f"({program_run.line if program_run.status == 0 else program_run.message[:300]})")
+    if program_run.status == 0:  # the same numbers, right or wrong
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", zeli.ZeliWarning)
+            read = zeli.read_csv(directory / name)
+            result = zeli.compute(read.descriptors, read.activity, 7)
+        threshold, actives, less_actives, pairs_h, pairs_l, index = program_run.line.split(",")
+        assert (int(actives), int(less_actives), int(pairs_h), int(pairs_l)) == \
+            (result.actives, result.less_actives, result.true_positives, result.true_negatives)
+        assert abs(float(index) - result.index) <= 0.5e-4
 
 
 @pytest.mark.parametrize("name", BY_NAME)
