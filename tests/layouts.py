@@ -28,7 +28,6 @@ import io
 import itertools
 import json
 import math
-import os
 import pathlib
 import re
 import shlex
@@ -529,32 +528,47 @@ def json_remedies(text: str) -> Optional[list[list[str]]]:
     return found
 
 
+# A word as a POSIX shell reads it: plain characters, '...' and backslash escapes run together.
+SHELL_WORD = re.compile(r"""(?:'[^']*'|\\.|[^\s'\\;])+""")
+
+
+def leading_options(text: str) -> list[str]:
+    """The options that open a remedy's text ('--exclude 'a b' --missing drop-rows leaves ...'),
+    each value unquoted as the shell would; the words that say what it does are left."""
+    arguments: list[str] = []
+    position = 0
+    while True:
+        word = SHELL_WORD.match(text, position)
+        if word is None or not word.group().startswith("--"):
+            return arguments
+        option = word.group()
+        position = word.end() + 1
+        if option in FLAGS:
+            arguments.append(option)
+        elif option in VALUE_OPTIONS:
+            value = SHELL_WORD.match(text, position)
+            if value is None:
+                return arguments
+            arguments += [option, shlex.split(value.group())[0]]
+            position = value.end() + 1
+        else:
+            return arguments
+
+
 def text_remedies(message: str) -> list[list[str]]:
     """The remedies of today's messages: after the last ': ' of a line (or in parentheses
     after a finding), '--option VALUE what it does; --option VALUE what it does'."""
     found = []
     for line in message.splitlines():
         place = line.rfind(": --")
+        start = place + 2
         if place < 0:
             place = line.rfind("(--")
+            start = place + 1
         if place < 0:
             continue
-        for part in re.split(r"; (?=--)", line[place + 2:]):
-            try:
-                words = shlex.split(part.rstrip(").") if part.endswith(")") else part)
-            except ValueError:
-                continue
-            arguments = []
-            while words and words[0].startswith("--"):
-                option = words.pop(0)
-                if option in VALUE_OPTIONS and words:
-                    arguments += [option, words.pop(0)]
-                elif option in FLAGS:
-                    arguments.append(option)
-                else:
-                    break
-                if not (words and words[0].startswith("--")):
-                    break
+        for part in re.split(r"; (?=--)", line[start:]):
+            arguments = leading_options(part)
             if arguments:
                 found.append(arguments)
     return found
@@ -757,9 +771,10 @@ def self_test() -> int:
                            "column with one; --missing drop-rows leaves out each compound with one.\n"
                            "zeli: --activity is not given; choose one: --activity pIC50 chooses column 2 (\"pIC50\"); "
                            "--delimiter ';' reads it; --exclude 'Molecule Name' leaves it out; --no-header reads "
-                           "line 1 as a record\n")
+                           "line 1 as a record\n"
+                           "zeli: a column of ids (--exclude 'it'\\''s' leaves out the column that's text)\n")
     expected = [["--missing", "drop-columns"], ["--missing", "drop-rows"], ["--activity", "pIC50"],
-                ["--delimiter", ";"], ["--exclude", "Molecule Name"], ["--no-header"]]
+                ["--delimiter", ";"], ["--exclude", "Molecule Name"], ["--no-header"], ["--exclude", "it's"]]
     if parsed != expected:
         problems.append(f"text remedies {parsed}, expected {expected}")
     if json_remedies('{"errors": [{"line": 2}], "remedies": [{"arguments": ["--missing", "drop-rows"]}]}') != \
