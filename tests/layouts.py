@@ -557,11 +557,14 @@ def leading_options(text: str) -> list[str]:
 
 def text_remedies(message: str) -> list[list[str]]:
     """The remedies of today's messages: after the last ': ' of a line (or in parentheses
-    after a finding), '--option VALUE what it does; --option VALUE what it does'."""
+    after a finding), '--option VALUE what it does; --option VALUE what it does'; not the
+    option a message opens with ('zeli: --id is not given ...')."""
     found = []
     for line in message.splitlines():
         place = line.rfind(": --")
         start = place + 2
+        if line[:max(place, 0)] == "zeli":  # "zeli: --activity is not given": the option at fault
+            place = -1
         if place < 0:
             place = line.rfind("(--")
             start = place + 1
@@ -772,6 +775,7 @@ def self_test() -> int:
                            "zeli: --activity is not given; choose one: --activity pIC50 chooses column 2 (\"pIC50\"); "
                            "--delimiter ';' reads it; --exclude 'Molecule Name' leaves it out; --no-header reads "
                            "line 1 as a record\n"
+                           "zeli: --id is not given, and no column is text; choose it\n"
                            "zeli: a column of ids (--exclude 'it'\\''s' leaves out the column that's text)\n")
     expected = [["--missing", "drop-columns"], ["--missing", "drop-rows"], ["--activity", "pIC50"],
                 ["--delimiter", ";"], ["--exclude", "Molecule Name"], ["--no-header"], ["--exclude", "it's"]]
