@@ -17,6 +17,7 @@
 #include "support/reference_stages.h"
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
+#include "zeli/analysis/analysis.h"
 #include "zeli/dataset/column_evidence.h"
 #include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/delimited_internal.h"
@@ -379,6 +380,20 @@ class FailingBuffer : public std::streambuf {
   int_type underflow() override { throw std::ios_base::failure("injected read error"); }
 };
 
+// Every remedy a refusal offers has been tried: following it never gives the same refusal again.
+std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
+  const auto [load, analysis] = Analysis::ReadBytes(text, "test.csv", options);
+  if (!load.settingError) return {};
+  for (const Remedy& remedy : load.settingError->remedies) {
+    const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(options, remedy));
+    if (again.settingError && again.settingError->setting == load.settingError->setting &&
+        again.settingError->problem == load.settingError->problem && again.settingError->given == load.settingError->given) {
+      return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+    }
+  }
+  return {};
+}
+
 std::string Check(const uint8_t* data, size_t size) {
   if (size < kOptionBytes) return {};
   size_t skip = kOptionBytes;
@@ -452,6 +467,8 @@ std::string Check(const uint8_t* data, size_t size) {
       return problem;
     }
   }
+
+  if (auto problem = RemedyProblem(text, inferredOptions); !problem.empty()) return "inferred: " + problem;
 
   // A read error before the end of the file never passes for its end.
   if (!text.empty()) {
