@@ -147,7 +147,7 @@ PANDAS_ACTIVITY = str(len(bzr_rows()[0]) + 2)
 # the id and activity selects' positions after the reading).
 OPENED_AS_WRITTEN = [
     ('pandas.csv', write_pandas_export,
-     ['id column 2 "name" (first text column)', f'activity column {PANDAS_ACTIVITY} "pIC50" (by its name)',
+     ['id column 2 "name" (by its name)', f'activity column {PANDAS_ACTIVITY} "pIC50" (by its name)',
       'left out: column 1 (row index), column 3 "smiles" (text)', "delimiter ',' detected"], ('2', PANDAS_ACTIVITY)),
     ('semicolons.csv', write_delimited(';', True),
      ['id column 1 "CompNo"', 'activity column 2 "pActivity" (by its name)', "delimiter ';' detected",
