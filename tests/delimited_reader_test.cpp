@@ -53,6 +53,11 @@ std::string Words(const Remedy& remedy) {
     case Setting::kDecimalComma: return remedy.decimalComma ? "[decimal-comma]" : "[no decimal-comma]";
     case Setting::kMissing: return std::string("[missing ") + zeli::MissingValuesName(remedy.missing) + "]";
     case Setting::kNoHeader: return "[no-header]";
+    case Setting::kUnitsRow: return "[units-row]";
+    case Setting::kMissingMark:
+      return "[na " + remedy.mark +
+             (remedy.missing == MissingValues::Error ? "" : std::string(" missing ") + zeli::MissingValuesName(remedy.missing)) +
+             "]";
   }
   return "[?]";
 }
@@ -264,12 +269,14 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
   const RefusedCase cases[] = {
       // Fields that are not what their column needs.
       {"a word as a descriptor", good + "2,7,abc\n", {}, 3, 3, "MolWt", "\"abc\"", "a number",
-       "A descriptor column holds numbers only: [exclude 3] leaves this column out."},
+       "A descriptor column holds numbers only: [exclude 3] leaves this column out; [na abc missing drop-columns] "
+       "reads it as a missing value, and leaves out each descriptor column with one."},
       {"a word as the activity", good + "2,high,2\n", {}, 3, 2, "act", "\"high\"", "a number",
        "[activity] chooses another column"},
       {"an empty activity", header + "1,,2\n", {}, 2, 2, "act", "an empty field", "a number", "needs its activity"},
-      {"NA as the activity, whatever the policy", header + "1,NA,2\n", {.missing = MissingValues::DropRows}, 2, 2,
-       "act", "\"NA\"", "a number", "missing values may be dropped only among the descriptors"},
+      {"NA as the activity, with descriptor columns dropped", header + "1,NA,2\n",
+       {.missing = MissingValues::DropColumns}, 2, 2, "act", "\"NA\"", "a number",
+       "[missing drop-rows] leaves out each compound with a missing value instead of the descriptor columns"},
       {"an empty id", header + " ,6,2\n", {}, 2, 1, "id", "an empty field", "a compound id",
        "needs an id: [id] chooses another column"},
       {"NA as the id", header + "n/a,6,2\n", {.missing = MissingValues::DropColumns}, 2, 1, "id", "\"n/a\"",
@@ -295,7 +302,7 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
       {"a decimal comma where points were asked for", "id;act;D\n1;6;1\n2;6,5;1\n", pointsOnly, 3, 2, "act",
        "\"6,5\"", "a number", "',' stands for the decimal point here: [decimal-comma] reads ',' as the decimal mark"},
       {"a quoted decimal comma, ',' delimiter", good + "2,\"6,5\",1\n", {}, 3, 2, "act", "\"6,5\"", "a number",
-       "[delimiter ';'] splits the fields at ';' instead; [decimal-comma] reads ',' as the decimal mark"},
+       "',' also splits the fields; save the file with ';' as its delimiter"},
       {"a point after decimal commas were found", "id;act;D\n1;6,5;1\n2;6;1.5\n", semicolons, 3, 3, "D", "\"1.5\"",
        "a number", "use ',' as the decimal mark"},
       {"a point with decimal commas asked for", "id;act;D\n1;6,5;1\n2;6;1.5\n", decimalCommas, 3, 3, "D", "\"1.5\"",
@@ -369,10 +376,13 @@ TEST(ReadDelimited, TheMessageIsMadeOfTheErrorsParts) {
   const std::string place =
       "zeli: error in data set file \"test.csv\", line 3, field 3 (MolWt): found \"abc\", expected a number.\n";
   EXPECT_EQ(outcome.errors[0].Message(), place + "A descriptor column holds numbers only.");
-  EXPECT_EQ(outcome.errors[0].Message(Words), place + "A descriptor column holds numbers only: [exclude 3] leaves "
-                                                      "this column out.");
+  EXPECT_EQ(outcome.errors[0].Message(Words),
+            place + "A descriptor column holds numbers only: [exclude 3] leaves this column out; [na abc missing "
+                    "drop-columns] reads it as a missing value, and leaves out each descriptor column with one.");
+  Remedy mark = Remedy::MissingMark("abc", "reads it as a missing value, and leaves out each descriptor column with one");
+  mark.missing = MissingValues::DropColumns;
   EXPECT_EQ(outcome.errors[0].remedies,
-            std::vector<Remedy>{Remedy::Column(Setting::kExclude, 2, "MolWt", "leaves this column out")});
+            (std::vector<Remedy>{Remedy::Column(Setting::kExclude, 2, "MolWt", "leaves this column out"), mark}));
   EXPECT_EQ(Read("id,act\n1,2,3\n").errors.at(0).Message(),
             "zeli: error in data set file \"test.csv\", line 2: found 3 fields, expected 2 as in the header.\n"
             "A field that holds ',' must stand in double quotes; numbers with a decimal comma need another "
@@ -440,8 +450,11 @@ TEST(ReadDelimited, SettingErrors) {
        "names a column, but the file has no header line; give a column number from 1 to 3", ""},
       {"decimal commas with ','", file, {.delimiter = ',', .decimalComma = true}, Setting::kDecimalComma, "",
        "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+      // Line 1 holds no ';' or tab, so no delimiter the setting could name would split it.
       {"decimal commas with ',' found in line 1", file, {.decimalComma = true}, Setting::kDecimalComma, "",
-       "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+       "is given, but line 1 is split by ',' and holds no ';' or tab, and ',' can't both split the fields and "
+       "mark decimals; save the file with ';' or tab as its delimiter",
+       ""},
       {"a quote as the delimiter", file, {.delimiter = '"'}, Setting::kDelimiter, "",
        "can't be '\"', which encloses fields in quotes; choose another", ""},
       {"a line break as the delimiter", file, {.delimiter = '\n'}, Setting::kDelimiter, "",
@@ -547,13 +560,15 @@ TEST(ReadDelimited, DropRowsLeavesOutEveryCompoundWithAMissingValue) {
 TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
   for (const MissingValues policy : {MissingValues::Error, MissingValues::DropColumns, MissingValues::DropRows}) {
     const std::string name = "policy " + std::to_string(static_cast<int>(policy));
-    // Text is never a missing value, and a compound's activity is never optional.
+    // Text is never a missing value, and a compound's activity goes only with its compound.
     const DelimitedReadOutcome text = Read("id,act,A,B\n1,2,NA,1\n3,,1,abc\n", {.missing = policy});
     ASSERT_FALSE(text.dataSet) << name;
     std::vector<std::string> found;
     for (const zeli::DataSetError& error : text.errors) found.push_back(error.column + " " + error.found);
     if (policy == MissingValues::Error) {
       EXPECT_EQ(found, (std::vector<std::string>{"A \"NA\"", "act an empty field", "B \"abc\""})) << name;
+    } else if (policy == MissingValues::DropRows) {
+      EXPECT_EQ(found, (std::vector<std::string>{"B \"abc\""})) << name;
     } else {
       EXPECT_EQ(found, (std::vector<std::string>{"act an empty field", "B \"abc\""})) << name;
     }
@@ -562,8 +577,8 @@ TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
   const DelimitedReadOutcome none = Read("id,act,A\n1,2,NA\n3,4,\n", {.missing = MissingValues::DropRows});
   ASSERT_EQ(none.errors.size(), 1u) << Describe(none);
   EXPECT_EQ(none.errors[0].Message(Words),
-            "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing descriptor value, "
-            "so dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
+            "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing value, so "
+            "dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
             "values instead.");
   // Every column dropped leaves compounds without descriptors, which the caller is told.
   const DelimitedReadOutcome bare = Read("id,act,A\n1,2,NA\n3,4,5\n", {.missing = MissingValues::DropColumns});
