@@ -290,7 +290,7 @@ TEST(ReadersOnEncodings, FilesThatAreNoTextAreNamed) {
       {"an Excel workbook", zipHeader + "[Content_Types].xml\xAB\xCD...xl/workbook.xml", "an Excel workbook (xlsx)",
        "Save the table as CSV"},
       {"an OpenDocument spreadsheet", zipHeader + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
-       "an OpenDocument spreadsheet (ods)", "save the table as CSV"},
+       "an OpenDocument spreadsheet (ods)", "Save the table as CSV"},
       {"another zip archive", zipHeader + "data.csv\xAB\xCD", "a zip archive", "Unpack it first"},
       {"an old Excel workbook", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0"s, "an Excel .xls workbook", "Save the table as CSV"},
       {"a PDF document", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "a PDF document", "table of text"},
