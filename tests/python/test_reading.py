@@ -282,6 +282,7 @@ def test_na_takes_texts_without_blanks_around_them(na, error, tmp_path):
 
 
 def test_na_marks_a_number_too(tmp_path):
-    data = zeli.read_csv(_written(tmp_path, "id,pIC50,D1,D2\na,5,1,2\nb,6,-999,3\nc,7,2,4\n"), na="-999",
-                         missing="drop-rows")
+    with pytest.warns(zeli.ZeliWarning, match=r'^1 record with missing values dropped: line 3 \("b"\)$'):
+        data = zeli.read_csv(_written(tmp_path, "id,pIC50,D1,D2\na,5,1,2\nb,6,-999,3\nc,7,2,4\n"), na="-999",
+                             missing="drop-rows")
     assert list(data.ids) == ["a", "c"]
