@@ -204,6 +204,68 @@ run empty_column.csv -t 6
 [ "$rc" -eq 1 ] && [ "$(grep -c '^zeli: error' err.txt)" -eq 20 ] && grep -q 'column Ipc: empty in all 30 records' err.txt
 check "many errors: the first 20 listed, then a summary by column" $? "rc=$rc; $(tail -4 err.txt)"
 
+# ---- Lines around the records: each refusal's option, taken as it is printed, reads the file. ----
+printf 'id,pIC50,MW,logP\n,log units,g/mol,\n101,7.2,300,0\n102,6.8,310,7\n103,6.1,320,5\n104,5.4,330,1\n' >units.csv
+run units.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'line 2: found text in every field ("log units", "g/mol"), and numbers in those columns on line 3' err.txt &&
+  grep -q -- '--units-row skips it' err.txt
+check "a units row under the header: refused, naming --units-row" $? "rc=$rc; $(cat err.txt)"
+run units.csv -t 6 --units-row
+[ "$rc" -eq 0 ] && grep -q 'read 4 compounds with 2 descriptors' err.txt &&
+  grep -q "^zeli: warning: line 2, under the header, was skipped as the header's second row" err.txt
+check "--units-row skips line 2 and says so" $? "rc=$rc; $(cat err.txt)"
+run five.csv -t 6 --units-row
+[ "$rc" -eq 2 ] && grep -q -- '--units-row is given, but line 2, under the header, holds a number' err.txt
+check "--units-row over a record: refused, no compound lost" $? "rc=$rc; $(cat err.txt)"
+
+printf 'id,pIC50,D1,D2\n101,7.2,0,1\n102,6.8,Error,1\n103,6.1,5,-999\n104,5.4,1,1\n105,4.9,3,2\n' >marked.csv
+run marked.csv -t 6
+way=$(grep -o -- '--na Error --missing drop-columns' err.txt)
+[ "$rc" -eq 1 ] && [ -n "$way" ]
+check "a program's error text: --na offered with the policy that clears it" $? "rc=$rc; $(cat err.txt)"
+read -r -a words <<<"$way"
+run marked.csv -t 6 "${words[@]}" --na=-999
+[ "$rc" -eq 0 ] && grep -q '2 descriptor columns with missing values dropped: "D1", "D2"' err.txt
+check "--na, taken as offered and with a number as a mark, reads the file" $? "rc=$rc; $(cat err.txt)"
+printf 'id,pIC50,D1\n101,7.2,0\n102,#N/A,7\n103,6.1,Infinity\n104,5.4,1\n105,4.9,3\n106,,2\n' >no_activity.csv
+run no_activity.csv -t 6 --missing drop-rows
+[ "$rc" -eq 0 ] && grep -q '3 records with missing values dropped: line 3 ("102"), line 4 ("103"), line 7 ("106")' err.txt
+check "--missing drop-rows drops compounds without an activity, and says how many" $? "rc=$rc; $(cat err.txt)"
+
+printf 'id,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n\nMean,6.7,4\nSD,0.6,3.6\n' >summary.csv
+run summary.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'line 6, field 1 (id): found records after the blank line at line 5 that look like a summary ("Mean", "SD"), expected compounds' err.txt &&
+  grep -q 'delete lines 6-7' err.txt
+check "a summary under a blank line: refused with its lines" $? "rc=$rc; $(cat err.txt)"
+
+printf '# exported from a notebook\n# pIC50 from ChEMBL\nid,pIC50,D1\n101,7.2,0\n102,6.8,x\n' >comments.csv
+run comments.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'skipped 2 comment lines above the header (lines 1-2)' err.txt && grep -q 'line 5, field 3 (D1)' err.txt
+check "comment lines above the header: skipped, said, and lines counted as the file's" $? "rc=$rc; $(cat err.txt)"
+
+printf 'id\tpIC50\tD1\n101\t7,2\t0\n102\t6,8\t7\n103\t6,1\t5\n104\t5,4\t1\n105\t4,9\t3\n' >tab_commas.csv
+run tab_commas.csv -t 6 --decimal-comma -o report.csv
+[ "$rc" -eq 0 ] && cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv") && grep -q 'delimiter tab (found in line 1), decimal commas' err.txt
+check "--decimal-comma on a tab file: the tab found" $? "rc=$rc; $(cat err.txt)"
+run five.csv -t 6 --decimal-comma
+[ "$rc" -eq 2 ] && grep -q "save the file with ';' or tab as its delimiter" err.txt && ! grep -q -- '--delimiter' err.txt
+check "--decimal-comma on a ',' file: refused without a delimiter that can't read it" $? "rc=$rc; $(cat err.txt)"
+printf 'id,pIC50,MW\n101,7.2,980.5\n102,6.8,"1,240.0"\n' >thousands.csv
+run thousands.csv -t 6
+[ "$rc" -eq 1 ] && grep -q "thousands separator, which zeli does not read; save column MW without" err.txt
+check "thousands separators: refused, naming the column to save without them" $? "rc=$rc; $(cat err.txt)"
+
+printf 'id\tpIC50\tD1\n"1"\t"c1"\t7.2\t0\n"2"\t"c2"\t6.8\t7\n"3"\t"c3"\t6.1\t5\n"4"\t"c4"\t5.4\t1\n"5"\t"c5"\t4.9\t3\n' >r_table.tsv
+run r_table.tsv -t 6
+[ "$rc" -eq 0 ] && grep -q 'taken as row names, as R writes them' err.txt && grep -q 'id: column 2 "id" (the first column of text)' err.txt && grep -q 'left out: column 1 (a row index)' err.txt
+check "R's write.table: the row names read as a column of their own" $? "rc=$rc; $(cat err.txt)"
+
+gzip -c five.csv >five.csv.gz
+run five.csv.gz -t 6
+[ "$rc" -eq 1 ] && grep -q 'the file is a gzip-compressed file, not a table of text' err.txt && grep -q 'Unpack it first' err.txt &&
+  ! grep -q 'Windows-1252' err.txt
+check "a gzip file named as one" $? "rc=$rc; $(cat err.txt)"
+
 # ---- Warnings go to standard error only; -q silences them. ----
 for case in "five.csv -t 100" "five.csv -t 4.9" "duplicate_ids.csv -t 6"; do
   read -r -a arguments <<<"$case"
@@ -231,6 +293,8 @@ usage_cases=(
   "five.csv -t 6 --delimiter ab"
   "five.csv -t 6 --missing sometimes"
   "five.csv -t 6 --format xml"
+  "five.csv -t 6 --units-row --no-header"
+  "five.csv -t 6 --na"
   "-t 6"
 )
 for case in "${usage_cases[@]}"; do

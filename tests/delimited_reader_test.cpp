@@ -54,6 +54,11 @@ std::string Words(const Remedy& remedy) {
     case Setting::kMissing: return std::string("[missing ") + zeli::MissingValuesName(remedy.missing) + "]";
     case Setting::kNoHeader: return "[no-header]";
     case Setting::kDescriptor: return "[descriptor " + std::to_string(remedy.column + 1) + "]";
+    case Setting::kUnitsRow: return "[units-row]";
+    case Setting::kMissingMark:
+      return "[na " + remedy.mark +
+             (remedy.missing == MissingValues::Error ? "" : std::string(" missing ") + zeli::MissingValuesName(remedy.missing)) +
+             "]";
   }
   return "[?]";
 }
@@ -264,12 +269,14 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
   const RefusedCase cases[] = {
       // Fields that are not what their column needs.
       {"a word as a descriptor", good + "2,7,abc\n", {}, 3, 3, "MolWt", "\"abc\"", "a number",
-       "A descriptor column holds numbers only: [exclude 3] leaves this column out."},
+       "A descriptor column holds numbers only: [exclude 3] leaves this column out; [na abc missing drop-columns] "
+       "reads it as a missing value, and leaves out each descriptor column with one."},
       {"a word as the activity", good + "2,high,2\n", {}, 3, 2, "act", "\"high\"", "a number",
        "[activity] chooses another column"},
       {"an empty activity", header + "1,,2\n", {}, 2, 2, "act", "an empty field", "a number", "needs its activity"},
-      {"NA as the activity, whatever the policy", header + "1,NA,2\n", {.missing = MissingValues::DropRows}, 2, 2,
-       "act", "\"NA\"", "a number", "missing values may be dropped only among the descriptors"},
+      {"NA as the activity, with descriptor columns dropped", header + "1,NA,2\n",
+       {.missing = MissingValues::DropColumns}, 2, 2, "act", "\"NA\"", "a number",
+       "[missing drop-rows] leaves out each compound with a missing value instead of the descriptor columns"},
       {"an empty id", header + " ,6,2\n", {}, 2, 1, "id", "an empty field", "a compound id",
        "needs an id: [id] chooses another column"},
       {"NA as the id", header + "n/a,6,2\n", {.missing = MissingValues::DropColumns}, 2, 1, "id", "\"n/a\"",
@@ -295,7 +302,7 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
       {"a decimal comma where points were asked for", "id;act;D\n1;6;1\n2;6,5;1\n", pointsOnly, 3, 2, "act",
        "\"6,5\"", "a number", "',' stands for the decimal point here: [decimal-comma] reads ',' as the decimal mark"},
       {"a quoted decimal comma, ',' delimiter", good + "2,\"6,5\",1\n", {}, 3, 2, "act", "\"6,5\"", "a number",
-       "[delimiter ';'] splits the fields at ';' instead; [decimal-comma] reads ',' as the decimal mark"},
+       "',' also splits the fields; save the file with ';' as its delimiter"},
       {"a point after decimal commas were found", "id;act;D\n1;6,5;1\n2;6;1.5\n", semicolons, 3, 3, "D", "\"1.5\"",
        "a number", "use ',' as the decimal mark"},
       {"a point with decimal commas asked for", "id;act;D\n1;6,5;1\n2;6;1.5\n", decimalCommas, 3, 3, "D", "\"1.5\"",
@@ -369,10 +376,13 @@ TEST(ReadDelimited, TheMessageIsMadeOfTheErrorsParts) {
   const std::string place =
       "zeli: error in data set file \"test.csv\", line 3, field 3 (MolWt): found \"abc\", expected a number.\n";
   EXPECT_EQ(outcome.errors[0].Message(), place + "A descriptor column holds numbers only.");
-  EXPECT_EQ(outcome.errors[0].Message(Words), place + "A descriptor column holds numbers only: [exclude 3] leaves "
-                                                      "this column out.");
+  EXPECT_EQ(outcome.errors[0].Message(Words),
+            place + "A descriptor column holds numbers only: [exclude 3] leaves this column out; [na abc missing "
+                    "drop-columns] reads it as a missing value, and leaves out each descriptor column with one.");
+  Remedy mark = Remedy::MissingMark("abc", "reads it as a missing value, and leaves out each descriptor column with one");
+  mark.missing = MissingValues::DropColumns;
   EXPECT_EQ(outcome.errors[0].remedies,
-            std::vector<Remedy>{Remedy::Column(Setting::kExclude, 2, "MolWt", "leaves this column out")});
+            (std::vector<Remedy>{Remedy::Column(Setting::kExclude, 2, "MolWt", "leaves this column out"), mark}));
   EXPECT_EQ(Read("id,act\n1,2,3\n").errors.at(0).Message(),
             "zeli: error in data set file \"test.csv\", line 2: found 3 fields, expected 2 as in the header.\n"
             "A field that holds ',' must stand in double quotes; numbers with a decimal comma need another "
@@ -440,8 +450,11 @@ TEST(ReadDelimited, SettingErrors) {
        "names a column, but the file has no header line; give a column number from 1 to 3", ""},
       {"decimal commas with ','", file, {.delimiter = ',', .decimalComma = true}, Setting::kDecimalComma, "",
        "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+      // Line 1 holds no ';' or tab, so no delimiter the setting could name would split it.
       {"decimal commas with ',' found in line 1", file, {.decimalComma = true}, Setting::kDecimalComma, "",
-       "needs another delimiter than ','", "[delimiter ';'] splits the fields at ';'"},
+       "is given, but line 1 is split by ',' and holds no ';' or tab, and ',' can't both split the fields and "
+       "mark decimals; save the file with ';' or tab as its delimiter",
+       ""},
       {"a quote as the delimiter", file, {.delimiter = '"'}, Setting::kDelimiter, "",
        "can't be '\"', which encloses fields in quotes; choose another", ""},
       {"a line break as the delimiter", file, {.delimiter = '\n'}, Setting::kDelimiter, "",
@@ -547,13 +560,15 @@ TEST(ReadDelimited, DropRowsLeavesOutEveryCompoundWithAMissingValue) {
 TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
   for (const MissingValues policy : {MissingValues::Error, MissingValues::DropColumns, MissingValues::DropRows}) {
     const std::string name = "policy " + std::to_string(static_cast<int>(policy));
-    // Text is never a missing value, and a compound's activity is never optional.
+    // Text is never a missing value, and a compound's activity goes only with its compound.
     const DelimitedReadOutcome text = Read("id,act,A,B\n1,2,NA,1\n3,,1,abc\n", {.missing = policy});
     ASSERT_FALSE(text.dataSet) << name;
     std::vector<std::string> found;
     for (const zeli::DataSetError& error : text.errors) found.push_back(error.column + " " + error.found);
     if (policy == MissingValues::Error) {
       EXPECT_EQ(found, (std::vector<std::string>{"A \"NA\"", "act an empty field", "B \"abc\""})) << name;
+    } else if (policy == MissingValues::DropRows) {
+      EXPECT_EQ(found, (std::vector<std::string>{"B \"abc\""})) << name;
     } else {
       EXPECT_EQ(found, (std::vector<std::string>{"act an empty field", "B \"abc\""})) << name;
     }
@@ -562,8 +577,8 @@ TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
   const DelimitedReadOutcome none = Read("id,act,A\n1,2,NA\n3,4,\n", {.missing = MissingValues::DropRows});
   ASSERT_EQ(none.errors.size(), 1u) << Describe(none);
   EXPECT_EQ(none.errors[0].Message(Words),
-            "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing descriptor value, "
-            "so dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
+            "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing value, so "
+            "dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
             "values instead.");
   // Every column dropped leaves compounds without descriptors: an error, not an index of nothing.
   const DelimitedReadOutcome bare = Read("id,act,A\n1,2,NA\n3,4,5\n", {.missing = MissingValues::DropColumns});
@@ -823,6 +838,268 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
     }
     EXPECT_EQ(Bits(outcome.dataSet->table.Descriptors()), Bits(expected)) << text;
     ExpectSameInSmallBlocks(text, options, text);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What stands around the records: comments above the header, a second header row, a summary
+// under a blank line, R's row names. Each refusal names its line as the file numbers it, and
+// each way out it offers reads the file when taken.
+
+TEST(ReadDelimited, RefusedLinesAroundTheRecords) {
+  const RefusedCase cases[] = {
+      {"a summary under a blank line", "id,act,D\n1,5,1\n2,6,2\n\nMean,5.5,1.5\nSD,0.7,0.7\n", {}, 5, 1, "id",
+       "records after the blank line at line 4 that look like a summary (\"Mean\", \"SD\")", "compounds",
+       "delete lines 5-6"},
+      {"a summary of text ids, written in other cases", "id,act,D\nc1,5,1\nc2,6,2\n \nstd. dev.:,1,1\n", {}, 5, 1,
+       "id", "a record after the blank line at line 4 that look like a summary (\"std. dev.:\")", "compounds",
+       "delete line 5"},
+      {"a summary word after a blank line in the middle", "id,act,D\nc1,5,1\n\nTotal,11,3\nc2,6,2\n", {}, 4, 1, "id",
+       "a record after the blank line at line 3 that look like a summary (\"Total\")", "compounds", "delete line 4"},
+      {"a text id under a blank line among number ids", "id,act,D\n1,5,1\n2,6,2\n\nAverage value,5.5,1.5\n", {}, 5,
+       1, "id", "\"Average value\" after the blank line at line 4", "a number, as every id above the blank line",
+       "or the blank line if they are"},
+      {"a comment that may be the header", "# id,act,D\nc1,5,1\nc2,6,2\n", {}, 1, 0, "",
+       "the comment \"# id,act,D\" of 3 fields", "a comment that is not the header", "Delete the '#'"},
+      {"numbers under comment lines", "# written by a script\n5,2\n3,4\n", {}, 2, 0, "", "numbers only",
+       "the header, the names of the columns", "[no-header] reads line 2 as a record"},
+      {"a line under the header with units", "id,pIC50,MW,logP\n,log units,g/mol,\nc1,5,300,1\nc2,6,200,2\n", {}, 2,
+       0, "", "text in every field (\"log units\", \"g/mol\"), and numbers in those columns on line 3",
+       "a record: a compound's id, activity and descriptors", "[units-row] skips it as the header's second row"},
+      {"an error after comments keeps the file's line", "#a\n#b\nid,act,D\n1,5,1\n2,6,x\n", {}, 5, 3, "D", "\"x\"",
+       "a number", ""},
+      {"a header field after comments keeps its line", "#a\nid,\"act\"x,D\n1,2,3\n", {}, 2, 2, "",
+       "\"x\" after the closing quote", "',' or the end of the line", ""},
+      // Thousands separators: no setting reads them, so the hint says how to save the column.
+      {"a thousands separator in quotes, ',' file", "id,act,MolWt\n1,5,1\n2,6,\"1,234.5\"\n", {}, 3, 3, "MolWt",
+       "\"1,234.5\"", "a number", "thousands separator, which zeli does not read; save column MolWt without"},
+      {"a thousands separator, ';' file", "id;act;MolWt\n1;5;1,5\n2;6;1.234,5\n", {}, 3, 3, "MolWt", "\"1.234,5\"",
+       "a number", "'.' as a thousands separator"},
+      {"groups of thousands with decimal commas", "id;act;MolWt\n1;5;1\n2;6;1,234,567\n", {.decimalComma = true}, 3, 3,
+       "MolWt", "\"1,234,567\"", "a number", "',' as a thousands separator"},
+      {"one group: a decimal comma or thousands", "id\tact\tD\n1\t5\t1\n2\t6\t1,234\n", {.decimalComma = false}, 3, 3,
+       "D", "\"1,234\"", "a number", "unless it separates thousands"},
+      {"a decimal comma after decimal points", "id\tact\tD\n1\t5.5\t1\n2\t6\t1,5\n", {}, 3, 3, "D", "\"1,5\"",
+       "a number", "the numbers before this one use '.'"},
+  };
+  for (const RefusedCase& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
+    EXPECT_FALSE(outcome.dataSet) << c.name;
+    const zeli::DataSetError& error = outcome.errors[0];
+    EXPECT_EQ(error.line, c.line) << c.name;
+    EXPECT_EQ(error.field, c.field) << c.name;
+    EXPECT_EQ(error.column, c.column) << c.name;
+    EXPECT_EQ(error.found, c.found) << c.name;
+    EXPECT_EQ(error.expected, c.expected) << c.name;
+    const std::string advice = error.Message(Words);
+    EXPECT_NE(advice.find(c.advice), std::string::npos) << c.name << ": no \"" << c.advice << "\" in\n" << advice;
+    ExpectSameInSmallBlocks(c.text, c.options, c.name);
+  }
+}
+
+// A stray blank line, a summary word without one, a text id in a file of text ids: read as always.
+TEST(ReadDelimited, BlankLinesAmongOrdinaryRecordsAreHarmless) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"number ids around a blank line", "id,act,D\n1,5,1\n\n2,6,2\n", {"1", "2"}},
+      {"text ids around a blank line", "id,act,D\nc1,5,1\n\n\nc2,6,2\n", {"c1", "c2"}},
+      {"a summary word with no blank line above it is an id", "id,act,D\nc1,5,1\nMean,6,2\n", {"c1", "Mean"}},
+      {"a word that only begins like one", "id,act,D\nc1,5,1\n\nMeanwhile,6,2\n", {"c1", "Meanwhile"}},
+      {"comment lines above the header", "# from ChEMBL, 2024\n#\nid,act,D\nc1,5,1\n", {"c1"}},
+      {"blank lines among and after the comments", "# a\n\n# b\n \nid,act,D\nc1,5,1\n", {"c1"}},
+      {"a comment of as many fields over a header of names", "# a,b,c\nid,act,D\nc1,5,1\n", {"c1"}},
+      {"a '#' inside the records is data", "id,act,D\n#1,5,1\n", {"#1"}},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text);
+    ASSERT_TRUE(outcome.dataSet) << c.name << ":\n" << Describe(outcome);
+    EXPECT_EQ(outcome.dataSet->ids, c.ids) << c.name;
+    ExpectSameInSmallBlocks(c.text, {}, c.name);
+  }
+}
+
+TEST(ReadDelimited, CommentLinesAreSkippedAndSaid) {
+  const DelimitedReadOutcome two = Read("# a\n# b\nid,act,D\n1,5,1\n");
+  ASSERT_TRUE(two.dataSet) << Describe(two);
+  EXPECT_EQ(two.warnings, std::vector<std::string>{"skipped 2 comment lines above the header (lines 1-2)"});
+  const DelimitedReadOutcome one = Read("#x\n1,5,1\n2,6,2\n", {.header = false});
+  ASSERT_TRUE(one.dataSet) << Describe(one);
+  EXPECT_EQ(one.warnings, std::vector<std::string>{"skipped 1 comment line above the first record (line 1)"});
+  EXPECT_EQ(one.dataSet->ids, (std::vector<std::string>{"1", "2"}));
+  // Taken, the way out of numbers under comments reads both records.
+  const DelimitedReadOutcome numbers = Read("# written by a script\n5,2,1\n3,4,2\n", {.header = false});
+  ASSERT_TRUE(numbers.dataSet) << Describe(numbers);
+  EXPECT_EQ(numbers.dataSet->ids, (std::vector<std::string>{"5", "3"}));
+  std::istringstream header("# a\nid,act,D\n1,2,3\n");
+  EXPECT_EQ(zeli::ReadDelimitedHeader(header, {}), (std::vector<std::string>{"id", "act", "D"}));
+}
+
+TEST(ReadDelimited, TheHeadersSecondRow) {
+  const std::string units = "id,pIC50,MW,logP\n,log units,g/mol,\nc1,5,300,1\nc2,6,200,2\n";
+  const DelimitedReadOutcome skipped = Read(units, {.unitsRow = true});
+  ASSERT_TRUE(skipped.dataSet) << Describe(skipped);
+  EXPECT_EQ(skipped.dataSet->ids, (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(Bits(skipped.dataSet->table.Descriptors()), Bits(FloatsOfWords("300 1 200 2")));
+  EXPECT_EQ(skipped.warnings, std::vector<std::string>{"line 2, under the header, was skipped as the header's "
+                                                       "second row (units or descriptions)"});
+  ExpectSameInSmallBlocks(units, {.unitsRow = true}, "units row skipped");
+  // Asked for over a record, it is refused rather than a compound lost.
+  const DelimitedReadOutcome record = Read("id,pIC50,MW\nc1,5,300\nc2,6,200\n", {.unitsRow = true});
+  ASSERT_TRUE(record.settingError) << Describe(record);
+  EXPECT_EQ(record.settingError->setting, Setting::kUnitsRow);
+  EXPECT_EQ(record.settingError->problem, "is given, but line 2, under the header, holds a number (\"5\" in field 2), "
+                                          "as a record does; a second header row of units or descriptions holds none");
+  const DelimitedReadOutcome noHeader = Read("1,5,300\n", {.header = false, .unitsRow = true});
+  ASSERT_TRUE(noHeader.settingError) << Describe(noHeader);
+  EXPECT_EQ(noHeader.settingError->setting, Setting::kUnitsRow);
+  // A first record of text over one of text is no units row: the columns' own errors are told.
+  const DelimitedReadOutcome text = Read("id,act,A,B\nc1,x,y,z\nc2,u,v,w\n");
+  ASSERT_FALSE(text.dataSet) << Describe(text);
+  EXPECT_EQ(Describe(text).find("units-row"), std::string::npos) << Describe(text);
+  // A compound whose values are missing but its id is no units row either.
+  const DelimitedReadOutcome missing = Read("id,act,A,B\nc1,5,NA,NA\nc2,6,1,2\n", {.missing = MissingValues::DropRows});
+  ASSERT_TRUE(missing.dataSet) << Describe(missing);
+  EXPECT_EQ(missing.dataSet->ids, std::vector<std::string>{"c2"});
+}
+
+// R's write.table(sep = "\t") leaves the row names' column unnamed in the header.
+TEST(ReadDelimited, RowNamesUnderAShorterHeader) {
+  const std::string text = "id\tpIC50\tD1\n\"1\"\t\"c1\"\t5\t0.5\n\"2\"\t\"c2\"\t6\t1.5\n";
+  const DelimitedReadOutcome outcome = Read(text);
+  ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
+  EXPECT_EQ(outcome.dataSet->ids, (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(outcome.dataSet->descriptorNames, std::vector<std::string>{"D1"});
+  EXPECT_EQ(outcome.dataSet->layout.columnNames, (std::vector<std::string>{"", "id", "pIC50", "D1"}));
+  ASSERT_FALSE(outcome.warnings.empty());
+  EXPECT_EQ(outcome.warnings[0], "the header (line 1) is one field shorter than the records: the first field of each "
+                                 "record is taken as row names, as R writes them, in a column without a name");
+  ExpectSameInSmallBlocks(text, {}, "row names");
+  std::istringstream header(text);
+  EXPECT_EQ(zeli::ReadDelimitedHeader(header, {}), (std::vector<std::string>{"", "id", "pIC50", "D1"}));
+  // A trailing tab is no row name, and a later record of the header's width is refused.
+  EXPECT_FALSE(Read("id\tact\n1\t2\t\n").dataSet);
+  const DelimitedReadOutcome shorter = Read("id\tact\tD\nr1\tc1\t5\t1\nc2\t6\t2\n");
+  ASSERT_FALSE(shorter.errors.empty()) << Describe(shorter);
+  EXPECT_EQ(shorter.errors[0].line, 3);
+}
+
+const char* const kMarks[] = {"NA",      "n/a",  "nan",    "-inf",   "Infinity", "-Infinity", "+Infinity",
+                              "#DIV/0!", "#N/A", "#VALUE!", "#NUM!", "?",        "null",      "NULL",
+                              "None",    "",     "INF"};
+
+TEST(ReadDelimited, MissingValueMarks) {
+  for (const char* mark : kMarks) {
+    const std::string text = "id,act,A,B\nc1,5,1,2\nc2,6,"s + mark + ",3\n";
+    const DelimitedReadOutcome refused = Read(text);
+    ASSERT_FALSE(refused.errors.empty()) << mark;
+    EXPECT_EQ(refused.errors[0].found, *mark == '\0' ? "an empty field" : "\""s + mark + "\"") << mark;
+    EXPECT_NE(refused.errors[0].Message(Words).find("[missing drop-columns]"), std::string::npos) << mark;
+    const DelimitedReadOutcome dropped = Read(text, {.missing = MissingValues::DropColumns});
+    ASSERT_TRUE(dropped.dataSet) << mark << ":\n" << Describe(dropped);
+    EXPECT_EQ(dropped.dataSet->descriptorNames, std::vector<std::string>{"B"}) << mark;
+  }
+  // Marks given: matched exactly, numbers included, and first.
+  const DelimitedReadOutcome given =
+      Read("id,act,A,B\nc1,5,1,2\nc2,6,Error,3\nc3,7,-999,4\n",
+           {.missing = MissingValues::DropRows, .missingMarks = {"Error", "-999"}});
+  ASSERT_TRUE(given.dataSet) << Describe(given);
+  EXPECT_EQ(given.dataSet->ids, std::vector<std::string>{"c1"});
+  EXPECT_FALSE(Read("id,act,A\nc1,5,1\nc2,6,error\n", {.missing = MissingValues::DropRows, .missingMarks = {"Error"}})
+                   .dataSet);
+}
+
+// drop-rows takes out a compound without an activity as one without a descriptor, and says so.
+TEST(ReadDelimited, DropRowsDropsCompoundsWithoutAnActivity) {
+  const DelimitedReadOutcome outcome =
+      Read("id,act,A\nc1,,1\nc2,NA,2\nc3,5,3\nc4,6,#N/A\nc5,7,5\n", {.missing = MissingValues::DropRows});
+  ASSERT_TRUE(outcome.dataSet) << Describe(outcome);
+  EXPECT_EQ(outcome.dataSet->ids, (std::vector<std::string>{"c3", "c5"}));
+  EXPECT_EQ(zeli::DroppedDataNotes(outcome.dataSet->dropped),
+            std::vector<std::string>{"3 records with missing values dropped: line 2 (\"c1\"), line 3 (\"c2\"), line 5 "
+                                     "(\"c4\")"});
+  // Refused without it, with the way out that takes it.
+  const DelimitedReadOutcome refused = Read("id,act,A\nc1,,1\nc3,5,3\n");
+  ASSERT_FALSE(refused.errors.empty());
+  EXPECT_NE(refused.errors[0].Message(Words).find("[missing drop-rows]"), std::string::npos);
+}
+
+// Every remedy of these refusals, taken, reads the file; a text that is no mark is offered as one
+// only where naming it clears the field.
+TEST(ReadDelimited, TheOfferedWaysOutRead) {
+  const struct {
+    const char* name;
+    std::string text;
+    DelimitedOptions options;
+    Setting offered;  // must be among the remedies
+  } cases[] = {
+      {"a program's error text, default policy", "id,act,A,B\nc1,5,1,2\nc2,6,Error,3\n", {}, Setting::kMissingMark},
+      {"an error text with drop-rows", "id,act,A,B\nc1,5,1,2\nc2,6,Err:502,3\nc3,7,1,1\n",
+       {.missing = MissingValues::DropRows}, Setting::kMissingMark},
+      {"an error text as the activity with drop-rows", "id,act,A\nc1,5,1\nc2,n.d.,2\nc3,7,1\n",
+       {.missing = MissingValues::DropRows}, Setting::kMissingMark},
+      {"a missing activity", "id,act,A\nc1,5,1\nc2,,2\nc3,7,1\n", {}, Setting::kMissing},
+      {"a units row", "id,pIC50,MW,logP\n,log units,g/mol,\nc1,5,300,1\nc2,6,200,2\n", {}, Setting::kUnitsRow},
+      {"numbers for a header under comments", "#c\n5,2,1\n3,4,2\n", {}, Setting::kNoHeader},
+      {"a decimal comma where points were asked for", "id;act;D\n1;6;1\n2;6,5;1\n", {.decimalComma = false},
+       Setting::kDecimalComma},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
+    const std::vector<Remedy>& remedies = outcome.errors[0].remedies;
+    EXPECT_TRUE(std::any_of(remedies.begin(), remedies.end(), [&](const Remedy& r) { return r.setting == c.offered; }))
+        << c.name << ":\n" << outcome.errors[0].Message(Words);
+    for (const Remedy& remedy : remedies) {
+      if (remedy.setting == Setting::kActivity && remedy.column < 0) continue;  // the caller chooses the column
+      const DelimitedReadOutcome taken = Read(c.text, zeli::WithRemedy(c.options, remedy));
+      EXPECT_TRUE(taken.dataSet) << c.name << ", taking " << Words(remedy) << ":\n" << Describe(taken);
+    }
+  }
+  // A word in the activity, with compounds with missing values kept, is no mark to offer.
+  const DelimitedReadOutcome word = Read("id,act,A\nc1,5,1\nc2,high,2\n");
+  ASSERT_FALSE(word.errors.empty());
+  for (const Remedy& remedy : word.errors[0].remedies) EXPECT_NE(remedy.setting, Setting::kMissingMark);
+}
+
+// Decimal commas, given or told from the file, with the delimiter given or found in line 1.
+TEST(ReadDelimited, DecimalCommasWithEveryDelimiter) {
+  const struct {
+    const char* name;
+    std::string text;
+    DelimitedOptions options;
+    bool reads;
+    char delimiter;
+  } cases[] = {
+      {"';' given, commas given", "id;act;D\n1;6,5;1\n", {.delimiter = ';', .decimalComma = true}, true, ';'},
+      {"tab given, commas given", "id\tact\tD\n1\t6,5\t1\n", {.delimiter = '\t', .decimalComma = true}, true, '\t'},
+      {"';' found, commas given", "id;act;D\n1;6,5;1\n", {.decimalComma = true}, true, ';'},
+      {"tab found, commas given", "id\tact\tD\n1\t6,5\t1\n", {.decimalComma = true}, true, '\t'},
+      {"tab found over a ',' in a name, commas given", "id\tact, pIC50\tD,1\n1\t6,5\t1\n", {.decimalComma = true},
+       true, '\t'},
+      {"';' given, commas found", "id;act;D\n1;6,5;1\n", {.delimiter = ';'}, true, ';'},
+      {"tab given, commas found", "id\tact\tD\n1\t6,5\t1\n", {.delimiter = '\t'}, true, '\t'},
+      {"';' found, commas found", "id;act;D\n1;6,5;1\n", {}, true, ';'},
+      {"tab found, commas found", "id\tact\tD\n1\t6,5\t1\n", {}, true, '\t'},
+      {"',' given, commas given", "id,act\n1,\"6,5\"\n", {.delimiter = ',', .decimalComma = true}, false, ','},
+      {"',' found, commas given", "id,act\n1,\"6,5\"\n", {.decimalComma = true}, false, ','},
+      {"',' found, commas not told", "id,act\n1,\"6,5\"\n", {}, false, ','},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    if (!c.reads) {
+      EXPECT_FALSE(outcome.dataSet) << c.name;
+      const std::string said = Describe(outcome);
+      EXPECT_EQ(said.find("[delimiter"), std::string::npos) << c.name << ": a delimiter that can't read it\n" << said;
+      continue;
+    }
+    ASSERT_TRUE(outcome.dataSet) << c.name << ":\n" << Describe(outcome);
+    EXPECT_EQ(outcome.dataSet->layout.delimiter, c.delimiter) << c.name;
+    EXPECT_TRUE(outcome.dataSet->layout.decimalComma) << c.name;
+    EXPECT_EQ(Bits(outcome.dataSet->table.Activities()), Bits(FloatsOfWords("6.5"))) << c.name;
   }
 }
 

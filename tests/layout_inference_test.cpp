@@ -44,6 +44,8 @@ const char* SettingName(Setting setting) {
     case Setting::kMissing: return "missing";
     case Setting::kNoHeader: return "no-header";
     case Setting::kDescriptor: return "descriptor";
+    case Setting::kUnitsRow: return "units-row";
+    case Setting::kMissingMark: return "na";
   }
   return "?";
 }
@@ -307,13 +309,13 @@ TEST(LayoutInference, DecimalCommas) {
        "error line 3 field 2: found \"7.5\" | The numbers before this one use ',' as the decimal mark"},
       {"a comma after points", "id;pIC50;D1\na;6.5;1\nb;7,5;1\n", {}, "error line 3 field 2: found \"7,5\""},
       {"not in a ',' file", "id,pIC50\na,\"6,5\"\nb,7\n", {},
-       "error line 2 field 2: found \"6,5\" | ',' stands for the decimal point here: [delimiter ';'] splits the "
-       "fields at ';' instead; [decimal-comma] reads ',' as the decimal mark."},
+       "error line 2 field 2: found \"6,5\" | ',' stands for the decimal point here, but ',' also splits the "
+       "fields; save the file with ';' as its delimiter"},
       {"text in the first record of the activity named so", "id,pIC50,D1\na,high,1\nb,7,2\n", {},
        "error line 2 field 2: found \"high\" | The activity column holds a number for every compound: [activity] "
        "chooses another column."},
       {"asked for in a ',' file", "id,pIC50\na,\"6,5\"\n", {.decimalComma = true},
-       "setting decimal-comma: needs another delimiter than ',' | [delimiter ';']"},
+       "setting decimal-comma: is given, but line 1 is split by ',' and holds no ';' or tab"},
   });
 }
 

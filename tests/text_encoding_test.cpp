@@ -276,4 +276,49 @@ TEST(ReadersOnEncodings, Utf16WithoutMarkIsOneErrorForBothReaders) {
   EXPECT_NE(dialogue.errors[0].statement.find("UTF-16"), std::string::npos);
 }
 
+// A file that is no text is named as what it is, with the way to a table of text, wherever its
+// bytes are read in small blocks; the dialogue's reading is left as it was.
+TEST(ReadersOnEncodings, FilesThatAreNoTextAreNamed) {
+  const std::string zipHeader = "PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0"s;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string kind;
+    std::string way;
+  } cases[] = {
+      {"gzip", "\x1F\x8B\x08\0\0\0\0\0\0\x03\xAB\xCD"s, "a gzip-compressed file", "Unpack it first"},
+      {"an Excel workbook", zipHeader + "[Content_Types].xml\xAB\xCD...xl/workbook.xml", "an Excel workbook (xlsx)",
+       "Save the table as CSV"},
+      {"an OpenDocument spreadsheet", zipHeader + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+       "an OpenDocument spreadsheet (ods)", "Save the table as CSV"},
+      {"another zip archive", zipHeader + "data.csv\xAB\xCD", "a zip archive", "Unpack it first"},
+      {"an old Excel workbook", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0"s, "an Excel .xls workbook", "Save the table as CSV"},
+      {"a PDF document", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "a PDF document", "table of text"},
+      {"a PNG image", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "a PNG image", "table of text"},
+      {"a JPEG image", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, "a JPEG image", "table of text"},
+      {"a GIF image", "GIF89a\x01\0\x01\0"s, "a GIF image", "table of text"},
+      {"xz", "\xFD" "7zXZ\0\0\x04"s, "an xz-compressed file", "Unpack it first"},
+      {"control bytes in line 1", "id,act\x01\x02,D\n1,2,3\n", "not text", "table of text"},
+  };
+  for (const auto& c : cases) {
+    for (const size_t block : {size_t{1}, size_t{7}, zeli::kDelimitedBlockBytes}) {
+      std::istringstream input(c.bytes);
+      const zeli::DelimitedReadOutcome outcome = zeli::ReadDelimitedInBlocks(input, "data.csv", {}, block);
+      ASSERT_EQ(outcome.errors.size(), 1u) << c.name;
+      const zeli::DataSetError& error = outcome.errors[0];
+      EXPECT_EQ(error.statement.find("the file is " + c.kind), 0u) << c.name << ": " << error.statement;
+      EXPECT_NE(error.hint.find(c.way), std::string::npos) << c.name << ": " << error.hint;
+      EXPECT_EQ(error.Message().find("Windows-1252"), std::string::npos) << c.name;
+    }
+  }
+  // Text with a control byte past line 1 is text: its field is refused in place.
+  std::istringstream laterControl("id,act,D\n1,2,3\n2,3,\x01\n");
+  const zeli::DelimitedReadOutcome field = zeli::ReadDelimited(laterControl, "data.csv", {});
+  ASSERT_FALSE(field.errors.empty());
+  EXPECT_EQ(field.errors[0].line, 3);
+  std::istringstream gzip("\x1F\x8B\x08\0\0\0\0\0"s);
+  const DecodedInput discarded(gzip, "data.csv", HeaderUse::kDiscarded);
+  EXPECT_FALSE(discarded.Error());
+}
+
 }  // namespace

@@ -72,6 +72,8 @@ const char* OptionOf(Setting setting) {
     case Setting::kMissing: return "--missing";
     case Setting::kNoHeader: return "--no-header";
     case Setting::kDescriptor: return "--descriptor";
+    case Setting::kUnitsRow: return "--units-row";
+    case Setting::kMissingMark: return "--na";
   }
   return "";
 }
@@ -100,6 +102,17 @@ std::vector<std::string> RemedyArguments(const Remedy& remedy) {
     case Setting::kDecimalComma: return remedy.decimalComma ? std::vector<std::string>{option} : std::vector<std::string>{};
     case Setting::kMissing: return {option, MissingValuesName(remedy.missing)};
     case Setting::kNoHeader: return {option};
+    case Setting::kUnitsRow: return {option};
+    case Setting::kMissingMark: {
+      // The mark as one argument; a mark that looks like an option is given after '='.
+      std::vector<std::string> arguments = remedy.mark.starts_with("-") ? std::vector<std::string>{option + "=" + remedy.mark}
+                                                                       : std::vector<std::string>{option, remedy.mark};
+      if (remedy.missing != MissingValues::Error) {
+        arguments.push_back(OptionOf(Setting::kMissing));
+        arguments.push_back(MissingValuesName(remedy.missing));
+      }
+      return arguments;
+    }
   }
   return {option};
 }
@@ -151,6 +164,8 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   std::optional<std::string> delimiter;
   bool decimalComma = false;
   bool noHeader = false;
+  bool unitsRow = false;
+  std::vector<std::string> missingMarks;
   std::string missing = "error";
   std::string format = "csv";
   app.set_version_flag("--version", "zeli " + std::string(kVersion));
@@ -181,8 +196,15 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
                  "The field delimiter: ',', ';', tab or another character (default: what line 1 holds)");
   app.add_flag("--decimal-comma", decimalComma,
                "Numbers in the file are written 6,5 (default: recognised in ';' and tab files)");
-  app.add_option("--missing", missing, "Empty, NA, N/A, nan and inf descriptors: error, drop-columns or drop-rows")
+  app.add_flag("--units-row", unitsRow,
+               "The line under the header is its second row (units, descriptions): skipped");
+  app.add_option("--missing", missing,
+                 "Missing values (empty, NA, N/A, nan, inf, Infinity, null, None, ?, #N/A, #DIV/0!, #VALUE!, "
+                 "#NUM!): error, drop-columns or drop-rows (which also drops compounds without an activity)")
       ->capture_default_str();
+  app.add_option("--na", missingMarks, "One more text that marks a missing value, such as Error; repeatable")
+      ->expected(1)
+      ->take_all();
   app.add_option("--format", format, "Standard output as csv or json")->capture_default_str();
   app.add_option("-o,--output", request.output,
                  "Write the per-compound report for a single threshold to PATH ('-': standard output)");
@@ -207,6 +229,17 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   for (const std::string& text : excluded) reading.excluded.push_back(ParseColumn("--exclude", text));
   for (const std::string& text : confirmed) reading.descriptors.push_back(ParseColumn("--descriptor", text));
   reading.header = !noHeader;
+  reading.unitsRow = unitsRow;
+  for (std::string& mark : missingMarks) {
+    // Fields are matched with the blanks around them trimmed: a mark with such blanks would match none.
+    const size_t begin = mark.find_first_not_of(" \t");
+    if (begin == std::string::npos) throw UsageError{"--na is empty; give the text that marks a missing value"};
+    if (begin != 0 || mark.find_last_not_of(" \t") + 1 != mark.size()) {
+      throw UsageError{"--na " + QuoteVisible(mark, kShownBytes) +
+                       " has blanks around it, which fields are read without; give it without them"};
+    }
+    reading.missingMarks.push_back(std::move(mark));
+  }
   if (delimiter) {
     reading.delimiter = ParseDelimiter(*delimiter);
     if (!reading.delimiter) {
@@ -214,10 +247,8 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
                        QuoteVisible(*delimiter, kShownBytes)};
     }
   }
-  if (decimalComma) {
-    reading.decimalComma = true;
-    if (!reading.delimiter) reading.delimiter = ';';
-  }
+  // The delimiter is left to the file: ';' or tab, whichever line 1 holds, never ',' then.
+  if (decimalComma) reading.decimalComma = true;
   const std::optional<MissingValues> policy = ParseMissingValues(missing);
   if (!policy) throw UsageError{"--missing takes error, drop-columns or drop-rows, not " + QuoteVisible(missing, kShownBytes)};
   reading.missing = *policy;

@@ -103,13 +103,16 @@ const char* KeywordOf(Setting setting) {
     case Setting::kDecimalComma: return "decimal_comma";
     case Setting::kMissing: return "missing";
     case Setting::kNoHeader: return "header";
+    case Setting::kUnitsRow: return "units_row";
+    case Setting::kMissingMark: return "na";
   }
   return "";
 }
 
 // (keyword, value, effect): the value is what the keyword would be given: a column as
 // (1-based position, name) or None when the caller is to choose one, the delimiter, True or
-// False, or the name of a missing-values policy.
+// False, the name of a missing-values policy, or for na (the mark, the policy to give with it or
+// None where the one given already drops what it marks).
 py::tuple RemedyData(const Remedy& remedy) {
   py::object value = py::none();
   switch (remedy.setting) {
@@ -122,6 +125,12 @@ py::tuple RemedyData(const Remedy& remedy) {
     case Setting::kDecimalComma: value = py::bool_(remedy.decimalComma); break;
     case Setting::kMissing: value = py::str(MissingValuesName(remedy.missing)); break;
     case Setting::kNoHeader: value = py::bool_(false); break;
+    case Setting::kUnitsRow: value = py::bool_(true); break;
+    case Setting::kMissingMark:
+      value = py::make_tuple(Text(remedy.mark), remedy.missing == MissingValues::Error
+                                                    ? py::object(py::none())
+                                                    : py::object(py::str(MissingValuesName(remedy.missing))));
+      break;
   }
   return py::make_tuple(KeywordOf(remedy.setting), value, Text(remedy.effect));
 }
@@ -403,7 +412,8 @@ using GivenColumn = std::optional<std::pair<int64_t, std::string>>;
 DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
                            const std::vector<std::pair<int64_t, std::string>>& excluded,
                            const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
-                           const std::string& missing, bool header) {
+                           const std::string& missing, bool header, bool unitsRow,
+                           const std::vector<std::string>& missingMarks) {
   DelimitedOptions options;
   if (id) options.id = ChoiceOf(*id);
   if (activity) options.activity = ChoiceOf(*activity);
@@ -418,6 +428,8 @@ DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
   if (!policy) throw py::value_error("not a missing-values policy: " + missing);
   options.missing = *policy;
   options.header = header;
+  options.unitsRow = unitsRow;
+  options.missingMarks = missingMarks;
   return options;
 }
 
@@ -427,8 +439,10 @@ DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
 py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColumn& activity,
                  const std::vector<std::pair<int64_t, std::string>>& excluded,
                  const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
-                 const std::string& missing, bool header, const PythonWords& words) {
-  const DelimitedOptions options = OptionsOf(id, activity, excluded, delimiter, decimalComma, missing, header);
+                 const std::string& missing, bool header, bool unitsRow, const std::vector<std::string>& missingMarks,
+                 const PythonWords& words) {
+  const DelimitedOptions options =
+      OptionsOf(id, activity, excluded, delimiter, decimalComma, missing, header, unitsRow, missingMarks);
   std::pair<LoadOutcome, std::optional<Analysis>> loaded;
   {
     const py::gil_scoped_release release;
@@ -611,7 +625,8 @@ PYBIND11_MODULE(_core, module) {
              "The zeli program on these arguments (argv[0] first); returns its exit status.");
   module.def("save_report", &SaveReport, py::arg("path"), py::arg("content"));
   module.def("read_csv", &ReadCsv, py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"),
-             py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("words"));
+             py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("units_row"), py::arg("na"),
+             py::arg("words"));
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
   module.def("count_shared_report_ids", [](const FloatArray& numbers) { return CountSharedReportIds(Floats(numbers)); },
              py::arg("numbers").noconvert());

@@ -22,6 +22,7 @@
 
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/number_syntax.h"
+#include "zeli/dataset/non_text_file.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/dataset/visible_text.h"
 #include "zeli/report/json_writer.h"
@@ -121,6 +122,10 @@ std::string PageWording(const Remedy& remedy) {
              kDecimalCommaControl;
     case Setting::kMissing: return "choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
     case Setting::kNoHeader: return std::string("untick ") + kHeaderControl;
+    // The page has no control for these (the command line's --units-row and --na, Python's
+    // units_row and na): unworded, they are not offered, and the hint before them stands alone.
+    case Setting::kUnitsRow:
+    case Setting::kMissingMark: return {};
   }
   return {};
 }
@@ -136,6 +141,8 @@ std::string SettingSubject(Setting setting) {
     case Setting::kMissing: return std::string(kMissingControl);
     case Setting::kNoHeader: return std::string("Unticking ") + kHeaderControl;
     case Setting::kDescriptor: return std::string(kKeepControl);
+    case Setting::kUnitsRow: return "Skipping the header's second row";
+    case Setting::kMissingMark: return "A missing-value mark";
   }
   return {};
 }
@@ -183,37 +190,14 @@ std::string FindingWords(const Finding& finding) {
 
 // ---- Files that are not text ----------------------------------------------------------------
 
-// What a file that is no text at all is, told from its first bytes ("a PNG image"); empty for a
-// file that may be text. Read as text, such a file would be refused as a Windows code page, and
-// saving it as UTF-8, the way out offered there, can't help.
+// What a file that is no text at all is, told by the core from its first bytes ("a PNG image");
+// empty for a file that may be text. Read as text, such a file would be refused as a Windows code
+// page, and saving it as UTF-8, the way out offered there, can't help. The page looks at its first
+// kilobytes for control bytes, as it always has; the reading looks at line 1.
 std::string NonTextKind(std::string_view bytes) {
-  struct Signature {
-    std::string_view start;
-    const char* kind;
-  };
-  static constexpr Signature kSignatures[] = {
-      {"\x89PNG", "a PNG image"},
-      {"\xFF\xD8\xFF", "a JPEG image"},
-      {"GIF8", "a GIF image"},
-      {"%PDF", "a PDF document"},
-      {"PK\x03\x04", "a zipped file (an Excel .xlsx workbook is one)"},
-      {"\xD0\xCF\x11\xE0", "an Excel .xls workbook or another Office file"},
-      {"\x1F\x8B", "a gzip-compressed file"},
-  };
-  for (const Signature& signature : kSignatures) {
-    if (bytes.starts_with(signature.start)) return signature.kind;
-  }
-  // UTF-16 and UTF-32 hold any byte, NUL included: the reading tells those apart itself.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.find('\0') != std::string_view::npos) {
-    return {};
-  }
   constexpr size_t kLookedAt = 4096;
-  const std::string_view start = bytes.substr(0, kLookedAt);
-  const bool control = std::any_of(start.begin(), start.end(), [](char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f';
-  });
-  return control ? "not text (it holds control bytes that no table of text holds)" : "";
+  const std::optional<NonTextFile> what = RecognizeNonText(bytes.substr(0, kNonTextLookBytes), bytes.substr(0, kLookedAt));
+  return what ? what->kind : std::string();
 }
 
 // ---- The layout that was read ---------------------------------------------------------------
@@ -370,6 +354,8 @@ const char* ControlKey(Setting setting) {
     case Setting::kMissing: return "missing";
     case Setting::kNoHeader: return "header";
     case Setting::kDescriptor: return "keep-columns";
+    case Setting::kUnitsRow:
+    case Setting::kMissingMark: break;  // no control of the page's
   }
   return "";
 }
@@ -380,7 +366,9 @@ int AnswerFailedLoad(const LoadOutcome& outcome) {
   std::string message;
   std::vector<std::string> controls;
   const auto point = [&](const std::vector<Remedy>& remedies) {
-    for (const Remedy& remedy : remedies) controls.push_back(ControlKey(remedy.setting));
+    for (const Remedy& remedy : remedies) {
+      if (*ControlKey(remedy.setting) != '\0') controls.push_back(ControlKey(remedy.setting));
+    }
   };
   if (outcome.settingError) {
     message = SettingMessage(*outcome.settingError);

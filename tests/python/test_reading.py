@@ -225,3 +225,64 @@ def test_write_report_never_replaces_the_data_set(spelling, rows, read_set):
     assert path.read_bytes() == before
     result.write_report(path.parent / "report.csv")
     assert (path.parent / "report.csv").read_bytes() == result.report_bytes()
+
+
+# name, file text, keywords, a remedy the refusal must offer as worded: each offered remedy, passed
+# as worded, reads the file.
+REFUSED_ROWS_AND_VALUES = [
+    ("a units row", "id,pIC50,MW,logP\n,log units,g/mol,\na,5,300,1\nb,6,200,2\nc,7,250,3\n", {}, "units_row=True"),
+    ("a program's error text", "id,pIC50,D1,D2\na,5,1,2\nb,6,Error,3\nc,7,2,4\n", {},
+     "na=['Error'], missing='drop-columns'"),
+    ("an error text with rows dropped", "id,pIC50,D1,D2\na,5,1,2\nb,6,Err:502,3\nc,7,2,4\nd,8,3,3\n",
+     {"missing": "drop-rows"}, "na=['Err:502']"),
+    ("a missing activity", "id,pIC50,D1\na,5,1\nb,,3\nc,7,2\nd,8,5\n", {}, "missing='drop-rows'"),
+]
+
+
+@pytest.mark.parametrize("text, keywords, offered", [case[1:] for case in REFUSED_ROWS_AND_VALUES],
+                         ids=[case[0] for case in REFUSED_ROWS_AND_VALUES])
+def test_refused_rows_and_values_offer_keyword_arguments_that_read(text, keywords, offered, tmp_path):
+    path = tmp_path / "rows.csv"
+    path.write_text(text)
+    with pytest.raises(zeli.DataSetError) as raised:
+        zeli.read_csv(path, **keywords)
+    assert offered in raised.value.remedies, raised.value.remedies
+    assert "--" not in str(raised.value)
+    for remedy in raised.value.remedies:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", zeli.ZeliWarning)
+            data = zeli.read_csv(path, **{**keywords, **eval(f"dict({remedy})")})
+        assert len(data.ids) >= 2
+
+
+def test_comment_lines_and_a_units_row_are_said(tmp_path):
+    path = tmp_path / "said.csv"
+    path.write_text("# from a notebook\nid,pIC50,MW\n,log,g/mol\na,5,300\nb,6,200\n")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        data = zeli.read_csv(path, units_row=True)
+    said = [str(each.message) for each in caught if each.category is zeli.ZeliWarning]
+    assert "skipped 1 comment line above the header (line 1)" in said
+    assert any(text.startswith("line 3, under the header, was skipped") for text in said), said
+    assert list(data.ids) == ["a", "b"]
+    with pytest.raises(zeli.SettingError, match=r"^units_row=True is given, but line 2, under the header"):
+        zeli.read_csv(_written(tmp_path, "id,pIC50,MW\na,5,300\nb,6,2\n"), units_row=True)
+
+
+def _written(tmp_path, text):
+    path = tmp_path / "written.csv"
+    path.write_text(text)
+    return path
+
+
+@pytest.mark.parametrize("na, error", [("", ValueError), (" NA", ValueError), (["ok", 3], TypeError)])
+def test_na_takes_texts_without_blanks_around_them(na, error, tmp_path):
+    with pytest.raises(error):
+        zeli.read_csv(_written(tmp_path, "id,pIC50,D1\na,5,1\n"), na=na)
+
+
+def test_na_marks_a_number_too(tmp_path):
+    with pytest.warns(zeli.ZeliWarning, match=r'^1 record with missing values dropped: line 3 \("b"\)$'):
+        data = zeli.read_csv(_written(tmp_path, "id,pIC50,D1,D2\na,5,1,2\nb,6,-999,3\nc,7,2,4\n"), na="-999",
+                             missing="drop-rows")
+    assert list(data.ids) == ["a", "c"]

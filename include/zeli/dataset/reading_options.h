@@ -37,7 +37,10 @@ std::optional<ColumnChoice> ParseColumnChoice(std::string_view text);
 // The text that ParseColumnChoice reads back as `choice`: "3", "pIC50" or "name:1".
 std::string ColumnChoiceText(const ColumnChoice& choice);
 
-// What to do with a missing descriptor value (an empty cell, NA, N/A, nan or inf, in any case).
+// What to do with a missing value: an empty cell, or one of the marks that spreadsheets, data-frame
+// libraries and databases write for one (NA, N/A, nan, inf, Infinity, null, None, ?, #N/A, #DIV/0!,
+// #VALUE!, #NUM!, in any case), or a mark the front was given. Descriptors with one are refused,
+// or their columns or compounds dropped; a compound without an activity is refused or dropped.
 enum class MissingValues { Error, DropColumns, DropRows };
 
 // "error", "drop-columns", "drop-rows": the one spelling of every front.
@@ -68,10 +71,26 @@ struct DelimitedOptions {
   std::optional<bool> decimalComma = {};  // unset: recognised in files delimited by ';' or tab
   MissingValues missing = MissingValues::Error;
   bool header = true;  // false: line 1 is a record too, and columns are chosen by position only
+  // The line under the header is its second row (units, descriptions), not a record: skipped.
+  bool unitsRow = false;
+  // More texts that mark a missing value, matched exactly once blanks around the field are trimmed
+  // (a descriptor program's "Error", "-999").
+  std::vector<std::string> missingMarks = {};
 };
 
 // Which setting a refusal or a remedy is about, for a front to word as its own control.
-enum class Setting : uint8_t { kId, kActivity, kExclude, kDelimiter, kDecimalComma, kMissing, kNoHeader, kDescriptor };
+enum class Setting : uint8_t {
+  kId,
+  kActivity,
+  kExclude,
+  kDelimiter,
+  kDecimalComma,
+  kMissing,
+  kNoHeader,
+  kDescriptor,   // a column confirmed as a descriptor
+  kUnitsRow,     // the line under the header is its second row
+  kMissingMark,  // one more text that marks a missing value
+};
 
 // A way out that a front offers in its own terms: the command line as an option, Python as a
 // keyword argument, the page as a control. `column` is 0-based, with its header name.
@@ -82,6 +101,7 @@ struct Remedy {
   char delimiter = ',';     // kDelimiter
   bool decimalComma = true;  // kDecimalComma: the value to set
   MissingValues missing = MissingValues::DropColumns;  // kMissing
+  std::string mark;         // kMissingMark: the text, exactly as it stands in the field (trimmed)
   std::string effect;       // what it does, a phrase: "leaves it out", "reads line 1 as a record"
 
   static Remedy Column(Setting setting, int64_t column, std::string columnName, std::string effect) {
@@ -103,6 +123,11 @@ struct Remedy {
   static Remedy Missing(MissingValues missing, std::string effect) {
     Remedy remedy = Plain(Setting::kMissing, std::move(effect));
     remedy.missing = missing;
+    return remedy;
+  }
+  static Remedy MissingMark(std::string mark, std::string effect) {
+    Remedy remedy = Plain(Setting::kMissingMark, std::move(effect));
+    remedy.mark = std::move(mark);
     return remedy;
   }
   // A setting without a value to name: the id or activity column to choose anew, no header.

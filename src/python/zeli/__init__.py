@@ -90,6 +90,9 @@ def _spell(remedy: tuple, alongside: Sequence[tuple] = (), header_names: Sequenc
                   if other[0] in ("id", "activity", "exclude") and other[1] is not None and other[1][1] == name]
         shared = any(other != position for other in others) or list(header_names).count(name) > 1
         return _column_words(keyword, value, by_name=bool(name) and not shared)
+    if keyword == "na":
+        mark, policy = value  # the policy to give with it where the one given refuses missing values
+        return f"na=[{mark!r}], missing={policy!r}" if policy else f"na=[{mark!r}]"
     return f"{keyword}={value!r}"
 
 
@@ -1113,6 +1116,8 @@ def _setting_error(outcome: dict, arguments: dict) -> SettingError:
         subject = _given_text(keyword, given, arguments.get(keyword))
     elif keyword == "decimal_comma":
         subject = f"decimal_comma={arguments['decimal_comma']!r}"
+    elif keyword == "units_row":
+        subject = "units_row=True"
     else:
         subject = keyword
     remedies = outcome["remedies"]
@@ -1133,7 +1138,8 @@ def _open_error(name: str, outcome: dict) -> OSError:
 
 def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: Optional[Union[str, int]] = None,
              exclude: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: Optional[str] = None,
-             decimal_comma: Optional[bool] = None, missing: str = "error", header: bool = True) -> DataSet:
+             decimal_comma: Optional[bool] = None, missing: str = "error", header: bool = True,
+             units_row: bool = False, na: Union[str, Sequence[str]] = ()) -> DataSet:
     """Reads a data set file: a header line, then a record per compound; fields may stand in
     double quotes (RFC 4180). What is not given is told from the file, and the DataSet's `layout`
     (and its repr) says which columns were used and why.
@@ -1150,9 +1156,18 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
     delimiter     ',', ';', '\\t' (or 'tab') or another single character; None: whichever of ',',
                   ';' and tab line 1 holds most of.
     decimal_comma numbers are written 6,5; None: told from a file delimited by ';' or tab.
-    missing       empty, NA, N/A, nan and inf descriptors: 'error' (default), 'drop-columns' or
-                  'drop-rows'.
+    missing       missing values (empty, NA, N/A, nan, inf, Infinity, null, None, ?, #N/A, #DIV/0!,
+                  #VALUE!, #NUM!, in any case, and the texts in `na`): 'error' (default),
+                  'drop-columns' (descriptor columns with one) or 'drop-rows' (compounds with one,
+                  in a descriptor or the activity).
     header        False: line 1 is a record too, and columns are chosen by position only.
+    units_row     True: the line under the header is its second row (units, descriptions) and is
+                  skipped; refused when it holds a number, as a record does.
+    na            a text (or several) that marks a missing value too, matched exactly, such as a
+                  descriptor program's 'Error'.
+
+    Lines that start with '#' above the header are skipped (a ZeliWarning says so), and line
+    numbers stay the file's own.
 
     Returns a DataSet. Raises zeli.DataSetError (a ValueError) for a file that can't be read,
     naming the line, field and column, what was found and what was expected; zeli.SettingError (a
@@ -1168,20 +1183,32 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
         raise TypeError(f"decimal_comma takes True, False or None (told from the file), not {decimal_comma!r}")
     if not isinstance(header, bool):
         raise TypeError(f"header takes True or False, not {header!r}")
+    if not isinstance(units_row, bool):
+        raise TypeError(f"units_row takes True or False, not {units_row!r}")
+    marks = [na] if isinstance(na, str) else list(na)
+    for mark in marks:
+        if not isinstance(mark, str):
+            raise TypeError(f"na takes a text or a list of texts, not {mark!r}")
+        if not mark.strip():
+            raise ValueError("na holds an empty text; give the text that marks a missing value")
+        if mark != mark.strip(" \t"):
+            raise ValueError(f"na {mark!r} has blanks around it, which fields are read without; give it without them")
     excluded = [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
     outcome = _core.read_csv(
         os.fsencode(path),
         None if id is None else _column_choice(id, "id"),
         None if activity is None else _column_choice(activity, "activity"),
         [_column_choice(column, "exclude") for column in excluded],
-        _delimiter_text(delimiter), decimal_comma, missing, header, _spell_among)
+        _delimiter_text(delimiter), decimal_comma, missing, header, units_row, [mark.encode() for mark in marks],
+        _spell_among)
     _warn_findings(outcome["findings"])
     kind = outcome["kind"]
     if kind == "open":
         raise _open_error(name, outcome)
     if kind == "setting":
         raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude,
-                                       "delimiter": delimiter, "decimal_comma": decimal_comma, "header": header})
+                                       "delimiter": delimiter, "decimal_comma": decimal_comma, "header": header,
+                                       "units_row": units_row, "na": na})
     if kind == "errors":
         each = [_read_error(error) for error in outcome["errors"]]
         first = dict(outcome["errors"][0], message=outcome["message"])

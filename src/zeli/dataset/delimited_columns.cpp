@@ -137,14 +137,16 @@ void Give(Columns& columns, size_t column, Role role, ColumnReason reason) {
   if (role == Role::kActivity) columns.activity = static_cast<int64_t>(column);
 }
 
-// The first column that is neither a row index nor left out by a setting: where the dialogue's
-// layout has its id.
-size_t FirstPlace(const Columns& columns) {
+// The first column that is neither a row index, R's row names (an unnamed first column of text)
+// nor left out by a setting: where the dialogue's layout has its id.
+size_t FirstPlace(const TextList& names, const Columns& columns) {
   size_t k = 0;
-  while (k < columns.roles.size() && (columns.roles[k] == Role::kRowIndex ||
-                                      (columns.roles[k] == Role::kExcluded && columns.reasons[k] == ColumnReason::kGiven))) {
-    ++k;
-  }
+  const auto before = [&](size_t column) {
+    const Role role = columns.roles[column];
+    return role == Role::kRowIndex || (role == Role::kExcluded && columns.reasons[column] == ColumnReason::kGiven) ||
+           (column == 0 && role == Role::kText && names[0].empty());
+  };
+  while (k < columns.roles.size() && before(k)) ++k;
   return k;
 }
 
@@ -215,7 +217,7 @@ std::optional<SettingError> AssignByPlace(const TextList& names, const std::vect
                                           bool idApart, Columns& columns) {
   const bool activityOpen = columns.activity < 0;
   if (!idOpen && !activityOpen) return std::nullopt;
-  const size_t first = FirstPlace(columns);
+  const size_t first = FirstPlace(names, columns);
   if (idOpen && columns.id < 0) {
     // The id by its place only where the activity follows it: "CompNo,pIC50,...", or the
     // dialogue's own file. Otherwise no column is the id and the compounds are numbered.

@@ -27,7 +27,7 @@ void FieldReader::SetDelimiter(char delimiter) {
   }
 }
 
-char FieldReader::DetectDelimiter(size_t mostBytes) {
+char FieldReader::DetectDelimiter(size_t mostBytes, bool commaAllowed) {
   size_t scanned = 0;
   bool quoted = false;
   std::array<size_t, 3> counts{};
@@ -37,10 +37,51 @@ char FieldReader::DetectDelimiter(size_t mostBytes) {
       const char c = buffer_[pos_ + scanned];
       if (c == '"') quoted = !quoted;
       if (quoted) continue;
-      if (c == '\n') return Likeliest(counts, kCandidates);
+      if (c == '\n') break;
       for (size_t k = 0; k < kCandidates.size(); ++k) counts[k] += c == kCandidates[k];
     }
-    if (scanned >= mostBytes || !Refill()) return Likeliest(counts, kCandidates);
+    if (scanned >= mostBytes || (pos_ + scanned < end_ && buffer_[pos_ + scanned] == '\n') || !Refill()) break;
+  }
+  if (!commaAllowed && (counts[1] > 0 || counts[2] > 0)) counts[0] = 0;
+  return Likeliest(counts, kCandidates);
+}
+
+int64_t FieldReader::SkipCommentLines(std::string& lastComment, int64_t& lastLine) {
+  int64_t comments = 0;
+  for (;;) {
+    if (pos_ == end_ && !Refill()) return comments;
+    if (buffer_[pos_] != '#') {
+      // Blank lines after comments belong to the block above the header.
+      if (comments == 0 || (!lineBlanks_[Byte(buffer_[pos_])] && buffer_[pos_] != '\n')) return comments;
+      size_t offset = 0;
+      for (;;) {
+        while (pos_ + offset < end_ && lineBlanks_[Byte(buffer_[pos_ + offset])]) ++offset;
+        if (pos_ + offset < end_ || !Refill()) break;
+      }
+      if (pos_ + offset == end_ || buffer_[pos_ + offset] != '\n') return comments;
+      pos_ += offset + 1;
+      ++line_;
+      continue;
+    }
+    size_t offset = 0;
+    for (;;) {
+      const void* const lineFeed = std::memchr(buffer_.data() + pos_ + offset, '\n', end_ - pos_ - offset);
+      if (lineFeed != nullptr) {
+        offset = static_cast<size_t>(static_cast<const char*>(lineFeed) - (buffer_.data() + pos_));
+        break;
+      }
+      offset = end_ - pos_;
+      if (!Refill()) break;
+    }
+    lastComment.assign(buffer_.data() + pos_, offset);
+    if (!lastComment.empty() && lastComment.back() == '\r') lastComment.pop_back();
+    lastLine = line_;
+    ++comments;
+    pos_ += offset;
+    if (pos_ < end_) {
+      ++pos_;  // the line feed
+      ++line_;
+    }
   }
 }
 

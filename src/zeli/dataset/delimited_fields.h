@@ -31,8 +31,9 @@ class FieldReader {
   // The delimiter of the fields from here on.
   void SetDelimiter(char delimiter);
   // The delimiter that line 1 (from here, at most `mostBytes` of it) holds most of outside quotes:
-  // ',', ';' or a tab; ',' when it holds none of them. Reads ahead without consuming.
-  char DetectDelimiter(size_t mostBytes);
+  // ',', ';' or a tab; ',' when it holds none of them. Without `commaAllowed` (',' is the decimal
+  // mark) ';' or a tab, and ',' only when line 1 holds neither. Reads ahead without consuming.
+  char DetectDelimiter(size_t mostBytes, bool commaAllowed = true);
 
   // Drops a UTF-8 byte-order mark at the start of the file.
   void SkipByteOrderMark();
@@ -40,6 +41,10 @@ class FieldReader {
   bool AtFileEnd();
   // Skips the lines ahead that hold only white space. False at the end of the file.
   bool SkipBlankLines();
+  // Skips the lines ahead that start with '#', and the blank lines among and after them once one
+  // was seen. Returns the comment lines skipped (0 when the next line is no comment); the last
+  // one's text, without its line feed, is kept in `lastComment` and its line in `lastLine`.
+  int64_t SkipCommentLines(std::string& lastComment, int64_t& lastLine);
   // Reads the field that begins here. Its views stay valid until the next call.
   void Next(Field& field);
   // Frees the room a long field took once it is no longer handed out (the views of the last

@@ -1,6 +1,7 @@
 #include "zeli/dataset/delimited_messages.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/message_parts.h"
@@ -15,9 +16,7 @@ namespace {
 constexpr size_t kExcerptBytes = 24;
 
 const char* const kMissingHint = "Missing values are refused unless told otherwise.";
-const char* const kActivityNeededHint =
-    "Every compound needs its activity (missing values may be dropped only among the descriptors): give it or "
-    "delete the record.";
+const char* const kActivityNeededHint = "Every compound needs its activity: give it, or delete the record.";
 
 std::vector<Remedy> MissingRemedies() {
   return {Remedy::Missing(MissingValues::DropColumns, "leaves out each descriptor column with one"),
@@ -40,19 +39,70 @@ bool WholeNumber(std::string_view text, NumberScan* scanOut = nullptr) {
   return scan == NumberScan::Ok && stop == text.data() + text.size();
 }
 
+// The thousands separator of a number written with one, such as 1,234.5 or 1.234,5 or 1,234,567:
+// groups of three digits behind one separator, then perhaps the other mark and decimals. Nothing
+// when the text could as well be one decimal number (1,234 or 1.234).
+std::optional<char> ThousandsSeparator(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const auto digits = [&](size_t from) {
+    size_t to = from;
+    while (to < text.size() && text[to] >= '0' && text[to] <= '9') ++to;
+    return to - from;
+  };
+  const size_t lead = digits(0);
+  if (lead == 0 || lead > 3 || lead == text.size()) return std::nullopt;
+  const char separator = text[lead];
+  if (separator != ',' && separator != '.') return std::nullopt;
+  size_t at = lead;
+  int groups = 0;
+  while (at < text.size() && text[at] == separator && digits(at + 1) == 3) {
+    at += 4;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  bool decimals = false;
+  const char mark = separator == ',' ? '.' : ',';
+  if (at < text.size() && text[at] == mark) {
+    at += 1 + digits(at + 1);
+    decimals = true;
+  }
+  if (at != text.size() || (groups == 1 && !decimals)) return std::nullopt;
+  return separator;
+}
+
 // Why `text` is no number, for a field of the activity or a descriptor.
 Advice NotANumberHint(const MessageContext& context, int64_t column, std::string_view text) {
   const bool commaMark = context.options.decimalComma.value_or(false);
+  if (const std::optional<char> separator = ThousandsSeparator(text)) {
+    // No setting reads thousands separators: a '.' between groups would be a decimal point to any
+    // reader that did not know, and the file's other numbers may not hold one to tell by.
+    return {"The number is written with '" + std::string(1, *separator) +
+            "' as a thousands separator, which zeli does not read; save column " +
+            (context.names[column].empty() ? std::to_string(column + 1) : ShownName(context.names[column])) +
+            " without thousands separators (in a spreadsheet: format the cells as numbers without a 1000 "
+            "separator) and read the file again."};
+  }
   const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
   std::string pointed(text);
   std::replace(pointed.begin(), pointed.end(), ',', '.');
   if (!commaMark && commas == 1 && WholeNumber(pointed)) {
-    Advice advice{"',' stands for the decimal point here"};
-    if (context.delimiter == ',') {
-      advice.remedies.push_back(Remedy::Delimiter(';', "splits the fields at ';' instead"));
+    const size_t after = text.size() - text.find(',') - 1;
+    const std::string orThousands =
+        after == 3 && text.find('.') == std::string_view::npos
+            ? " (unless it separates thousands: then save the column without thousands separators)"
+            : "";
+    if (context.decidedMark == '.') {
+      return {"',' stands for the decimal point here, but the numbers before this one use '.', and one file "
+              "uses one mark; write every number with the same mark and read the file again."};
     }
-    advice.remedies.push_back(Remedy::DecimalComma(true, "reads ',' as the decimal mark"));
-    return advice;
+    if (context.delimiter == ',') {
+      // The same ',' can't both split fields and mark decimals, so no setting reads this file.
+      return {"',' stands for the decimal point here" + orThousands +
+              ", but ',' also splits the fields; save the file with ';' as its delimiter, as spreadsheets do "
+              "where ',' is the decimal mark, and read it again."};
+    }
+    return {"',' stands for the decimal point here" + orThousands,
+            {Remedy::DecimalComma(true, "reads ',' as the decimal mark")}};
   }
   if (text.find('.') != std::string_view::npos && text.find(',') == std::string_view::npos &&
       context.delimiter != ',' && !context.options.decimalComma.has_value()) {
@@ -69,19 +119,47 @@ Advice NotANumberHint(const MessageContext& context, int64_t column, std::string
     return {"An exponent needs at least one digit after 'e' or 'E' and its sign, as in 1e-5."};
   }
   if (scan == NumberScan::NotANumber) {
-    if (context.columns.roles[column] == Role::kActivity) {
-      return {"The activity column holds a number for every compound.",
-              {Remedy::Plain(Setting::kActivity, "chooses another column")}};
+    const bool activity = context.columns.roles[column] == Role::kActivity;
+    Advice advice = activity ? Advice{"The activity column holds a number for every compound.",
+                                      {Remedy::Plain(Setting::kActivity, "chooses another column")}}
+                             : Advice{"A descriptor column holds numbers only.",
+                                      {ColumnRemedy(Setting::kExclude, context.names, column, "leaves this column out")}};
+    // Text that a program writes where it computed nothing ("Error", "#REF!", "n.d.") reads as a
+    // missing value once it is named as one, and then goes as the policy says: the remedy names
+    // the policy too where the one given refuses missing values, so that taking it clears the field.
+    // For the activity only where compounds with missing values are dropped already: else a word
+    // in the activity column ("high") is far likelier a wrong column than a mark.
+    constexpr size_t kLongestMark = 64;
+    const bool markable = !activity || context.options.missing == MissingValues::DropRows;
+    if (markable && text.size() <= kLongestMark && text.find('\n') == std::string_view::npos) {
+      Remedy mark = Remedy::MissingMark(std::string(text), "");
+      mark.missing = MissingValues::Error;
+      if (activity) {
+        if (context.options.missing != MissingValues::DropRows) mark.missing = MissingValues::DropRows;
+        mark.effect = "reads it as a missing activity, and leaves out each compound without one";
+      } else {
+        if (context.options.missing == MissingValues::Error) mark.missing = MissingValues::DropColumns;
+        mark.effect = mark.missing == MissingValues::DropColumns || context.options.missing == MissingValues::DropColumns
+                          ? "reads it as a missing value, and leaves out each descriptor column with one"
+                          : "reads it as a missing value, and leaves out each compound with one";
+      }
+      advice.remedies.push_back(std::move(mark));
     }
-    return {"A descriptor column holds numbers only.",
-            {ColumnRemedy(Setting::kExclude, context.names, column, "leaves this column out")}};
+    return advice;
   }
   return {"A field holds one number and nothing else, blanks around it aside."};
 }
 
 // Said of a missing value where a number is needed.
 Advice MissingHint(const MessageContext& context, int64_t column, FieldProblem problem) {
-  if (context.columns.roles[column] == Role::kActivity) return {kActivityNeededHint};
+  if (context.columns.roles[column] == Role::kActivity) {
+    // Dropping rows is the one policy that takes a compound without its activity out.
+    return {kActivityNeededHint,
+            {Remedy::Missing(MissingValues::DropRows, context.options.missing == MissingValues::DropColumns
+                                                          ? "leaves out each compound with a missing value instead "
+                                                            "of the descriptor columns"
+                                                          : "leaves out each compound with a missing value")}};
+  }
   const bool lastUnnamed = context.names[column].empty() && column + 1 == static_cast<int64_t>(context.names.size());
   if (problem == FieldProblem::kEmpty && lastUnnamed && context.options.header) {
     return {"The last column has no name in the header and is empty here, as a delimiter at the end of each "
@@ -160,8 +238,9 @@ DataSetError FieldError(const MessageContext& context, int64_t line, int64_t col
   return error;
 }
 
-DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char delimiter, std::string_view after) {
-  return Error(fileName, 1, column + 1, {}, QuoteVisible(after, kExcerptBytes) + " after the closing quote",
+DataSetError HeaderFieldError(const std::string& fileName, int64_t line, int64_t column, char delimiter,
+                              std::string_view after) {
+  return Error(fileName, line, column + 1, {}, QuoteVisible(after, kExcerptBytes) + " after the closing quote",
                ShownDelimiter(delimiter) + " or the end of the line", kQuoteHint);
 }
 
@@ -202,18 +281,20 @@ DataSetError EmptyFileError(const std::string& fileName) {
   return Error(fileName, 1, 0, {}, "the end of the file", "a header line and then the records", "The file is empty.");
 }
 
-DataSetError EmptyHeaderError(const std::string& fileName) {
-  return Error(fileName, 1, 0, {}, "an empty line", "the header, the names of the columns",
-               "Line 1 is always the header; delete the blank lines before it.");
+DataSetError EmptyHeaderError(const std::string& fileName, int64_t line) {
+  return Error(fileName, line, 0, {}, "an empty line", "the header, the names of the columns",
+               line == 1 ? "Line 1 is always the header; delete the blank lines before it."
+                         : "The header follows the comment lines at once; delete the blank lines before it.");
 }
 
-DataSetError NumbersForHeaderError(const std::string& fileName) {
+DataSetError NumbersForHeaderError(const std::string& fileName, int64_t line) {
+  const std::string which = "line " + std::to_string(line);
   DataSetError error =
-      Error(fileName, 1, 0, {}, "numbers only", "the header, the names of the columns",
-            "Line 1 looks like a record of a file written without a header line (as numpy.savetxt writes one); "
-            "reading it as names would lose that compound.");
+      Error(fileName, line, 0, {}, "numbers only", "the header, the names of the columns",
+            "L" + which.substr(1) + " looks like a record of a file written without a header line (as numpy.savetxt "
+            "writes one); reading it as names would lose that compound.");
   error.remedies.push_back(
-      Remedy::Plain(Setting::kNoHeader, "reads line 1 as a record, and columns are then chosen by position"));
+      Remedy::Plain(Setting::kNoHeader, "reads " + which + " as a record, and columns are then chosen by position"));
   return error;
 }
 
@@ -222,8 +303,8 @@ DataSetError NoRecordsError(const std::string& fileName, int64_t line) {
                "The file holds no records after the header.");
 }
 
-DataSetError CarriageReturnLineEndsError(const std::string& fileName) {
-  return Error(fileName, 1, 0, {}, "a carriage return alone", "a line feed (LF or CR LF) to end the header line",
+DataSetError CarriageReturnLineEndsError(const std::string& fileName, int64_t line) {
+  return Error(fileName, line, 0, {}, "a carriage return alone", "a line feed (LF or CR LF) to end the header line",
                "The file's lines end in a carriage return alone (old Mac line ends), so the whole file reads as "
                "its header line; save it with Windows (CR LF) or Unix (LF) line ends.");
 }
@@ -242,8 +323,8 @@ DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns) {
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records) {
   const std::string which = records == 1 ? "its one record has" : "every one of its " + std::to_string(records) +
                                                                        " records has";
-  DataSetError error = Statement(fileName, which + " a missing descriptor value, so dropping those records "
-                                                    "leaves no compound.");
+  DataSetError error = Statement(fileName, which + " a missing value, so dropping those records leaves no "
+                                                    "compound.");
   error.remedies.push_back(Remedy::Missing(MissingValues::DropColumns, "drops the columns with missing values instead"));
   return error;
 }
@@ -268,6 +349,80 @@ DataSetError NoDescriptorsError(const std::string& fileName, const DataSetLayout
     }
   }
   return error;
+}
+
+DataSetError CommentedHeaderError(const std::string& fileName, int64_t commentLine, std::string_view comment,
+                                  int64_t headerLine, int64_t fields) {
+  return Error(fileName, commentLine, 0, {},
+               "the comment " + QuoteVisible(comment, 2 * kExcerptBytes) + " of " + Plural(fields, "field", "fields"),
+               "a comment that is not the header",
+               "Lines that start with '#' above the header are skipped as comments, but this one holds as many "
+               "fields as line " + std::to_string(headerLine) + ", which holds numbers as a record does: it may be "
+               "the header written behind '#' (as numpy.savetxt writes one). Delete the '#' if it is the header, "
+               "or the line if it is not.");
+}
+
+DataSetError UnitsRowError(const std::string& fileName, int64_t line, int64_t nextLine,
+                           const std::vector<std::string>& examples) {
+  std::string shown;
+  for (const std::string& example : examples) shown += (shown.empty() ? "" : ", ") + QuoteVisible(example, kExcerptBytes);
+  DataSetError error =
+      Error(fileName, line, 0, {}, "text in every field (" + shown + "), and numbers in those columns on line " +
+                                       std::to_string(nextLine),
+            "a record: a compound's id, activity and descriptors",
+            "The line under the header reads as a second header row, of units or descriptions, not as a compound.");
+  error.remedies.push_back(Remedy::Plain(Setting::kUnitsRow, "skips it as the header's second row"));
+  return error;
+}
+
+namespace {
+constexpr size_t kSummaryWordsShown = 4;
+}  // namespace
+
+DataSetError SummaryRowsError(const MessageContext& context, int64_t blankLine, int64_t firstLine, int64_t lastLine,
+                              const std::vector<std::string>& words) {
+  std::string shown;
+  for (size_t k = 0; k < words.size() && k < kSummaryWordsShown; ++k) {
+    shown += (k == 0 ? "" : ", ") + QuoteVisible(words[k], kExcerptBytes);
+  }
+  if (words.size() > kSummaryWordsShown) shown += ", ...";
+  const std::string lines = firstLine == lastLine ? "line " + std::to_string(firstLine)
+                                                  : "lines " + std::to_string(firstLine) + "-" + std::to_string(lastLine);
+  return Error(context.fileName, firstLine, 1, ShownName(context.names[0]),
+               std::string(words.size() == 1 ? "a record" : "records") + " after the blank line at line " +
+                   std::to_string(blankLine) + " that look like a summary (" + shown + ")",
+               "compounds",
+               "Rows that sum up the columns (mean, standard deviation, ...) under a blank line are not compounds; "
+               "delete " + lines + " and read the file again.");
+}
+
+DataSetError TextIdAfterBlankLineError(const MessageContext& context, int64_t line, int64_t blankLine,
+                                       std::string_view id) {
+  const int64_t column = context.columns.id;
+  return Error(context.fileName, line, column + 1, ShownName(context.names[column]),
+               QuoteVisible(id, kExcerptBytes) + " after the blank line at line " + std::to_string(blankLine),
+               "a number, as every id above the blank line",
+               "Text under a blank line in a column of number ids often sums up the table rather than naming a "
+               "compound; delete the records under line " + std::to_string(blankLine) +
+                   " if they are no compounds, or the blank line if they are.");
+}
+
+bool IsSummaryWord(std::string_view text) {
+  while (!text.empty() && (text.back() == ':' || text.back() == '.')) text.remove_suffix(1);
+  constexpr size_t kLongest = 18;  // "standard deviation"
+  if (text.empty() || text.size() > kLongest) return false;
+  char lower[kLongest];
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view word(lower, text.size());
+  for (const std::string_view summary :
+       {"mean", "average", "avg", "sd", "std", "stdev", "std dev", "std. dev", "stddev", "standard deviation",
+        "median", "min", "minimum", "max", "maximum", "total", "sum", "count", "variance", "sem"}) {
+    if (word == summary) return true;
+  }
+  return false;
 }
 
 void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
@@ -295,7 +450,9 @@ std::string CountShown(const char* what, int64_t count, int64_t firstLine, int64
 constexpr const char* kFieldProblemWords[kFieldProblems] = {
     "empty", "marked missing", "not a number", "beyond the single-precision range", "text after a closing quote",
     "not counting the records", "a number among text"};
-constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of fields", "only empty fields"};
+constexpr const char* kRecordProblemWords[kRecordProblems] = {"a wrong number of fields", "only empty fields",
+                                                               "a summary's row after a blank line",
+                                                               "a text id after a blank line"};
 
 }  // namespace
 

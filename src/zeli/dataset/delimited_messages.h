@@ -29,8 +29,13 @@ enum class FieldProblem : uint8_t {
 inline constexpr size_t kFieldProblems = 7;
 
 // What is wrong with a whole record.
-enum class RecordProblem : uint8_t { kFieldCount, kOnlyEmptyFields };
-inline constexpr size_t kRecordProblems = 2;
+enum class RecordProblem : uint8_t {
+  kFieldCount,
+  kOnlyEmptyFields,
+  kSummaryRow,        // after a blank line, its first field a summary's word ("Mean", "SD")
+  kTextIdAfterBlank,  // after a blank line, a text id where every id above it is a number
+};
+inline constexpr size_t kRecordProblems = 4;
 
 // What the messages of one file need to know.
 struct MessageContext {
@@ -40,14 +45,18 @@ struct MessageContext {
   const DelimitedOptions& options;
   const char& delimiter;        // given or detected
   const int64_t& firstLine;     // of the first record
+  // The decimal mark the numbers read so far have settled on where the file was left to tell it:
+  // '.' or ','; 0 while undecided or where a setting or the delimiter fixes it.
+  const char& decidedMark;
 };
 
 // Field `column` (0-based) of the record on `line`; `text` is the field, trimmed, or for
 // kTextAfterQuote what follows the closing quote.
 DataSetError FieldError(const MessageContext& context, int64_t line, int64_t column, FieldProblem problem,
                         std::string_view text);
-// A field in the header that can't give a column's name (line 1).
-DataSetError HeaderFieldError(const std::string& fileName, int64_t column, char delimiter, std::string_view after);
+// A field in the header, on `line`, that can't give a column's name.
+DataSetError HeaderFieldError(const std::string& fileName, int64_t line, int64_t column, char delimiter,
+                              std::string_view after);
 // The record on `line` holds `fields` fields.
 DataSetError FieldCountError(const MessageContext& context, int64_t line, int64_t fields, bool lastFieldEmpty);
 DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line);
@@ -55,12 +64,30 @@ DataSetError OnlyEmptyFieldsError(const MessageContext& context, int64_t line);
 DataSetError UnclosedQuoteError(const std::string& fileName, const TextList& names, int64_t line,
                                 int64_t column);
 DataSetError EmptyFileError(const std::string& fileName);
-DataSetError EmptyHeaderError(const std::string& fileName);
-// Line 1 holds numbers alone: a record, so the file may have no header line.
-DataSetError NumbersForHeaderError(const std::string& fileName);
+// The header's place, `line` (1 unless comment lines stand above it), is blank.
+DataSetError EmptyHeaderError(const std::string& fileName, int64_t line);
+// The header's line holds numbers alone: a record, so the file may have no header line.
+DataSetError NumbersForHeaderError(const std::string& fileName, int64_t line);
 DataSetError NoRecordsError(const std::string& fileName, int64_t line);
-// Line 1 holds a carriage return that no line feed follows.
-DataSetError CarriageReturnLineEndsError(const std::string& fileName);
+// The header's line holds a carriage return that no line feed follows.
+DataSetError CarriageReturnLineEndsError(const std::string& fileName, int64_t line);
+// The comment line `commentLine` above the header holds as many fields as the header on
+// `headerLine`, which holds a number among its names: the comment may be the header itself.
+DataSetError CommentedHeaderError(const std::string& fileName, int64_t commentLine, std::string_view comment,
+                                  int64_t headerLine, int64_t fields);
+// The record on `line`, right under the header, holds no number, and the one on `nextLine`
+// holds numbers where it holds text (`examples`, a few of its fields): a second header row.
+DataSetError UnitsRowError(const std::string& fileName, int64_t line, int64_t nextLine,
+                           const std::vector<std::string>& examples);
+// Records under the blank line `blankLine` that sum up the table, from `firstLine` to `lastLine`,
+// with the first fields `words` ("Mean", "SD", ...).
+DataSetError SummaryRowsError(const MessageContext& context, int64_t blankLine, int64_t firstLine, int64_t lastLine,
+                              const std::vector<std::string>& words);
+// A text id on `line`, under the blank line `blankLine`, where every id above it is a number.
+DataSetError TextIdAfterBlankLineError(const MessageContext& context, int64_t line, int64_t blankLine,
+                                       std::string_view id);
+// True for the words that head a summary's row: Mean, SD, Median, Min, Max, Total, Count, ...
+bool IsSummaryWord(std::string_view text);
 DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds);
 DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns);
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records);

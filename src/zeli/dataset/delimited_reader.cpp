@@ -1,6 +1,7 @@
 #include "zeli/dataset/delimited_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -31,18 +32,24 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// NA, N/A, nan and inf in any case, nan and inf with a sign.
+// The marks of a missing value that spreadsheets, data-frame libraries and databases write, in any
+// case: NA, N/A, nan, inf and Infinity (the last three with a sign), null, None and ?, and the
+// error values a spreadsheet writes where a formula found nothing to compute (#N/A, #DIV/0!,
+// #VALUE!, #NUM!). None of them is a number, so none can stand for one.
 bool IsMissingMark(std::string_view text) {
-  if (text.size() < 2 || text.size() > 4) return false;
-  char lower[4];
+  constexpr size_t kLongestMark = 9;  // "-infinity"
+  if (text.empty() || text.size() > kLongestMark) return false;
+  char lower[kLongestMark];
   for (size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
     lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   std::string_view word(lower, text.size());
-  if (word == "na" || word == "n/a") return true;
+  for (const std::string_view mark : {"na", "n/a", "null", "none", "?", "#n/a", "#div/0!", "#value!", "#num!"}) {
+    if (word == mark) return true;
+  }
   if (word.front() == '+' || word.front() == '-') word.remove_prefix(1);
-  return word == "nan" || word == "inf";
+  return word == "nan" || word == "inf" || word == "infinity";
 }
 
 enum class Cell : uint8_t { kNumber, kEmpty, kMarkedMissing, kNotANumber, kOutOfRange };
@@ -63,10 +70,17 @@ class CellReader {
  public:
   enum class Mark : uint8_t { kPoint, kComma, kEither };
 
+  explicit CellReader(const std::vector<std::string>& givenMarks) : givenMarks_(givenMarks) {}
+
   void SetMark(Mark mark) { mark_ = mark; }
+
+  // A missing value: one of the usual marks, or a text the settings name as one. A given mark
+  // is matched first, so that a number such as -999 can be one.
+  bool IsMarked(std::string_view text) const { return IsGivenMark(text) || IsMissingMark(text); }
   Mark DecidedMark() const { return mark_; }
 
   Cell Read(std::string_view text, float& value) {
+    if (IsGivenMark(text)) return Cell::kMarkedMissing;
     if (mark_ == Mark::kEither) {
       const Mark found = MarkOf(text);
       if (found == Mark::kEither) return ReadWith(Mark::kPoint, text, value);
@@ -79,6 +93,7 @@ class CellReader {
 
   // What the field is, without deciding the file's decimal mark.
   CellKind Kind(std::string_view text, float& value) {
+    if (IsGivenMark(text)) return CellKind::kMissing;
     const Mark mark = mark_ == Mark::kEither ? MarkOf(text) : mark_;
     const Cell cell = ReadWith(mark == Mark::kEither ? Mark::kPoint : mark, text, value);
     if (cell == Cell::kNumber || cell == Cell::kOutOfRange) return CellKind::kNumber;
@@ -87,6 +102,11 @@ class CellReader {
   }
 
  private:
+  bool IsGivenMark(std::string_view text) const {
+    if (givenMarks_.empty()) return false;
+    return std::find(givenMarks_.begin(), givenMarks_.end(), text) != givenMarks_.end();
+  }
+
   // The mark a number written as `text` would use: ',' alone, '.' alone, or neither.
   static Mark MarkOf(std::string_view text) {
     const bool comma = text.find(',') != std::string_view::npos;
@@ -121,6 +141,7 @@ class CellReader {
     return IsMissingMark(text) ? Cell::kMarkedMissing : Cell::kNotANumber;
   }
 
+  const std::vector<std::string>& givenMarks_;
   Mark mark_ = Mark::kPoint;
   std::string pointed_;
 };
@@ -150,6 +171,7 @@ class KeptRecord {
   }
 
   size_t size() const { return ends_.size(); }
+  bool EndsFile() const { return lastEnd_ == FieldEnd::kFile; }
 
   std::string_view Text(size_t k) const {
     const size_t begin = k == 0 ? 0 : ends_[k - 1];
@@ -225,17 +247,21 @@ class Reader {
         mostCompounds_(mostCompounds),
         rest_(rest),
         in_(input, blockBytes, options.delimiter.value_or(',')),
-        context_{fileName_, names_, columns_, options_, delimiter_, firstLine_} {}
+        cells_(options.missingMarks),
+        context_{fileName_, names_, columns_, options_, delimiter_, firstLine_, decidedMark_} {}
 
   // Line 1's names alone; none when line 1 is no header that Read would take.
   std::vector<std::string> HeaderNames() {
     if (CheckDelimiterSettings(options_)) return {};
     in_.SkipByteOrderMark();
+    SkipComments();
     if (in_.AtFileEnd()) return {};
     ChooseDelimiter();
     // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
     if (!options_.header) return {};
-    if (!ReadHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
+    if (!ReadHeader() || !CheckCommentIsNoHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
+    // The column of row names comes first, as the records hold it.
+    if (KeepFirstRecord()) TakeRowNames();
     return names_.Strings();
   }
 
@@ -245,16 +271,39 @@ class Reader {
       outcome.settingError = std::move(refusal);
       return outcome;
     }
+    if (options_.unitsRow && !options_.header) {
+      outcome.settingError = SettingError{.setting = Setting::kUnitsRow,
+                                          .given = {},
+                                          .problem = "is given without a header line; the header's second row "
+                                                     "stands under a header",
+                                          .remedies = {}};
+      return outcome;
+    }
     in_.SkipByteOrderMark();
+    SkipComments();
     if (in_.AtFileEnd()) {
       if (!in_.ReadFailed()) AddFinal(EmptyFileError(fileName_));
       return Outcome();
     }
     ChooseDelimiter();
     if (options_.header) {
-      if (!ReadHeader() || !CheckHeaderIsNames()) return Outcome();
+      if (!ReadHeader() || !CheckCommentIsNoHeader() || !CheckHeaderIsNames()) return Outcome();
     }
     if (!KeepFirstRecord()) return Outcome();
+    if (options_.unitsRow) {
+      if (std::optional<SettingError> refusal = UnitsRowRefusal()) {
+        outcome.settingError = std::move(refusal);
+        outcome.warnings = std::move(warnings_);
+        return outcome;
+      }
+      warnings_.push_back("line " + std::to_string(firstLine_) + ", under the header, was skipped as the "
+                          "header's second row (units or descriptions)");
+      kept_ = KeptRecord();
+      if (!KeepFirstRecord()) return Outcome();
+    } else if (!CheckUnitsRow()) {
+      return Outcome();
+    }
+    TakeRowNames();
     if (!options_.header) {
       for (size_t k = 0; k < kept_.size(); ++k) names_.push_back({});
     }
@@ -290,10 +339,41 @@ class Reader {
     return std::min(MostRecordsIn(*rest_, names_.size()), static_cast<size_t>(mostCompounds_) + 1);
   }
 
-  // The delimiter given, else the one line 1 holds most of; then the decimal mark: ',' only where
-  // it can't be the delimiter, and in ';' and tab files whichever the numbers use.
+  // Lines that start with '#' above the header (or the first record) are skipped, and said so;
+  // every line keeps its number in the file.
+  void SkipComments() {
+    const int64_t comments = in_.SkipCommentLines(lastComment_, lastCommentLine_);
+    headerLine_ = in_.Line();
+    if (comments == 0) return;
+    commentLines_ = comments;
+    const std::string lines = lastCommentLine_ == 1 ? "line 1" : "lines 1-" + std::to_string(lastCommentLine_);
+    warnings_.push_back("skipped " + std::to_string(comments) + (comments == 1 ? " comment line" : " comment lines") +
+                        (options_.header ? " above the header (" : " above the first record (") + lines + ")");
+  }
+
+  // The last comment above a header that holds a number among its names may be the header itself
+  // (numpy.savetxt writes it behind "# "): the line read as the header would then be a compound,
+  // lost. Refused when the comment has as many fields as that line.
+  bool CheckCommentIsNoHeader() {
+    if (commentLines_ == 0 || names_.size() < 2) return true;
+    bool numberName = false;
+    for (const std::string_view name : names_) {
+      float value = 0.0f;
+      numberName = numberName || cells_.Kind(name, value) == CellKind::kNumber;
+    }
+    if (!numberName) return true;
+    const int64_t fields = 1 + std::count(lastComment_.begin(), lastComment_.end(), delimiter_);
+    if (fields != static_cast<int64_t>(names_.size())) return true;
+    AddFinal(CommentedHeaderError(fileName_, lastCommentLine_, lastComment_, headerLine_, fields));
+    return false;
+  }
+
+  // The delimiter given, else the one line 1 holds most of (never ',' when ',' is the decimal
+  // mark and line 1 holds ';' or a tab); then the decimal mark: ',' only where it can't be the
+  // delimiter, and in ';' and tab files whichever the numbers use.
   void ChooseDelimiter() {
-    delimiter_ = options_.delimiter ? *options_.delimiter : in_.DetectDelimiter(kDelimiterSniffBytes);
+    delimiter_ = options_.delimiter ? *options_.delimiter
+                                    : in_.DetectDelimiter(kDelimiterSniffBytes, options_.decimalComma != true);
     in_.SetDelimiter(delimiter_);
     if (options_.decimalComma) {
       cells_.SetMark(*options_.decimalComma ? CellReader::Mark::kComma : CellReader::Mark::kPoint);
@@ -305,11 +385,18 @@ class Reader {
   // Decimal commas need a delimiter other than ',' whether it is given or found in line 1: the
   // same file read with the same settings must not be refused or read by how the delimiter came.
   // A line 1 of one column holds no delimiter to go by, and is refused for that alone.
+  // Decimal commas given without a delimiter leave ',' only to a line 1 that holds no ';' or tab:
+  // no setting reads such a file, since one ',' can't both split fields and mark decimals.
   std::optional<SettingError> CheckDetectedDelimiter() const {
-    if (options_.delimiter || names_.size() < 2) return std::nullopt;
-    DelimitedOptions found = options_;
-    found.delimiter = delimiter_;
-    return CheckDelimiterSettings(found);
+    if (options_.delimiter || names_.size() < 2 || options_.decimalComma != true || delimiter_ != ',') {
+      return std::nullopt;
+    }
+    return SettingError{.setting = Setting::kDecimalComma,
+                        .given = {},
+                        .problem = "is given, but line " + std::to_string(headerLine_) +
+                                   " is split by ',' and holds no ';' or tab, and ',' can't both split the fields "
+                                   "and mark decimals; save the file with ';' or tab as its delimiter",
+                        .remedies = {}};
   }
 
   // Line 1: the names. False when the reading can't go on.
@@ -320,24 +407,24 @@ class Reader {
       const int64_t column = static_cast<int64_t>(names_.size());
       if (in_.ReadFailed()) return false;  // told by Outcome
       if (field.unclosed) {
-        AddFinal(UnclosedQuoteError(fileName_, names_, 1, column));
+        AddFinal(UnclosedQuoteError(fileName_, names_, headerLine_, column));
         return false;
       }
       if (!field.afterQuote.empty()) {
-        AddFinal(HeaderFieldError(fileName_, column, delimiter_, field.afterQuote));
+        AddFinal(HeaderFieldError(fileName_, headerLine_, column, delimiter_, field.afterQuote));
         return false;
       }
       const std::string_view name = Trim(field.text);
       if (!field.quoted && name.find('\r') != std::string_view::npos) {
         // Lines that end in a carriage return alone make the whole file line 1: stop before
         // keeping all of it as names.
-        AddFinal(CarriageReturnLineEndsError(fileName_));
+        AddFinal(CarriageReturnLineEndsError(fileName_, headerLine_));
         return false;
       }
       names_.push_back(name);
     } while (field.end == FieldEnd::kDelimiter);
     if (names_.size() == 1 && names_[0].empty()) {
-      AddFinal(EmptyHeaderError(fileName_));
+      AddFinal(EmptyHeaderError(fileName_, headerLine_));
       return false;
     }
     if (static_cast<int64_t>(names_.size()) > kMaxDescriptorCount + 2) {
@@ -356,7 +443,7 @@ class Reader {
       if (cells_.Kind(name, value) != CellKind::kNumber) return true;
     }
     if (CountsColumns(names_)) return true;
-    AddFinal(NumbersForHeaderError(fileName_));
+    AddFinal(NumbersForHeaderError(fileName_, headerLine_));
     return false;
   }
 
@@ -388,22 +475,103 @@ class Reader {
   bool KeepFirstRecord() {
     if (!in_.SkipBlankLines()) return false;
     firstLine_ = in_.Line();
+    if (!KeepRecord(kept_)) return false;
+    if (!options_.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
+      AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(kept_.size())));
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the fields of the record that begins here into `into`. False when the reading ends.
+  bool KeepRecord(KeptRecord& into) {
     Field field;
     do {
       in_.Next(field);
       if (in_.ReadFailed()) return false;
       if (field.unclosed) {
         ++records_;
-        AddFinal(UnclosedQuoteError(fileName_, names_, field.line, static_cast<int64_t>(kept_.size())));
+        AddFinal(UnclosedQuoteError(fileName_, names_, field.line, static_cast<int64_t>(into.size())));
         return false;
       }
-      kept_.Add(field);
+      into.Add(field);
     } while (field.end == FieldEnd::kDelimiter);
-    if (!options_.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
-      AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(kept_.size())));
-      return false;
-    }
     return true;
+  }
+
+  CellKind KindOf(const KeptRecord& record, size_t k) {
+    if (!record.AfterQuote(k).empty()) return CellKind::kText;
+    float value = 0.0f;
+    return cells_.Kind(Trim(record.Text(k)), value);
+  }
+
+  // With the header's second row asked for, the line under the header is skipped: unless it holds
+  // a number, as a record does, and then it is refused rather than a compound lost.
+  std::optional<SettingError> UnitsRowRefusal() {
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      if (KindOf(kept_, k) != CellKind::kNumber) continue;
+      return SettingError{.setting = Setting::kUnitsRow,
+                          .given = {},
+                          .problem = "is given, but line " + std::to_string(firstLine_) +
+                                     ", under the header, holds a number (" +
+                                     QuoteVisible(Trim(kept_.Text(k)), 24) + " in field " + std::to_string(k + 1) +
+                                     "), as a record does; a second header row of units or descriptions holds none",
+                          .remedies = {}};
+    }
+    return std::nullopt;
+  }
+
+  // A line under the header that holds no number but text in several fields, over a record that
+  // holds numbers in those columns, is a second header row (units, descriptions): read as a
+  // compound it would make the columns of numbers text. Refused, with the setting that skips it.
+  // The record under it is kept too, and read after the first.
+  bool CheckUnitsRow() {
+    if (!options_.header || kept_.EndsFile()) return true;
+    size_t texts = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      const CellKind kind = KindOf(kept_, k);
+      if (kind == CellKind::kNumber) return true;
+      texts += kind == CellKind::kText;
+    }
+    if (texts < 2) return true;
+    const int64_t before = in_.Line();
+    if (!in_.SkipBlankLines()) return true;
+    if (in_.Line() > before) secondBlankLine_ = before;
+    secondLine_ = in_.Line();
+    if (!KeepRecord(second_)) return false;
+    hasSecond_ = true;
+    std::vector<std::string> examples;
+    size_t becomeNumbers = 0;
+    for (size_t k = 0; k < kept_.size() && k < second_.size(); ++k) {
+      if (KindOf(kept_, k) != CellKind::kText || KindOf(second_, k) != CellKind::kNumber) continue;
+      ++becomeNumbers;
+      if (examples.size() < 3) examples.emplace_back(Trim(kept_.Text(k)));
+    }
+    if (becomeNumbers < 2) return true;
+    AddFinal(UnitsRowError(fileName_, firstLine_, secondLine_, examples));
+    return false;
+  }
+
+  // R's write.table(sep = "\t") writes row names without a name in the header, which is then one
+  // field shorter than the records (pandas reads the first field as the index). The first field
+  // of each record is then a column of its own, unnamed, as R's write.csv names it "". Only in tab
+  // files: in a ',' or ';' file one field more is far likelier a delimiter inside an unquoted
+  // field (R's write.csv and write.csv2 name the column ""). A record one field longer that ends
+  // in an empty field is a trailing delimiter instead, left to be refused.
+  void TakeRowNames() {
+    if (!options_.header || delimiter_ != '\t' || names_.empty() || names_[0].empty() ||
+        kept_.size() != names_.size() + 1) {
+      return;
+    }
+    const size_t last = kept_.size() - 1;
+    if (Trim(kept_.Text(last)).empty() && kept_.AfterQuote(last).empty()) return;
+    TextList withRowNames;
+    withRowNames.push_back({});
+    for (const std::string_view name : names_) withRowNames.push_back(name);
+    names_ = std::move(withRowNames);
+    warnings_.push_back("the header (line " + std::to_string(headerLine_) +
+                        ") is one field shorter than the records: the first field of each record is taken as row "
+                        "names, as R writes them, in a column without a name");
   }
 
   FirstRecord FirstRecordKinds() {
@@ -417,16 +585,24 @@ class Reader {
     return first;
   }
 
-  // The kept first record, read as every other record is.
+  // The kept first record (and the second, where it was looked at), read as every other record is.
   bool ReplayFirstRecord() {
     in_.GiveBackRoom();  // the record is kept; the reader's copy of a long field is not needed
     size_t next = 0;
     const KeptRecord kept = std::move(kept_);
-    return ReadRecord(firstLine_, [&](Field& field) { kept.Fill(next++, field); });
+    if (!ReadRecord(firstLine_, [&](Field& field) { kept.Fill(next++, field); })) return false;
+    if (!hasSecond_) return true;
+    blankLine_ = secondBlankLine_;
+    next = 0;
+    const KeptRecord second = std::move(second_);
+    return ReadRecord(secondLine_, [&](Field& field) { second.Fill(next++, field); });
   }
 
   void ReadRecords() {
-    while (!stopped_ && in_.SkipBlankLines()) {
+    while (!stopped_) {
+      const int64_t before = in_.Line();
+      if (!in_.SkipBlankLines()) return;
+      if (in_.Line() > before) blankLine_ = before;
       if (!ReadRecord(in_.Line(), [&](Field& field) { in_.Next(field); })) return;
     }
   }
@@ -450,7 +626,15 @@ class Reader {
       }
       const std::string_view text = Trim(field.text);
       lastFieldEmpty = text.empty() && field.afterQuote.empty();
-      if (fields < columns) {
+      // A row under a blank line that starts with a summary's word is no compound: its fields are
+      // not looked at one by one.
+      if (fields == 0 && blankLine_ > 0 && field.afterQuote.empty() && IsSummaryWord(text)) {
+        summaryRow_ = true;
+        summaryWord_.assign(text);
+      }
+      if (summaryRow_) {
+        allEmpty_ = false;
+      } else if (fields < columns) {
         ReadField(fields, field, text);
       } else {
         allEmpty_ = allEmpty_ && lastFieldEmpty;
@@ -467,6 +651,8 @@ class Reader {
     recordLine_ = line;
     allEmpty_ = true;
     rowMissing_ = false;
+    summaryRow_ = false;
+    textIdAfterBlank_ = false;
     pending_.clear();
     pendingListed_ = 0;
     missingSlots_.clear();
@@ -506,17 +692,29 @@ class Reader {
         const Cell cell = cells_.Read(text, value);
         if (cell == Cell::kNumber) {
           activity_ = value;
+        } else if ((cell == Cell::kEmpty || cell == Cell::kMarkedMissing) &&
+                   options_.missing == MissingValues::DropRows) {
+          rowMissing_ = true;
         } else {
           AddPending(column, ProblemOf(cell), field.line, text);
         }
         return;
       }
       case Role::kId:
-        if (text.empty() || IsMissingMark(text)) {
+        if (text.empty() || cells_.IsMarked(text)) {
           AddPending(column, text.empty() ? FieldProblem::kEmpty : FieldProblem::kMarkedMissing, field.line, text);
-        } else if (storing_) {
-          id_.assign(text);
+          return;
         }
+        // Ids that are all numbers above a blank line and text under it: the text may sum up the
+        // table rather than name a compound.
+        if (blankLine_ == 0) {
+          idsAboveBlank_ += 1;
+          idsAllNumbers_ = idsAllNumbers_ && !std::isnan(IdNumber(text));
+        } else if (idsAllNumbers_ && idsAboveBlank_ > 0 && std::isnan(IdNumber(text))) {
+          textIdAfterBlank_ = true;
+          textId_.assign(text);
+        }
+        if (storing_) id_.assign(text);
         return;
       case Role::kRowIndex:
         // It must go on counting, else it may be a descriptor after all.
@@ -536,6 +734,10 @@ class Reader {
   }
   void EndRecord(int64_t fields, bool lastFieldEmpty) {
     ++records_;
+    if (summaryRow_) {
+      AddSummaryRow();
+      return;
+    }
     // A record of the wrong width, or of nothing, is one error: its fields stand in the wrong
     // columns, and each one's error would only repeat it.
     if (allEmpty_) {
@@ -544,6 +746,11 @@ class Reader {
     }
     if (fields != static_cast<int64_t>(names_.size())) {
       AddRecordError(RecordProblem::kFieldCount, FieldCountError(context_, recordLine_, fields, lastFieldEmpty));
+      return;
+    }
+    if (textIdAfterBlank_) {
+      AddRecordError(RecordProblem::kTextIdAfterBlank,
+                     TextIdAfterBlankLineError(context_, recordLine_, blankLine_, textId_));
       return;
     }
     if (!pending_.empty()) {
@@ -568,9 +775,32 @@ class Reader {
     ++compounds_;
   }
 
+  // The rows of one summary under a blank line are one error, which names their words.
+  void AddSummaryRow() {
+    tally_.Count(RecordProblem::kSummaryRow, recordLine_);
+    StopStoring();
+    if (summaryBlankLine_ != blankLine_) {
+      summaryBlankLine_ = blankLine_;
+      summaryFirstLine_ = recordLine_;
+      summaryWords_.clear();
+      summaryError_.reset();
+      if (errors_.size() < kMostListedErrors) {
+        errors_.emplace_back();
+        summaryError_ = errors_.size() - 1;
+      }
+    }
+    if (summaryWords_.size() <= 4) summaryWords_.push_back(summaryWord_);  // the message shows four
+    if (summaryError_) {
+      errors_[*summaryError_] = SummaryRowsError(context_, summaryBlankLine_, summaryFirstLine_, recordLine_, summaryWords_);
+    }
+  }
+
   void AddPending(int64_t column, FieldProblem problem, int64_t line, std::string_view text) {
     PendingError pending{column, problem, line, std::nullopt};
     if (errors_.size() + pendingListed_ < kMostListedErrors) {
+      const CellReader::Mark mark = cells_.DecidedMark();
+      const bool toldByFile = !options_.decimalComma && (delimiter_ == ';' || delimiter_ == '\t');
+      decidedMark_ = !toldByFile ? 0 : mark == CellReader::Mark::kComma ? ',' : mark == CellReader::Mark::kPoint ? '.' : 0;
       pending.error = FieldError(context_, line, column, problem, text);
       ++pendingListed_;
     }
@@ -598,6 +828,7 @@ class Reader {
     if (errors_.size() < kMostListedErrors) {
       errors_.push_back(std::move(error));
     } else {
+      if (summaryError_ == errors_.size() - 1) summaryError_.reset();
       errors_.back() = std::move(error);
     }
     StopStoring();
@@ -741,6 +972,16 @@ class Reader {
   TextList names_;  // compact: a line of delimiters is a header of as many empty names
   KeptRecord kept_;  // the first record, until the columns are told apart
   int64_t firstLine_ = 0;
+  int64_t headerLine_ = 1;  // the header's line, or the first record's without one
+  int64_t commentLines_ = 0;  // skipped above the header
+  std::string lastComment_;
+  int64_t lastCommentLine_ = 0;
+  // The record under the first, read ahead where the first may be the header's second row.
+  KeptRecord second_;
+  bool hasSecond_ = false;
+  int64_t secondLine_ = 0;
+  int64_t secondBlankLine_ = 0;  // a blank line between the two, else 0
+  char decidedMark_ = 0;  // for the messages: see MessageContext
   Columns columns_;
   MessageContext context_;
   std::vector<std::string> warnings_;
@@ -764,8 +1005,22 @@ class Reader {
   float activity_ = 0.0f;
   std::string id_;
   std::vector<int32_t> missingSlots_;
+  bool summaryRow_ = false;
+  std::string summaryWord_;
+  bool textIdAfterBlank_ = false;
+  std::string textId_;
   std::vector<PendingError> pending_;
   size_t pendingListed_ = 0;
+
+  // Blank lines among the records: the latest one's line, and what the ids above the first were.
+  int64_t blankLine_ = 0;
+  int64_t idsAboveBlank_ = 0;
+  bool idsAllNumbers_ = true;
+  // The summary under the latest blank line that has one: its first record, its words, its error.
+  int64_t summaryBlankLine_ = 0;
+  int64_t summaryFirstLine_ = 0;
+  std::vector<std::string> summaryWords_;
+  std::optional<size_t> summaryError_;
 
   std::vector<DataSetError> errors_;
   ErrorTally tally_;

@@ -95,6 +95,11 @@ DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
     case Setting::kDecimalComma: options.decimalComma = remedy.decimalComma; break;
     case Setting::kMissing: options.missing = remedy.missing; break;
     case Setting::kNoHeader: options.header = false; break;
+    case Setting::kUnitsRow: options.unitsRow = true; break;
+    case Setting::kMissingMark:
+      options.missingMarks.push_back(remedy.mark);
+      if (remedy.missing != MissingValues::Error) options.missing = remedy.missing;
+      break;
   }
   return options;
 }

@@ -192,7 +192,76 @@ DataSetError Windows1252Error(const std::string& fileName, std::string_view word
                                     " in Windows-1252, as Excel's \"CSV (comma delimited)\" saves it.");
 }
 
+DataSetError NonTextError(const std::string& fileName, const NonTextFile& what) {
+  return {.file = fileName,
+          .line = 0,
+          .field = 0,
+          .column = {},
+          .found = {},
+          .expected = {},
+          .hint = what.way,
+          .statement = "the file is " + what.kind + ", not a table of text.",
+          .remedies = {}};
+}
+
+constexpr const char* kSaveAsCsv =
+    "Save the table as CSV: in Excel or LibreOffice with Save As and \"CSV UTF-8 (Comma delimited)\", then read "
+    "that file.";
+constexpr const char* kUnpack = "Unpack it first (gunzip, unzip or 7-Zip), then read the file inside.";
+constexpr const char* kChooseTable = "Read the data set's table of text (a CSV file) instead.";
+
+// A zip archive as what it holds: Office and OpenDocument files name their parts near the start.
+NonTextFile ZipKind(std::string_view start) {
+  if (start.find("xl/") != std::string_view::npos) return {"an Excel workbook (xlsx)", kSaveAsCsv};
+  if (start.find("opendocument.spreadsheet") != std::string_view::npos) {
+    return {"an OpenDocument spreadsheet (ods)", kSaveAsCsv};
+  }
+  if (start.find("word/") != std::string_view::npos) return {"a Word document (docx)", kChooseTable};
+  return {"a zip archive (an Excel workbook is one too)",
+          "Unpack it first and read the CSV file inside; if it is a workbook, save it as CSV from Excel or "
+          "LibreOffice."};
+}
+
 }  // namespace
+
+std::optional<NonTextFile> RecognizeNonText(std::string_view start, std::string_view text) {
+  struct Signature {
+    std::string_view start;
+    const char* kind;
+    const char* way;
+  };
+  static constexpr Signature kSignatures[] = {
+      {"\x89PNG", "a PNG image", kChooseTable},
+      {"\xFF\xD8\xFF", "a JPEG image", kChooseTable},
+      {"GIF8", "a GIF image", kChooseTable},
+      {"%PDF", "a PDF document", kChooseTable},
+      {"\xD0\xCF\x11\xE0", "an Excel .xls workbook or another Office file", kSaveAsCsv},
+      {"\x1F\x8B", "a gzip-compressed file", kUnpack},
+      {"BZh", "a bzip2-compressed file", kUnpack},
+      {std::string_view("\xFD" "7zXZ\0", 6), "an xz-compressed file", kUnpack},
+      {"7z\xBC\xAF\x27\x1C", "a 7-Zip archive", kUnpack},
+      {"\x28\xB5\x2F\xFD", "a zstd-compressed file", kUnpack},
+      {"SQLite format 3", "an SQLite database", "Export the table as CSV (sqlite3 with .mode csv), then read that file."},
+      {"PAR1", "a Parquet file", "Write the table as CSV (pandas: read_parquet, then to_csv), then read that file."},
+      {"\x89HDF", "an HDF5 file", "Write the table as CSV, then read that file."},
+      {"\x93NUMPY", "a NumPy array file (npy)",
+       "Write the array as CSV with a header line (numpy.savetxt with header= and comments=''), then read that file."},
+  };
+  if (start.starts_with("PK\x03\x04")) return ZipKind(start);
+  for (const Signature& signature : kSignatures) {
+    if (start.starts_with(signature.start)) return NonTextFile{signature.kind, signature.way};
+  }
+  // UTF-16 and UTF-32 hold any byte, NUL included: the reading tells those apart itself.
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") || start.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f';
+  });
+  if (!control) return std::nullopt;
+  return NonTextFile{"not text (it holds control bytes that no table of text holds)", kChooseTable};
+}
 
 // Serves the file's text as UTF-8: a UTF-8 file's bytes as they are after the byte-order mark,
 // a UTF-16 file's decoded a block at a time.
@@ -244,6 +313,13 @@ class DecodingBuffer final : public std::streambuf {
         return pending_;
       }
     }
+  }
+
+  // The file's first `bytes` bytes, or all of them in a shorter file, before anything is served.
+  std::string_view Start(size_t bytes) {
+    while (pending_.size() < bytes && ReadRaw(pending_, std::min(blockBytes_, bytes - pending_.size())) > 0) {
+    }
+    return std::string_view(pending_).substr(0, bytes);
   }
 
   TextEncoding Encoding() const { return encoding_; }
@@ -355,6 +431,17 @@ class DecodingBuffer final : public std::streambuf {
 
 DecodedInput::DecodedInput(std::istream& raw, const std::string& fileName, HeaderUse headerUse, size_t blockBytes)
     : buffer_(std::make_unique<DecodingBuffer>(raw, blockBytes)), stream_(buffer_.get()) {
+  // A compressed file, a workbook or an image would read as text in a Windows code page; named as
+  // what it is, with the way to a table of text. The dialogue's reading is left as it was.
+  if (headerUse == HeaderUse::kNamesRead) {
+    const std::string_view start = buffer_->Start(kNonTextLookBytes);
+    if (buffer_->ReadFailed()) return;
+    const std::string_view lineOne = start.substr(0, start.find('\n'));
+    if (const std::optional<NonTextFile> what = RecognizeNonText(start, lineOne)) {
+      error_ = NonTextError(fileName, *what);
+      return;
+    }
+  }
   const bool utf32 = buffer_->ReadByteOrderMark();
   // Bytes cut short by a read error tell nothing of the encoding: the reader reports the error.
   if (buffer_->ReadFailed()) return;

@@ -13,6 +13,7 @@
 
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
+#include "zeli/dataset/non_text_file.h"
 
 namespace zeli {
 
@@ -27,6 +28,7 @@ inline constexpr size_t kLineOneLookBytes = size_t{1} << 20;
 enum class HeaderUse : uint8_t { kNamesRead, kDiscarded };
 
 class DecodingBuffer;
+
 
 // The file's text as UTF-8, without a byte-order mark. The first bytes are looked at on
 // construction; the rest is decoded as the reader asks for it, one block at a time.
