@@ -218,7 +218,7 @@ run five.csv -t 6 --units-row
 [ "$rc" -eq 2 ] && grep -q -- '--units-row is given, but line 2, under the header, holds a number' err.txt
 check "--units-row over a record: refused, no compound lost" $? "rc=$rc; $(cat err.txt)"
 
-printf 'id,pIC50,D1,D2\n101,7.2,0,1\n102,6.8,Error,1\n103,6.1,5,-999\n104,5.4,1,1\n105,4.9,3,2\n' >marked.csv
+printf 'id,pIC50,D1,D2,D3\n101,7.2,0,1,4\n102,6.8,Error,1,2\n103,6.1,5,-999,5\n104,5.4,1,1,1\n105,4.9,3,2,3\n' >marked.csv
 run marked.csv -t 6
 way=$(grep -o -- '--na Error --missing drop-columns' err.txt)
 [ "$rc" -eq 1 ] && [ -n "$way" ]
@@ -257,7 +257,7 @@ check "thousands separators: refused, naming the column to save without them" $?
 
 printf 'id\tpIC50\tD1\n"1"\t"c1"\t7.2\t0\n"2"\t"c2"\t6.8\t7\n"3"\t"c3"\t6.1\t5\n"4"\t"c4"\t5.4\t1\n"5"\t"c5"\t4.9\t3\n' >r_table.tsv
 run r_table.tsv -t 6
-[ "$rc" -eq 0 ] && grep -q 'taken as row names, as R writes them' err.txt && grep -q 'id: column 2 "id" (the first column of text)' err.txt && grep -q 'left out: column 1 (a row index)' err.txt
+[ "$rc" -eq 0 ] && grep -q 'taken as row names, as R writes them' err.txt && grep -q 'id: column 2 "id" (named as an id)' err.txt && grep -q 'left out: column 1 (a row index)' err.txt
 check "R's write.table: the row names read as a column of their own" $? "rc=$rc; $(cat err.txt)"
 
 gzip -c five.csv >five.csv.gz

@@ -187,6 +187,8 @@ class Layout:
     readings: tuple = (PLAIN,)
     pandas: dict = field(default_factory=dict)
     activity: str = "pActivity"
+    # Where no reading is right, the refusal that is: what its message must say.
+    refusal: str = ""
 
     def frame_readings(self, activity: str) -> tuple:
         """The readings right for a frame whose activity is named: those of that activity."""
@@ -491,7 +493,8 @@ LAYOUTS = [
     for slug, name in (("compno", "CompNo"), ("id", "ID"), ("compound_id", "Compound ID"),
                        ("molregno", "molregno"), ("cid", "cid"))
 ] + [
-    Layout("summary_rows.csv", summary_rows, "Mean and SD rows after a blank line"),
+    Layout("summary_rows.csv", summary_rows, "Mean and SD rows after a blank line",
+           refusal='that look like a summary ("Mean", "SD")'),
     Layout("comment_line.csv", comment_line, "a # comment above the header", pandas={"comment": "#"}),
     Layout("units_row.csv", units_row, "a units row under the header"),
 ]
@@ -701,6 +704,8 @@ def walk(program: Program, file: pathlib.Path, layout: Layout, right: dict) -> W
     runs: dict = {(): first}
     frontier = [first]
     found = () if first.kind == "right" else None
+    if layout.refusal and first.kind == "refused" and layout.refusal in first.message:
+        found = ()  # the refusal is the right outcome: the rows are no compounds
     for _ in range(DEPTH):
         following = []
         for refused in frontier:
