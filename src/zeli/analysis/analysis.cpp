@@ -149,12 +149,7 @@ DescriptorJudgement JudgeDescriptors(DataSetLayout& layout, std::span<const int6
   delimited::ValueVerdict verdict = delimited::JudgeValues(layout.columnNames, descriptorColumns, evidence, confirmed, offerId);
   DescriptorJudgement judgement{std::move(verdict.leaving), std::move(verdict.refusal)};
   if (judgement.refusal) return judgement;
-  for (const size_t k : judgement.leaving) {
-    const int64_t column = descriptorColumns[k];
-    layout.leftOut.push_back({column, std::string(layout.columnNames[static_cast<size_t>(column)]), ColumnReason::kFollowsActivity});
-  }
-  std::sort(layout.leftOut.begin(), layout.leftOut.end(), [](const ColumnUse& a, const ColumnUse& b) { return a.column < b.column; });
-  layout.descriptorCount -= static_cast<int64_t>(judgement.leaving.size());
+  delimited::RecordLeaving(layout, descriptorColumns, judgement.leaving);
   return judgement;
 }
 

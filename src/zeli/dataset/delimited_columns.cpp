@@ -430,6 +430,17 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   return std::nullopt;
 }
 
+void RecordLeaving(DataSetLayout& layout, std::span<const int64_t> descriptorColumns, const std::vector<size_t>& leaving) {
+  for (const size_t k : leaving) {
+    const int64_t column = descriptorColumns[k];
+    // Without a header the columns have no names.
+    const std::string name = layout.columnNames.empty() ? std::string() : std::string(layout.columnNames[static_cast<size_t>(column)]);
+    layout.leftOut.push_back({column, name, ColumnReason::kFollowsActivity});
+  }
+  std::sort(layout.leftOut.begin(), layout.leftOut.end(), [](const ColumnUse& a, const ColumnUse& b) { return a.column < b.column; });
+  layout.descriptorCount -= static_cast<int64_t>(leaving.size());
+}
+
 std::vector<bool> ConfirmedDescriptors(const Columns& columns, std::span<const int64_t> descriptorColumns) {
   std::vector<bool> confirmed;
   for (const int64_t column : descriptorColumns) {

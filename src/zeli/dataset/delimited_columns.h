@@ -82,6 +82,10 @@ struct ValueVerdict {
 // chosen by a setting nor told by its name, so that a column of compound numbers may be offered.
 ValueVerdict JudgeValues(const TextList& names, std::span<const int64_t> descriptorColumns,
                          std::span<const ValueEvidence> evidence, const std::vector<bool>& confirmed, bool offerId);
+// The layout with the descriptors at `leaving` (indices into descriptorColumns) left out, in
+// file order, for following the activity; its descriptor count lowered to match.
+void RecordLeaving(DataSetLayout& layout, std::span<const int64_t> descriptorColumns, const std::vector<size_t>& leaving);
+
 // The same two facts from the roles the columns were given.
 std::vector<bool> ConfirmedDescriptors(const Columns& columns, std::span<const int64_t> descriptorColumns);
 bool MayOfferId(const Columns& columns);

@@ -888,22 +888,16 @@ class Reader {
     std::vector<bool> leaves(data.descriptorColumns.size(), false);
     for (const size_t k : verdict.leaving) leaves[k] = true;
     data.table = WithoutDescriptors(table, leaves);
+    RecordLeaving(data.layout, data.descriptorColumns, verdict.leaving);
     TextList names;
     std::vector<int64_t> columns;
     for (size_t k = 0; k < leaves.size(); ++k) {
-      const int64_t column = data.descriptorColumns[k];
-      if (leaves[k]) {
-        data.layout.leftOut.push_back({column, std::string(names_[static_cast<size_t>(column)]), ColumnReason::kFollowsActivity});
-      } else {
-        names.push_back(data.descriptorNames[k]);
-        columns.push_back(column);
-      }
+      if (leaves[k]) continue;
+      names.push_back(data.descriptorNames[k]);
+      columns.push_back(data.descriptorColumns[k]);
     }
-    std::sort(data.layout.leftOut.begin(), data.layout.leftOut.end(),
-              [](const ColumnUse& a, const ColumnUse& b) { return a.column < b.column; });
     data.descriptorNames = std::move(names);
     data.descriptorColumns = std::move(columns);
-    data.layout.descriptorCount = data.table.DescriptorCount();
     return std::nullopt;
   }
 
