@@ -181,9 +181,11 @@ def test_the_activity_among_the_descriptors_warns_naming_it(frame):
     with pytest.warns(zeli.ZeliWarning, match=r"descriptor \"pIC50\" \(column 4\) equals the activity in every "
                                               r"compound.*descriptors.drop\(columns=\['pIC50'\]\) leaves it out"):
         zeli.compute(numbers, frame["pIC50"], 7)
-    with pytest.warns(zeli.ZeliWarning, match=r"descriptor \"copy\" \(column 6\) equals the activity.*"
-                                              r"exclude=\['copy'\] leaves it out"):
-        zeli.compute(frame.assign(copy=frame["pIC50"]), activity="pIC50", threshold=7)
+    # A frame's column that follows its activity leaves as a file's does, and the layout says why.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", zeli.ZeliWarning)
+        result = zeli.compute(frame.assign(copy=frame["pIC50"]), activity="pIC50", threshold=7)
+    assert zeli.Column(6, "copy", "follows the activity") in result.layout.left_out
 
 
 def test_a_text_column_among_descriptors_is_named(frame):
