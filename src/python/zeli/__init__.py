@@ -925,7 +925,7 @@ def _index_ids(index: Any) -> Any:
         return np.array(["/".join(str(level) for level in label) for label in index], dtype=object)
     if index.dtype.kind in "iuf" or (index.dtype.kind == "O" and all(isinstance(label, str) for label in index)):
         return index
-    return np.array([str(label) for label in index], dtype=object)
+    return np.array(index.astype(str), dtype=object)
 
 
 # ---- A frame's columns, told apart by the rules a file's are ----
@@ -1185,16 +1185,16 @@ def _frame_layout(frame: Any, layout: dict, labels: Sequence[Any], id_apart: boo
 def _no_descriptors(layout: FrameLayout, labels: Sequence[Any]) -> SettingError:
     """No column is left as a descriptor: why each was left out, and descriptor= for the columns
     that only their name or values left out."""
-    reasons = "; ".join(f"column {column.position} {column.name!r}: {column.reason}" for column in layout.left_out)
-    problem = "is needed: no column of the frame is left as a descriptor"
+    problem = "no column of the frame is left as a descriptor"
     if layout.dropped_columns:
-        problem += f" ({len(layout.dropped_columns)} dropped for missing values: {_few(layout.dropped_columns)})"
-    if reasons:
-        problem += f"; left out: {reasons}"
+        problem += f"; {len(layout.dropped_columns)} dropped for missing values ({_few(layout.dropped_columns)})"
+    if layout.left_out:
+        problem += f"; left out: {_columns_words(layout.left_out)}"
+    # Only what a column's name, values or type said can be overruled; text is no number at all.
     remedies = [("descriptor", (column.position, labels[column.position - 1]), "keeps it as a descriptor")
                 for column in layout.left_out if column.reason not in ("given", "text", "row index")][:3]
     sentence = _remedies_sentence(remedies, labels)
-    message = f"descriptor {problem}. The index needs at least one descriptor" + (f": {sentence}." if sentence else ".")
+    message = f"{problem}. The index needs at least one descriptor" + (f": {sentence}." if sentence else ".")
     return SettingError(message, setting="descriptor", given="descriptor", problem=problem,
                         remedies=_remedy_list(remedies, labels))
 
@@ -1219,9 +1219,13 @@ def _refuse_numbers_as_text(frame: Any, positions: Sequence[int], activity: int,
             text += f", and values that are no number ({_few(words)}), which errors='coerce' makes missing"
         alternative = "" if held[0] == activity else f", or leave it out with exclude=[{label!r}]"
         raise TypeError(f"{text}: convert it first, {fix}{alternative}")
-    raise TypeError(f"{len(held)} columns to be used as numbers hold them as text (dtype object): {shown}; convert "
-                    f"them first, frame[columns] = frame[columns].apply(pandas.to_numeric), or read the file without "
-                    f"dtype=str")
+    if len(held) <= 5:
+        chosen = [labels[k] for k in held]
+        fix = f"frame[{chosen!r}] = frame[{chosen!r}].apply(pandas.to_numeric)"
+    else:
+        fix = "pandas.to_numeric on each of them (pandas.read_csv without dtype=str reads them as numbers)"
+    raise TypeError(f"{len(held)} columns to be used as numbers hold them as text (dtype object): {shown}, so no "
+                    f"descriptor could be read; convert them first: {fix}")
 
 
 def _apply_missing(matrix: np.ndarray, block: Any, positions: list[int], labels: Sequence[Any],
@@ -1307,10 +1311,15 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     A frame and its columns: compute(frame, activity='pIC50', threshold=7)
     activity     the activity's column: a str is its name (always, even '1'), an int its 1-based
                  position among the frame's columns; None: the one column named as an activity.
-    id, exclude  as read_csv has them: the ids' column, and columns that are no descriptors.
-                 Columns of text (by dtype) are left out, and the first is the id unless the
-                 frame's index names the rows; every other column is a descriptor. The Result's
-                 layout says which columns were used and why.
+    id, exclude, descriptor   as read_csv has them: the ids' column, columns that are no
+                 descriptors, and columns to keep as descriptors whatever else suggests. A
+                 MultiIndex column is named by its tuple. Unless id= names a column, the frame's
+                 index gives the ids when it names the rows (is not 0 ... n-1); dates and a
+                 MultiIndex's tuples as text.
+    missing      NaN, pandas' NA and infinities among the descriptors: 'error' (default, naming
+                 the row's label and the column), 'drop-columns' or 'drop-rows'.
+
+    {columns}
 
     threshold    class H holds the compounds with activity >= threshold (in single precision),
                  class L the others.
@@ -1325,8 +1334,10 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
 
     Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row, its
     label, and the column), wrong shapes, no compounds or a threshold that is not finite;
-    TypeError for values that are not numbers (naming a frame's column); zeli.SettingError for
-    columns that name none of the frame's. The activities and ids, which zeli sorts and indexes
+    TypeError for values that are not numbers (naming a frame's column), and for a frame's
+    columns that hold numbers as text (dtype object: pandas.to_numeric converts them);
+    zeli.SettingError for columns that name none of the frame's, a column whose role the
+    evidence leaves open, or no descriptor left (naming why each column was left out). The activities and ids, which zeli sorts and indexes
     by, are copied before the GIL is released; the descriptors are read in place. Another thread
     (or process) changing these arrays meanwhile can change the result, never crash zeli.
     The GIL is released while the index is computed;
@@ -1364,12 +1375,14 @@ def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[
     """The index at many thresholds: the distances and the pairing are computed once (they do
     not depend on the threshold), so a sweep costs about what one threshold costs.
 
-    descriptors, activity, id, exclude, threads and progress as for compute(): values apart, or
-    a frame and its columns (sweep(frame, activity='pIC50')). thresholds: the thresholds in the
-    order wanted; None means every distinct activity, ascending, each given back as the input
-    holds it. Each row is exactly what compute() gives at that threshold. Returns a Sweep. As for compute(), the activities are
-    copied before the GIL is released: arrays changed meanwhile can change the result, never
-    crash zeli.
+    descriptors, activity, id, exclude, descriptor, missing, threads and progress as for
+    compute(): values apart, or a frame and its columns (sweep(frame, activity='pIC50')).
+    thresholds: the thresholds in the order wanted; None means every distinct activity,
+    ascending, each given back as the input holds it. Each row is exactly what compute() gives at
+    that threshold. Returns a Sweep. As for compute(), the activities are copied before the GIL
+    is released: arrays changed meanwhile can change the result, never crash zeli.
+
+    {columns}
     """
     compounds = _compounds(descriptors, activity, None, id, exclude, descriptor, missing)
     chosen = None
@@ -1428,7 +1441,8 @@ def _choices_list(choices: Any, tuple_labels: bool = False) -> list:
     """exclude= or descriptor= as a list: one column (a name or a position), or several. A tuple
     is one column's label where columns are labelled by tuples (`tuple_labels`: a frame whose
     columns are a MultiIndex), else several columns."""
-    one = isinstance(choices, (str, int, np.integer)) or (tuple_labels and isinstance(choices, tuple))
+    one = isinstance(choices, (str, int, np.integer)) or (
+        tuple_labels and isinstance(choices, tuple) and len(choices) > 0 and not isinstance(choices[0], tuple))
     return [choices] if one else list(choices)
 
 
@@ -1470,19 +1484,19 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
 
     id, activity  the id and activity columns. An int is a 1-based position, as the file's fields
                   are counted; a str is a header name, always, even when it is a number ('1' is
-                  the column headed "1", as fingerprint bits often are). None: inferred. The id
-                  is the first column of text, else the first column; the activity is the one
-                  column whose name says it holds activities (pIC50, pKi, Activity, ...), else
-                  the column after the id. Two such columns are refused: choose one.
-    exclude       a column (or several), by position or name, that is not a descriptor. Columns of
-                  text and an unnamed first column counting the records (a pandas index) are left
-                  out without being named here; every other column is a descriptor.
+                  the column headed "1", as fingerprint bits often are). None: told from the
+                  file, as below.
+    exclude       a column (or several), by position or name, that is not a descriptor.
+    descriptor    a column (or several), by position or name, to keep as a descriptor whatever
+                  its name or values suggest.
     delimiter     ',', ';', '\\t' (or 'tab') or another single character; None: whichever of ',',
                   ';' and tab line 1 holds most of.
     decimal_comma numbers are written 6,5; None: told from a file delimited by ';' or tab.
     missing       empty, NA, N/A, nan and inf descriptors: 'error' (default), 'drop-columns' or
                   'drop-rows'.
     header        False: line 1 is a record too, and columns are chosen by position only.
+
+    {columns}
 
     Returns a DataSet. Raises zeli.DataSetError (a ValueError) for a file that can't be read,
     naming the line, field and column, what was found and what was expected; zeli.SettingError (a
@@ -1519,3 +1533,21 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
     data_set = DataSet(name, outcome["data_set"])
     _warn_findings(data_set._findings, data_set._column_names)
     return data_set
+
+
+# How the columns are told apart, said once in each function's help.
+_HOW_COLUMNS = """How zeli tells the columns apart: by evidence, as for a file. A header name can
+    say a column holds ids (CompNo, Compound ID, molregno, Name, an unnamed first column counting
+    the rows), the activity (pIC50, pKi, log(1/C), ...), another activity, a measurement (IC50,
+    Ki, nM, ligand efficiencies) or a class label; the values can say a column is text, true/false
+    (a frame's bool), follows the activity, tracks it (correlation of 0.9 or more) or counts the
+    compounds (whole numbers rising row by row). The one rule: a column becomes a descriptor
+    silently only when nothing says it is something else. A column said to be something else is
+    left out, and the layout says why; where the evidence only suggests it, zeli refuses to guess
+    (SettingError) and names the keyword arguments that settle it: exclude=, id=, or descriptor=
+    to keep the column as a descriptor. Positions count only in the order id, activity,
+    descriptors, with nothing saying otherwise; without an id column the compounds are numbered
+    1 ... n. Every result's layout (and its repr) says which columns were used and why."""
+
+for _function in (compute, sweep, read_csv):
+    _function.__doc__ = (_function.__doc__ or "").replace("{columns}", _HOW_COLUMNS)
