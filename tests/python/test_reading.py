@@ -142,6 +142,14 @@ SETTING_ERRORS = [
      "decimal_comma", (), r"^decimal_comma=True needs another delimiter than ','\.$", False),
     ("a position beyond the header", "id,pIC50,D1\n1,7,1\n", {"id": 9}, "id", (), r"^id=9 is beyond the header",
      False),
+    ("a column counting the records", "name,pIC50,D1,serial\n" + "".join(
+        f"c{k},{4 + k % 5 * 0.7:.1f},{k * 37 % 11},{k + 1}\n" for k in range(10)), {}, "exclude",
+     ("exclude=['serial']", "descriptor=['serial']"),
+     r'^exclude or a confirmation as a descriptor is needed for column 4 \("serial"\): its values are whole '
+     r"numbers that rise from record to record", True),
+    ("a descriptor that is the activity", "id,pIC50,D1\n1,7,1\n2,6,2\n", {"activity": "pIC50", "descriptor": ["D1", "pIC50"]},
+     "descriptor", (), r"^'pIC50' in descriptor names column 2 \(\"pIC50\"\), which is chosen as the activity too",
+     False),
 ]
 
 

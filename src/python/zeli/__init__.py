@@ -1113,6 +1113,7 @@ def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) 
     positions = [k for k in range(len(labels)) if k + 1 not in not_descriptors]
     activity_position = layout["activity"]["position"] - 1
     _refuse_numbers_as_text(frame, positions, activity_position, labels)
+    _refuse_numbers_among_text(frame, layout["left_out"], labels)
 
     activity_given = frame.iloc[:, activity_position]
     activity_values = _activity_values(activity_given)
@@ -1197,6 +1198,29 @@ def _no_descriptors(layout: FrameLayout, labels: Sequence[Any]) -> SettingError:
     message = f"{problem}. The index needs at least one descriptor" + (f": {sentence}." if sentence else ".")
     return SettingError(message, setting="descriptor", given="descriptor", problem=problem,
                         remedies=_remedy_list(remedies, labels))
+
+
+def _refuse_numbers_among_text(frame: Any, left_out: Sequence[dict], labels: Sequence[Any]) -> None:
+    """TypeError for a column left out as text that holds numbers too, as a file's column is
+    refused whose first record is text and a later one a number: a descriptor with a few words
+    in it ('n/d') would otherwise leave without a word."""
+    for entry in left_out:
+        if entry["reason"] != "text":
+            continue
+        k = entry["position"] - 1
+        column = frame.iloc[:, k]
+        numbers = [(row, value) for row, value in enumerate(column)
+                   if not _is_missing(value) and (_is_number(value) or (isinstance(value, str) and
+                                                                      _parses_as_number(value)))]
+        if not numbers:
+            continue
+        label = labels[k]
+        row, value = numbers[0]
+        raise TypeError(f"column {label!r} (column {k + 1}) holds text, such as {column.iloc[0]!r} in row "
+                        f"{_row_words(frame.index, 0)}, and numbers, such as {value!r} in row "
+                        f"{_row_words(frame.index, row)}: if it is a descriptor, frame[{label!r}] = "
+                        f"pandas.to_numeric(frame[{label!r}], errors='coerce') makes its text missing values; "
+                        f"else exclude=[{label!r}] leaves it out")
 
 
 def _refuse_numbers_as_text(frame: Any, positions: Sequence[int], activity: int, labels: Sequence[Any]) -> None:
