@@ -17,6 +17,8 @@
 #include "support/reference_stages.h"
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
+#include "zeli/analysis/analysis.h"
+#include "zeli/dataset/column_evidence.h"
 #include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/delimited_internal.h"
 #include "zeli/dataset/delimited_reader.h"
@@ -256,7 +258,17 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
     if (column < 0 || column >= layout.columnCount) return false;
     return ++parts[static_cast<size_t>(column)] == 1;
   };
-  if (!play(layout.id.column) || !play(layout.activity.column)) return "the id or the activity is no column of its own";
+  // Compounds numbered for want of an id column have no column, and are numbered 1 … n.
+  const bool numbered = layout.id.reason == ColumnReason::kNumbered;
+  if (numbered != (layout.id.column < 0)) return "an id without a column that is not numbered, or numbered with one";
+  if (numbered) {
+    for (size_t k = 0; k < data.ids.size(); ++k) {
+      if (data.ids[k] != std::to_string(k + 1)) return "numbered compounds not numbered 1 to n";
+    }
+  }
+  if ((!numbered && !play(layout.id.column)) || !play(layout.activity.column)) {
+    return "the id or the activity is no column of its own";
+  }
   for (const ColumnUse& use : layout.leftOut) {
     if (!play(use.column)) return "a column left out plays another part too";
   }
@@ -271,8 +283,11 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
     return "columns that play no part, other than those dropped";
   }
   const ColumnReason idReason = layout.id.reason;
+  const auto says = [&](const ColumnUse& use) { return delimited::WhatNameSays(use.name); };
   if ((idReason == ColumnReason::kGiven) != options.id.has_value() ||
-      (idReason != ColumnReason::kGiven && idReason != ColumnReason::kPosition && idReason != ColumnReason::kFirstTextColumn)) {
+      (idReason != ColumnReason::kGiven && idReason != ColumnReason::kPosition && idReason != ColumnReason::kFirstTextColumn &&
+       idReason != ColumnReason::kIdName && idReason != ColumnReason::kNumbered) ||
+      (idReason == ColumnReason::kIdName && says(layout.id) != delimited::NameSays::kId)) {
     return std::string("the id's reason is ") + ColumnReasonName(idReason);
   }
   const ColumnReason activityReason = layout.activity.reason;
@@ -288,8 +303,14 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
     if (use.reason == ColumnReason::kRowIndex && (use.column != 0 || !use.name.empty() || !layout.header)) {
       return "a row index that is not an unnamed first column";
     }
+    // A reason from the name is what the name says; from the values, only a copy of the activity.
+    const delimited::NameSays said = says(use);
+    const bool byName = (use.reason == ColumnReason::kIdName && said == delimited::NameSays::kId) ||
+                        (use.reason == ColumnReason::kOtherActivity && said == delimited::NameSays::kActivity) ||
+                        (use.reason == ColumnReason::kMeasurement && said == delimited::NameSays::kMeasurement) ||
+                        (use.reason == ColumnReason::kClassLabel && said == delimited::NameSays::kClassLabel);
     if (use.reason != ColumnReason::kGiven && use.reason != ColumnReason::kRowIndex &&
-        use.reason != ColumnReason::kTextColumn) {
+        use.reason != ColumnReason::kTextColumn && use.reason != ColumnReason::kFollowsActivity && !byName) {
       return std::string("a column left out for the reason ") + ColumnReasonName(use.reason);
     }
   }
@@ -300,9 +321,10 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
 // The settings that say outright what a reading found: the same columns, delimiter and mark.
 DelimitedOptions OutrightOptions(const DataSetLayout& layout, const DelimitedOptions& options) {
   DelimitedOptions outright;
-  outright.id = ColumnChoice::At(layout.id.column + 1);
+  if (layout.id.column >= 0) outright.id = ColumnChoice::At(layout.id.column + 1);
   outright.activity = ColumnChoice::At(layout.activity.column + 1);
   for (const ColumnUse& use : layout.leftOut) outright.excluded.push_back(ColumnChoice::At(use.column + 1));
+  for (const ColumnUse& use : layout.confirmed) outright.descriptors.push_back(ColumnChoice::At(use.column + 1));
   outright.delimiter = layout.delimiter;
   outright.decimalComma = layout.decimalComma;
   outright.missing = options.missing;
@@ -357,6 +379,20 @@ class FailingBuffer : public std::streambuf {
  protected:
   int_type underflow() override { throw std::ios_base::failure("injected read error"); }
 };
+
+// Every remedy a refusal offers has been tried: following it never gives the same refusal again.
+std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
+  const auto [load, analysis] = Analysis::ReadBytes(text, "test.csv", options);
+  if (!load.settingError) return {};
+  for (const Remedy& remedy : load.settingError->remedies) {
+    const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(options, remedy));
+    if (again.settingError && again.settingError->setting == load.settingError->setting &&
+        again.settingError->problem == load.settingError->problem && again.settingError->given == load.settingError->given) {
+      return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+    }
+  }
+  return {};
+}
 
 std::string Check(const uint8_t* data, size_t size) {
   if (size < kOptionBytes) return {};
@@ -431,6 +467,8 @@ std::string Check(const uint8_t* data, size_t size) {
       return problem;
     }
   }
+
+  if (auto problem = RemedyProblem(text, inferredOptions); !problem.empty()) return "inferred: " + problem;
 
   // A read error before the end of the file never passes for its end.
   if (!text.empty()) {

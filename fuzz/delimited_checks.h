@@ -23,7 +23,8 @@ namespace zeli::fuzz {
 // data set of finite values with an id per compound, which gives the plain step-by-step index;
 // the same outcome in small blocks; the same verdict, error lines and values with CR LF line ends
 // and with a final line break more; the strict reader's bits wherever both readers accept; never
-// an accepted file when the stream fails before its end.
+// an accepted file when the stream fails before its end; with every choice left to the reader,
+// every remedy a refusal offers, followed, never gives the same refusal again.
 std::string CheckDelimited(const uint8_t* data, size_t size);
 
 }  // namespace zeli::fuzz

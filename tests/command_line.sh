@@ -38,7 +38,7 @@ printf 'CompNo,pIC50,D1\n101,7.2,0\n101,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n
 # ---- The summary table, and the report of one threshold. ----
 run five.csv -t 6
 [ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] &&
-  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (by position), activity: column 2 "pIC50" (by its name)
+  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (named as an id), activity: column 2 "pIC50" (by its name)
 zeli: delimiter "," (found in line 1)' ]
 check "five.csv -t 6: summary, and the columns read on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
 for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
@@ -62,7 +62,7 @@ check "pandas export: columns by name and number, text ids quoted where needed" 
 cp report.csv named_report.csv
 run pandas.csv -t 6 -o report.csv
 [ "$rc" -eq 0 ] && cmp -s report.csv named_report.csv &&
-  grep -q '^zeli: read 5 compounds with 1 descriptors; id: column 2 "id" (the first column of text), activity: column 4 "pIC50" (by its name)$' err.txt &&
+  grep -q '^zeli: read 5 compounds with 1 descriptors; id: column 2 "id" (named as an id), activity: column 4 "pIC50" (by its name)$' err.txt &&
   grep -q '^zeli: left out: column 1 (a row index);' err.txt
 check "pandas export without options: the row index left out, the text ids and the named activity found" $? "rc=$rc; $(cat err.txt)"
 
@@ -88,6 +88,44 @@ run two_activities.csv -t 6
 [ "$rc" -eq 2 ] && grep -q -- '--activity is not given, and 2 columns are named as activities' err.txt &&
   grep -q -- '--activity pIC50 chooses column 2' err.txt
 check "two columns named as activities: refused, both offered" $? "rc=$rc; $(cat err.txt)"
+run two_activities.csv -t 6 --activity pIC50
+[ "$rc" -eq 0 ] && grep -q 'left out: column 3 "pKi" (another activity)' err.txt &&
+  grep -q 'read 3 compounds with 1 descriptors' err.txt
+check "the activity chosen: the other activity is left out, and said so" $? "rc=$rc; $(cat err.txt)"
+# --format json: the refusal on standard output, each remedy as the arguments that apply it.
+run two_activities.csv -t 6 --format json
+[ "$rc" -eq 2 ] && "$PYTHON" - out.txt <<'PY'
+import json, sys
+refusal = json.load(open(sys.argv[1]))["refusal"]
+assert refusal["setting"] == "--activity", refusal
+assert [r["arguments"] for r in refusal["remedies"]] == [["--activity", "pIC50"], ["--activity", "pKi"]], refusal
+PY
+check "--format json: a refusal with its remedies as arguments" $? "rc=$rc; $(cat out.txt err.txt)"
+# No id column: the compounds are numbered, and the report says so.
+printf 'pIC50,D1\n7.2,0\n6.8,7\n6.1,5\n5.4,1\n4.9,3\n' >no_ids.csv
+run no_ids.csv -t 6 -o -
+[ "$rc" -eq 0 ] && grep -q 'id: no column (none: compounds numbered 1 to n in file order)' err.txt &&
+  [ "$(cut -d, -f1 out.txt | tail -n +2 | head -5 | tr '\n' ' ')" = "1 2 3 4 5 " ]
+check "no id column: compounds numbered 1 to n" $? "rc=$rc; $(cat out.txt err.txt)"
+# Compound numbers under a descriptor's name: refused, and each remedy offered works.
+{ printf 'id,pIC50,D1,Seq\n'; for i in $(seq 1 12); do printf 'c%d,%d.%d,%d,%d\n' "$i" $((4 + i % 5)) "$i" $((i * 7 % 5)) $((100 + i)); done; } >sequence.csv
+run sequence.csv -t 6
+[ "$rc" -eq 2 ] && grep -q 'column 4 ("Seq"): its values are whole numbers that rise' err.txt &&
+  grep -q -- '--exclude Seq leaves it out; --descriptor Seq keeps it as a descriptor' err.txt
+check "compound numbers among the descriptors: refused with --exclude and --descriptor" $? "rc=$rc; $(cat err.txt)"
+run sequence.csv -t 6 --exclude Seq
+excluded=$(tail -n 1 out.txt)
+[ "$rc" -eq 0 ] && grep -q 'read 12 compounds with 1 descriptors' err.txt
+check "--exclude Seq: read without it" $? "rc=$rc; $(cat err.txt)"
+run sequence.csv -t 6 --descriptor Seq
+[ "$rc" -eq 0 ] && grep -q 'read 12 compounds with 2 descriptors' err.txt && [ "$(tail -n 1 out.txt)" != "$excluded" ]
+check "--descriptor Seq: kept as a descriptor" $? "rc=$rc; $(cat err.txt)"
+# No descriptor left is an error, not an index of 0.5.
+printf 'id,pIC50,IC50\na,7,100\nb,6,1000\nc,5,1e4\n' >no_descriptors.csv
+run no_descriptors.csv -t 6
+[ "$rc" -eq 1 ] && grep -q 'no column is left as a descriptor' err.txt && grep -q 'column 3 ("IC50"): measurement' err.txt &&
+  [ ! -s out.txt ]
+check "no descriptor left: an error naming why each column was left out" $? "rc=$rc; $(cat out.txt err.txt)"
 cp five.csv precious.csv
 for output in precious.csv ./precious.csv "$PWD/precious.csv"; do
   run precious.csv -t 6 -o "$output"
@@ -129,8 +167,10 @@ single = lambda x: struct.unpack("f", struct.pack("f", x))[0]
 assert list(document)[:9] == ["file", "compounds", "descriptors", "id_column", "activity_column", "layout",
                               "descriptor_columns", "dropped", "thresholds"], list(document)
 layout = document["layout"]
-assert (layout["id"], layout["activity"]) == ({"position": 1, "name": "CompNo", "reason": "position"},
-                                              {"position": 2, "name": "pActivity", "reason": "activity name"}), layout
+assert (layout["id"], layout["activity"]) == ({"position": 1, "name": "CompNo", "role": "id", "reason": "id name"},
+                                              {"position": 2, "name": "pActivity", "role": "activity",
+                                               "reason": "activity name"}), layout
+assert (layout["columns"], layout["descriptors"], layout["confirmed"]) == (169, 167, []), layout
 assert (layout["left_out"], layout["delimiter"], layout["delimiter_detected"]) == ([], ",", True), layout
 assert (document["compounds"], document["descriptors"], document["id_column"]) == (163, 167, "CompNo")
 assert len(document["descriptor_columns"]) == 167 and document["dropped"] == {"columns": [], "rows": []}

@@ -53,6 +53,7 @@ std::string Words(const Remedy& remedy) {
     case Setting::kDecimalComma: return remedy.decimalComma ? "[decimal-comma]" : "[no decimal-comma]";
     case Setting::kMissing: return std::string("[missing ") + zeli::MissingValuesName(remedy.missing) + "]";
     case Setting::kNoHeader: return "[no-header]";
+    case Setting::kDescriptor: return "[descriptor " + std::to_string(remedy.column + 1) + "]";
   }
   return "[?]";
 }
@@ -99,39 +100,38 @@ TEST(ReadDelimited, AcceptedForms) {
       {"a line break in a quoted id", "id,act,D1\n\"two\nlines\",1,2\n3,4,5\n", {}, {"two\nlines", "3"}, "1 4", "2 5",
        {"D1"}},
       {"blanks around quoted fields", "id,act,D1\n \"a\" ,\t\"1\"\t, 2\n", {}, {"a"}, "1", "2", {"D1"}},
-      {"empty quoted header name", "\"\",act\n1,2\n", {.id = At(1)}, {"1"}, "2", "", {}},
+      {"empty quoted header name", "\"\",act,D1\n1,2,3\n", {.id = At(1)}, {"1"}, "2", "3", {"D1"}},
       {"tabs", "id\tact\tD1\n1\t6.5\t0.25\n", {.delimiter = '\t'}, {"1"}, "6.5", "0.25", {"D1"}},
       {"semicolons and decimal commas", "id;act;D1;D2\n1;6,5;0,25;3\n2;7;-3,5e-1;,5\n",
        {.delimiter = ';', .decimalComma = true}, {"1", "2"}, "6.5 7", "0.25 3 -0.35 0.5", {"D1", "D2"}},
-      {"a decimal comma in quotes", "id|act\n\"1\"|\"6,5\"\n", {.delimiter = '|', .decimalComma = true}, {"1"}, "6.5",
-       "", {}},
+      {"a decimal comma in quotes", "id|act|D1\n\"1\"|\"6,5\"|\"0,5\"\n", {.delimiter = '|', .decimalComma = true}, {"1"},
+       "6.5", "0.5", {"D1"}},
       {"bars", "id|act|D1\n1|2|3\n", {.delimiter = '|'}, {"1"}, "2", "3", {"D1"}},
       {"columns by name, one excluded", "Smiles,Name,MW,pIC50\nCCO,ethanol,46.07,3.2\nC,methane,16.04,1\n",
        {.id = Named("Name"), .activity = Named("pIC50"), .excluded = {Named("Smiles")}}, {"ethanol", "methane"},
        "3.2 1", "46.07 16.04", {"MW"}},
       {"an index column in front, by number", ",id,act,D1\n0,A1,6,0.5\n1,A2,7,1.5\n",
        {.id = At(2), .activity = At(3), .excluded = {At(1)}}, {"A1", "A2"}, "6 7", "0.5 1.5", {"D1"}},
-      {"the index column left out with the id and activity given", ",id,act\n0,A1,6\n1,A2,7\n",
-       {.id = At(2), .activity = At(3)}, {"A1", "A2"}, "6 7", "", {}},
+      {"the index column left out with the id and activity given", ",id,act,D1\n0,A1,6,1\n1,A2,7,2\n",
+       {.id = At(2), .activity = At(3)}, {"A1", "A2"}, "6 7", "1 2", {"D1"}},
       {"activity in the last column, by name", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activity = Named("pIC50")}, {"1"}, "6",
        "0.5 1.5", {"D1", "D2"}},
       {"activity in the last column, by number", "id,D1,D2,pIC50\n1,0.5,1.5,6\n", {.activity = At(4)}, {"1"}, "6",
        "0.5 1.5", {"D1", "D2"}},
-      {"a column named \"2\" chosen by its name", "2,id,act\n9,x,1\n",
-       {.id = Named("id"), .activity = Named("act"), .excluded = {Named("2")}}, {"x"}, "1", "", {}},
+      {"a column named \"2\" chosen by its name", "2,id,act,D1\n9,x,1,3\n",
+       {.id = Named("id"), .activity = Named("act"), .excluded = {Named("2")}}, {"x"}, "1", "3", {"D1"}},
       {"options and names trimmed", " id , act ,\tD1\n1,2,3\n", {.id = Named("id"), .activity = Named("act")}, {"1"},
        "2", "3", {"D1"}},
       {"several excluded", "id,act,A,B,C\n1,2,x,4,y\n", {.excluded = {Named("A"), At(5)}}, {"1"}, "2", "4", {"B"}},
       {"blank lines, blanks around fields, no final line break", "id,act,D1\n\n  \t\n1 , 6.5 ,\t0.25\n\r\n2,7,-3", {},
        {"1", "2"}, "6.5 7", "0.25 -3", {"D1"}},
-      {"a line of tabs is blank with tab delimiters", "id\tact\n1\t2\n\t\t\n3\t4\n", {.delimiter = '\t'}, {"1", "3"},
-       "2 4", "", {}},
+      {"a line of tabs is blank with tab delimiters", "id\tact\tD1\n1\t2\t5\n\t\t\n3\t4\t6\n", {.delimiter = '\t'},
+       {"1", "3"}, "2 4", "5 6", {"D1"}},
       {"number forms", "id,a,b,c,d,e,f,g,h,i\n+5,.5,5.,1e5,1E-5,-0,+.5,-.5e+1,007,0.1000000000000000055511151231257827\n",
        {}, {"+5"}, "0.5", "5 1e5 1e-5 -0 0.5 -5 7 0.1000000000000000055511151231257827",
        {"b", "c", "d", "e", "f", "g", "h", "i"}},
       {"tiny and huge values", "id,act,a,b,c\n1,16777217,1e-50,1.4e-45,-3.4028235e38\n", {}, {"1"}, "16777217",
        "0 1.4e-45 -3.4028235e38", {"a", "b", "c"}},
-      {"no descriptors", "id,act\n1,6\n2,7\n3,8\n", {}, {"1", "2", "3"}, "6 7 8", "", {}},
   };
   for (const AcceptedCase& c : cases) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
@@ -199,7 +199,7 @@ TEST(ReadDelimited, CompoundNumbersFromTheIds) {
                {"007", 7.0f},           {"-2.5", -2.5f},             {"CHEMBL25", nan}, {"0x1A", nan},
                {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan}};
   for (const auto& c : cases) {
-    const DelimitedReadOutcome outcome = Read("id,act\n"s + c.id + ",6\n");
+    const DelimitedReadOutcome outcome = Read("id,act,D1\n"s + c.id + ",6,1\n");
     ASSERT_TRUE(outcome.dataSet) << c.id << ":\n" << Describe(outcome);
     const float number = outcome.dataSet->table.CompoundNumber(0);
     if (std::isnan(c.number)) {
@@ -565,10 +565,13 @@ TEST(ReadDelimited, WhatNoPolicyLetsThrough) {
             "zeli: error in data set file \"test.csv\": every one of its 2 records has a missing descriptor value, "
             "so dropping those records leaves no compound.\n[missing drop-columns] drops the columns with missing "
             "values instead.");
-  // Every column dropped leaves compounds without descriptors, which the caller is told.
+  // Every column dropped leaves compounds without descriptors: an error, not an index of nothing.
   const DelimitedReadOutcome bare = Read("id,act,A\n1,2,NA\n3,4,5\n", {.missing = MissingValues::DropColumns});
-  ASSERT_TRUE(bare.dataSet) << Describe(bare);
-  EXPECT_EQ(bare.dataSet->table.DescriptorCount(), 0);
+  ASSERT_FALSE(bare.dataSet) << Describe(bare);
+  ASSERT_EQ(bare.errors.size(), 1u) << Describe(bare);
+  EXPECT_EQ(bare.errors[0].Message(Words),
+            "zeli: error in data set file \"test.csv\": no column is left as a descriptor: 1 dropped for missing "
+            "values. The index needs at least one descriptor.");
   EXPECT_EQ(bare.warnings, std::vector<std::string>{"every descriptor column holds a missing value, so dropping "
                                                     "those columns left the compounds with no descriptors"});
 }
@@ -651,7 +654,7 @@ TEST(ReadDelimited, RefusesAHeaderOfNumbers) {
       {"\"1\", 2.5 ,-3e2\n4,5,6\n", {}, true},
       {"1;2,5\n4;5\n", {.delimiter = ';', .decimalComma = true}, true},
       {"1,2,x\n4,5,6\n", {}, false},
-      {"1,2,\n4,5,6\n", {.excluded = {At(3)}}, false},
+      {"1,2,,\n4,5,6,7\n", {.excluded = {At(3)}}, false},
   };
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
@@ -733,7 +736,7 @@ TEST(ReadDelimited, RefusesMoreCompoundsThanATableTakes) {
 // A stream that fails must not pass for the end of the file.
 
 TEST(ReadDelimited, AReadErrorIsReportedAsSuch) {
-  const std::string text = "id,act\n1,2\n3,4\n";
+  const std::string text = "id,act,D1\n1,2,5\n3,4,6\n";
   for (const size_t failAt : {size_t{0}, size_t{5}, size_t{9}, text.size()}) {
     for (const size_t block : {size_t{1}, size_t{4}, zeli::kDelimitedBlockBytes}) {
       zeli::testing::FailingBuffer buffer(text, failAt);
@@ -767,7 +770,7 @@ TEST(ReadDelimited, RandomLayoutsReadAsWritten) {
     if (!findable || pick(0, 1)) options.delimiter = delimiter;
     if (!findable || pick(0, 1)) options.decimalComma = decimalComma;
     const char* const lineEnd = pick(0, 1) ? "\n" : "\r\n";
-    const int n = pick(1, 5), d = pick(0, 4);
+    const int n = pick(1, 5), d = pick(1, 4);
     // Columns: id, activity, descriptors, in a shuffled order.
     std::vector<int> order(static_cast<size_t>(d + 2));
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);

@@ -20,7 +20,7 @@ awk 'BEGIN { FS = OFS = "," } { a = $2; for (k = 2; k < NF; ++k) $k = $(k + 1); 
 # Text ids, and a column of SMILES after them that is no descriptor.
 awk 'BEGIN { FS = OFS = "," } { if (NR == 1) { $1 = "Name"; s = "SMILES" } else { $1 = "BZR-" $1; s = "c1ccccc1C" NR }
   $1 = $1 OFS s; print }' plain.csv >text_ids_smiles.csv
-# Numeric ids, then SMILES: which of the two is the id is the person's choice.
+# Numeric ids named as ids (CompNo), then SMILES: the column named as the id is the id.
 awk 'BEGIN { FS = OFS = "," } { s = (NR == 1 ? "SMILES" : "c1ccccc1C" NR); $1 = $1 OFS s; print }' plain.csv >numeric_ids_smiles.csv
 # Descriptors named 0 … 166, as a frame built from a numpy array names them, the ids numbers.
 awk 'BEGIN { FS = OFS = "," } NR == 1 { for (k = 3; k <= NF; ++k) $k = k - 3 } { print }' plain.csv >numbered_descriptors.csv
@@ -64,7 +64,7 @@ text_ids_smiles.csv | | same
 text_ids_smiles.csv | --exclude SMILES | same
 text_ids_smiles.csv | --id Name --activity pActivity --exclude 2 | same
 text_ids_smiles.csv | --id 1 --activity 2 | fail --activity
-numeric_ids_smiles.csv | | fail --id CompNo
+numeric_ids_smiles.csv | | same
 numeric_ids_smiles.csv | --id CompNo | same
 numeric_ids_smiles.csv | --id 1 --exclude SMILES | same
 numbered_descriptors.csv | | same

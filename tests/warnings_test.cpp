@@ -96,8 +96,17 @@ const ActivityCase kActivityCases[] = {
     {"whole p-values", {5, 6, 7, 8}, {}},
     {"whole p-values up to 20", {18, 19, 20}, {}},
     {"measured p-values", {6.87f, 7.7f, 7.74f, 6.45f}, {}},
-    {"one value with decimals", {101, 102.5f, 103}, {}},
-    {"a repeated whole number", {101, 101, 102}, {}},
+    {"one value with decimals: no ids, but beyond any p-value", {101, 102.5f, 103},
+     {"the activities look like concentrations, not p-values: all positive, from 101 to 103; a p-value is -log10 of "
+      "the molar concentration (an IC50 of 100 nM is a pIC50 of 7), and the classes split p-values"}},
+    {"a repeated whole number: no ids, but beyond any p-value", {101, 101, 102},
+     {"the activities look like concentrations, not p-values: all positive, from 101 to 102; a p-value is -log10 of "
+      "the molar concentration (an IC50 of 100 nM is a pIC50 of 7), and the classes split p-values"}},
+    {"IC50s in M over five orders of magnitude", {1e-9f, 3e-7f, 2e-5f, 1e-4f},
+     {"the activities look like concentrations, not p-values: all positive, from 1e-09 to 1e-04; a p-value is -log10 "
+      "of the molar concentration (an IC50 of 100 nM is a pIC50 of 7), and the classes split p-values"}},
+    {"p-values near zero and negative ones", {-1.5f, 0.2f, 3.1f}, {}},
+    {"small positive p-values within three orders", {0.5f, 4.2f, 9.9f}, {}},
     {"two compounds are too few to judge", {101, 102}, {}},
     {"a NaN", {101, kNaN, 103}, {}},
     {"an infinity", {101, std::numeric_limits<float>::infinity(), 103}, {}},

@@ -115,6 +115,10 @@ struct Remedy {
   bool operator==(const Remedy&) const = default;
 };
 
+// The settings with `remedy` applied, as a front applies it: a column by its position (a front
+// may spell it by name, which names the same column whenever the name is the header's only one).
+DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy);
+
 // A setting that names no column, contradicts another or can't work whatever the file holds.
 // `given` is the value as the front was given it ("smiles", "3"); `problem` is the rest of the
 // sentence, without the setting's name: "names no column of the header; ...".

@@ -35,23 +35,6 @@ std::optional<std::string> LikelyName(const std::string& path) {
   return std::nullopt;
 }
 
-// The settings with `remedy` applied, as a front would apply it. Columns by position: the front
-// may spell them by name, which names the same column whenever the name is the header's only one.
-DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
-  const ColumnChoice column = ColumnChoice::At(remedy.column + 1);
-  switch (remedy.setting) {
-    case Setting::kId: options.id = column; break;
-    case Setting::kActivity: options.activity = column; break;
-    case Setting::kExclude: options.excluded.push_back(column); break;
-    case Setting::kDescriptor: options.descriptors.push_back(column); break;
-    case Setting::kDelimiter: options.delimiter = remedy.delimiter; break;
-    case Setting::kDecimalComma: options.decimalComma = remedy.decimalComma; break;
-    case Setting::kMissing: options.missing = remedy.missing; break;
-    case Setting::kNoHeader: options.header = false; break;
-  }
-  return options;
-}
-
 bool SameRefusal(const SettingError& a, const SettingError& b) {
   return a.setting == b.setting && a.given == b.given && a.problem == b.problem;
 }

@@ -103,12 +103,12 @@ bool SaysMeasurement(const std::vector<std::string>& words) {
 }
 
 bool SaysId(const std::vector<std::string>& words) {
-  static constexpr std::array<std::string_view, 44> kIdKeys = {
+  static constexpr std::array<std::string_view, 43> kIdKeys = {
       "id", "ids", "compno", "compoundno", "compoundnumber", "compoundnr", "cmpd", "cmpdno", "cpd", "cpdno",
       "cid", "pubchemcid", "sid", "molregno", "chemblid", "name", "names", "compoundname", "moleculename",
       "molname", "molecule", "compound", "compounds", "compoundkey", "index", "rowname", "rownames", "no", "nr",
       "number", "title", "zincid", "cas", "casno", "casrn", "regno", "registryno", "registrynumber", "inchikey",
-      "identifier", "compoundcode", "sampleid", "entry", "x"};
+      "identifier", "compoundcode", "sampleid", "entry"};
   if (words.empty()) return false;
   const std::string key = Joined(words);
   if (OneOf(key, kIdKeys)) return true;
@@ -146,7 +146,7 @@ bool SaysDescriptor(const std::vector<std::string>& words) {
   if (OneOf(key, kDescriptorKeys)) return true;
   if (words.empty()) return false;
   return std::any_of(kDescriptorPrefixes.begin(), kDescriptorPrefixes.end(),
-                     [&](std::string_view prefix) { return words[0].rfind(prefix, 0) == 0 && key != prefix; });
+                     [&](std::string_view prefix) { return key.rfind(prefix, 0) == 0 && key != prefix; });
 }
 
 // Whole numbers, each greater than the one before: compound numbers or a count of the records.

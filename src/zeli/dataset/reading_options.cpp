@@ -84,4 +84,19 @@ std::optional<char> ParseDelimiter(std::string_view text) {
 
 std::string DelimiterName(char delimiter) { return delimiter == '\t' ? "tab" : std::string(1, delimiter); }
 
+DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
+  const ColumnChoice column = ColumnChoice::At(remedy.column + 1);
+  switch (remedy.setting) {
+    case Setting::kId: options.id = column; break;
+    case Setting::kActivity: options.activity = column; break;
+    case Setting::kExclude: options.excluded.push_back(column); break;
+    case Setting::kDescriptor: options.descriptors.push_back(column); break;
+    case Setting::kDelimiter: options.delimiter = remedy.delimiter; break;
+    case Setting::kDecimalComma: options.decimalComma = remedy.decimalComma; break;
+    case Setting::kMissing: options.missing = remedy.missing; break;
+    case Setting::kNoHeader: options.header = false; break;
+  }
+  return options;
+}
+
 }  // namespace zeli

@@ -192,20 +192,44 @@ std::vector<std::string> ClassWarnings(std::span<const float> activities, const 
 // Ids are whole numbers, all different, and soon beyond 20, the top of any p-scale (pIC50 and
 // pKi stay well below 15). Whole p-values such as 5, 6, 7, 8 stay below it, and measured ones
 // repeat or have decimals.
+namespace {
+
+// Whole numbers, all distinct, beyond any p-scale: compound numbers rather than activities.
+bool LookLikeIds(const std::vector<float>& sorted, float aboveAnyPScale) {
+  for (const float a : sorted) {
+    if (!std::isfinite(a) || std::trunc(a) != a) return false;
+  }
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() && sorted.back() > aboveAnyPScale;
+}
+
+// All positive, and above any p-scale or spread over more than three orders of magnitude: an
+// IC50 in nM, say, where the classes need its negative logarithm.
+bool LookLikeConcentrations(const std::vector<float>& sorted, float aboveAnyPScale) {
+  constexpr double kOrdersOfMagnitude = 1000.0;
+  const float smallest = sorted.front(), largest = sorted.back();
+  if (!(smallest > 0.0f) || !std::isfinite(largest)) return false;
+  return largest > aboveAnyPScale || static_cast<double>(largest) / smallest > kOrdersOfMagnitude;
+}
+
+}  // namespace
+
 std::vector<std::string> ActivityWarnings(std::span<const float> activities) {
   constexpr size_t kFewestToJudge = 3;
   constexpr float kAboveAnyPScale = 20.0f;
   if (activities.size() < kFewestToJudge) return {};
-  for (const float a : activities) {
-    if (!std::isfinite(a) || std::trunc(a) != a) return {};
-  }
   std::vector<float> sorted(activities.begin(), activities.end());
   std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return {};
-  const float largest = sorted.back();
-  if (!(largest > kAboveAnyPScale)) return {};
-  return {"the activities look like ids: whole numbers, all distinct, up to " + ShortestText(largest) +
-          "; is the activity column the right one?"};
+  if (std::any_of(sorted.begin(), sorted.end(), [](float a) { return std::isnan(a); })) return {};
+  if (LookLikeIds(sorted, kAboveAnyPScale)) {
+    return {"the activities look like ids: whole numbers, all distinct, up to " + ShortestText(sorted.back()) +
+            "; is the activity column the right one?"};
+  }
+  if (LookLikeConcentrations(sorted, kAboveAnyPScale)) {
+    return {"the activities look like concentrations, not p-values: all positive, from " + ShortestText(sorted.front()) +
+            " to " + ShortestText(sorted.back()) + "; a p-value is -log10 of the molar concentration (an IC50 of "
+            "100 nM is a pIC50 of 7), and the classes split p-values"};
+  }
+  return {};
 }
 
 std::vector<Finding> DuplicateIdFindings(std::span<const std::string> ids) {
