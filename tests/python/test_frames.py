@@ -339,16 +339,21 @@ def test_a_frames_columns_are_told_apart_by_evidence(small, make, keywords, id_c
 FRAME_REFUSALS = [
     ("numbers as text in a column", lambda f: f.astype({"qed": str}), {}, TypeError,
      r"column 'qed' \(column 7\), a descriptor, holds numbers as text .*frame\['qed'\] = pandas.to_numeric\("
-     r"frame\['qed'\]\), or leave it out with exclude=\['qed'\]", None),
+     r"frame\['qed'\]\); or exclude=\['qed'\] leaves it out\.$", ("exclude=['qed']",)),
+    ("numbers as text in two columns", lambda f: f.astype({"qed": str, "MolWt": str}), {}, TypeError,
+     r"^2 columns to be used as numbers hold them as text \(dtype object\): 'qed', 'MolWt': convert them first, "
+     r"frame\[\['qed', 'MolWt'\]\] = frame\[\['qed', 'MolWt'\]\].apply\(pandas.to_numeric\)",
+     ("exclude=['qed', 'MolWt']",)),
     ("numbers and words as text", lambda f: f.astype({"qed": object}).assign(qed=["n/d"] * 3 + list(f["qed"][3:])),
      {}, TypeError, r"column 'qed' \(column 7\) holds text, such as 'n/d' in row 0, and numbers, such as .* in "
-                    r"row 3: .*errors='coerce'\) makes its text missing values; else exclude=\['qed'\]", None),
+                    r"row 3: .*errors='coerce'\) makes its text missing values; or exclude=\['qed'\] leaves it out",
+     ("exclude=['qed']",)),
     ("numbers with words as text", lambda f: f.astype({"qed": object}).assign(qed=list(f["qed"][:3]) + ["n/d"] * 37),
-     {}, TypeError, r"values that are no number \('n/d', .*errors='coerce'\)", None),
+     {}, TypeError, r"values that are no number \('n/d', .*errors='coerce'\)", ("exclude=['qed']",)),
     ("the activity as text", lambda f: f.astype({"pActivity": str}), {}, TypeError,
-     r"column 'pActivity' \(column 2\), the activity, holds numbers as text", None),
+     r"column 'pActivity' \(column 2\), the activity, holds numbers as text", ()),
     ("every column as text, as dtype=str reads them", lambda f: f.astype(str), {}, TypeError,
-     r"7 columns to be used as numbers hold them as text.*no descriptor could be read", None),
+     r"7 columns to be used as numbers hold them as text .*, the activity among them, so no descriptor is left", ()),
     ("a column counting the compounds", lambda f: f.drop(columns="CompNo").assign(serial=np.arange(1, 41)), {},
      zeli.SettingError, r'column 8 \("serial"\): its values are whole numbers that rise',
      ("exclude=['serial']", "descriptor=['serial']", "id='serial'")),

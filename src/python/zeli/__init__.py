@@ -1200,10 +1200,24 @@ def _no_descriptors(layout: FrameLayout, labels: Sequence[Any]) -> SettingError:
                         remedies=_remedy_list(remedies, labels))
 
 
+class _NumbersAsText(SettingError, TypeError):
+    """A frame's column holds its numbers as text: a TypeError, the values' type being wrong, and
+    a SettingError whose remedy, where there is one, leaves the column out."""
+
+
+def _numbers_as_text(message: str, labels: Sequence[Any]) -> _NumbersAsText:
+    """The refusal, with exclude= for `labels` when leaving them out is a way (else none)."""
+    remedies: tuple[str, ...] = ()
+    if labels:
+        remedies = (f"exclude=[{labels[0]!r}]" if len(labels) == 1 else f"exclude={list(labels)!r}",)
+        message += f"; or {remedies[0]} leaves {'it' if len(labels) == 1 else 'them'} out"
+    return _NumbersAsText(message + ".", setting="exclude", given="exclude", problem=message, remedies=remedies)
+
+
 def _refuse_numbers_among_text(frame: Any, left_out: Sequence[dict], labels: Sequence[Any]) -> None:
-    """TypeError for a column left out as text that holds numbers too, as a file's column is
-    refused whose first record is text and a later one a number: a descriptor with a few words
-    in it ('n/d') would otherwise leave without a word."""
+    """A column left out as text that holds numbers too is refused, as a file's column is whose
+    first record is text and a later one a number: a descriptor with a few words in it ('n/d')
+    would otherwise leave without a word."""
     for entry in left_out:
         if entry["reason"] != "text":
             continue
@@ -1216,40 +1230,45 @@ def _refuse_numbers_among_text(frame: Any, left_out: Sequence[dict], labels: Seq
             continue
         label = labels[k]
         row, value = numbers[0]
-        raise TypeError(f"column {label!r} (column {k + 1}) holds text, such as {column.iloc[0]!r} in row "
-                        f"{_row_words(frame.index, 0)}, and numbers, such as {value!r} in row "
-                        f"{_row_words(frame.index, row)}: if it is a descriptor, frame[{label!r}] = "
-                        f"pandas.to_numeric(frame[{label!r}], errors='coerce') makes its text missing values; "
-                        f"else exclude=[{label!r}] leaves it out")
+        raise _numbers_as_text(
+            f"column {label!r} (column {k + 1}) holds text, such as {column.iloc[0]!r} in row "
+            f"{_row_words(frame.index, 0)}, and numbers, such as {value!r} in row {_row_words(frame.index, row)}: "
+            f"if it is a descriptor, frame[{label!r}] = pandas.to_numeric(frame[{label!r}], errors='coerce') makes "
+            f"its text missing values", [label])
 
 
 def _refuse_numbers_as_text(frame: Any, positions: Sequence[int], activity: int, labels: Sequence[Any]) -> None:
-    """TypeError for the columns to be used as numbers that hold them as text (dtype object, as
-    pd.read_csv(dtype=str) gives): converting them here would hide how they were read."""
+    """The columns to be used as numbers that hold them as text (dtype object, as
+    pd.read_csv(dtype=str) gives) are refused: converting them here would hide how they were
+    read. Leaving them out is offered where the activity is not among them and a descriptor is
+    left without them."""
     held = [k for k in [activity, *positions] if frame.dtypes.iloc[k].kind not in "biuf"]
     if not held:
         return
-    shown = ", ".join(f"{labels[k]!r}" for k in held[:5]) + (f" and {len(held) - 5} more" if len(held) > 5 else "")
-    column = frame.iloc[:, held[0]]
-    words = [value for value in column if not _is_missing(value) and not _parses_as_number(value)]
-    which = "the activity" if held[0] == activity else "a descriptor"
+    words = [value for k in held for value in frame.iloc[:, k]
+             if not _is_missing(value) and not _parses_as_number(value)]
+    coerce = ", errors='coerce'" if words else ""
+    leaving = [labels[k] for k in held] if activity not in held and len(held) < len(positions) else []
     if len(held) == 1:
-        label = labels[held[0]]
-        fix = (f"frame[{label!r}] = pandas.to_numeric(frame[{label!r}]"
-               f"{', errors=' + repr('coerce') if words else ''})")
-        text = (f"column {label!r} (column {held[0] + 1}), {which}, holds numbers as text (dtype "
-                f"{frame.dtypes.iloc[held[0]]}, such as {column.iloc[0]!r} in row {_row_words(frame.index, 0)})")
-        if words:
-            text += f", and values that are no number ({_few(words)}), which errors='coerce' makes missing"
-        alternative = "" if held[0] == activity else f", or leave it out with exclude=[{label!r}]"
-        raise TypeError(f"{text}: convert it first, {fix}{alternative}")
-    if len(held) <= 5:
-        chosen = [labels[k] for k in held]
-        fix = f"frame[{chosen!r}] = frame[{chosen!r}].apply(pandas.to_numeric)"
+        label, column = labels[held[0]], frame.iloc[:, held[0]]
+        text = (f"column {label!r} (column {held[0] + 1}), {'the activity' if held[0] == activity else 'a descriptor'}, "
+                f"holds numbers as text (dtype {column.dtype}, such as {column.iloc[0]!r} in row "
+                f"{_row_words(frame.index, 0)})")
+        fix = f"frame[{label!r}] = pandas.to_numeric(frame[{label!r}]{coerce})"
     else:
-        fix = "pandas.to_numeric on each of them (pandas.read_csv without dtype=str reads them as numbers)"
-    raise TypeError(f"{len(held)} columns to be used as numbers hold them as text (dtype object): {shown}, so no "
-                    f"descriptor could be read; convert them first: {fix}")
+        shown = _few([labels[k] for k in held], 5)
+        text = f"{len(held)} columns to be used as numbers hold them as text (dtype object): {shown}"
+        if activity in held:
+            text += ", the activity among them"
+        if all(k in held for k in positions):
+            text += ", so no descriptor is left"
+        chosen = [labels[k] for k in held]
+        fix = (f"frame[{chosen!r}] = frame[{chosen!r}].apply(pandas.to_numeric{coerce})"
+               if len(held) <= 5 else "pandas.to_numeric on each of them (pandas.read_csv without dtype=str reads them "
+                                      "as numbers)")
+    if words:
+        text += f", and values that are no number ({_few(words)}), which errors='coerce' makes missing"
+    raise _numbers_as_text(f"{text}: convert {'it' if len(held) == 1 else 'them'} first, {fix}", leaving)
 
 
 def _apply_missing(matrix: np.ndarray, block: Any, positions: list[int], labels: Sequence[Any],
