@@ -147,9 +147,9 @@ SETTING_ERRORS = [
      ("exclude=['serial']", "descriptor=['serial']"),
      r'^exclude or a confirmation as a descriptor is needed for column 4 \("serial"\): its values are whole '
      r"numbers that rise from record to record", True),
-    ("a descriptor that is the activity", "id,pIC50,D1\n1,7,1\n2,6,2\n", {"activity": "pIC50", "descriptor": ["D1", "pIC50"]},
-     "descriptor", (), r"^'pIC50' in descriptor names column 2 \(\"pIC50\"\), which is chosen as the activity too",
-     False),
+    ("a descriptor that is the activity", "id,pIC50,D1\n1,7,1\n2,6,2\n",
+     {"activity": "pIC50", "descriptor": ["D1", "pIC50"]}, "descriptor", (),
+     r"^'pIC50' in descriptor names column 2 \(\"pIC50\"\), which is chosen as the activity too", False),
 ]
 
 

@@ -1047,7 +1047,8 @@ def _find_frame_column(frame: Any, choice: Any, keyword: str, list_keyword: bool
     if alike:
         problem = f'names no column of the frame, whose names are case-sensitive ("{alike[0]}" is one)'
     elif type(frame.columns).__name__ == "MultiIndex":
-        problem = f"names no column of the frame, whose columns are a MultiIndex: name one by its tuple ({_few(labels)})"
+        problem = ("names no column of the frame, whose columns are a MultiIndex: name one by its tuple "
+                   f"({_few(labels)})")
     else:
         problem = f"names no column of the frame ({_few(labels, 8)})"
     raise SettingError(f"{subject} {problem}.", setting=keyword, given=subject, problem=problem, remedies=())
@@ -1251,7 +1252,8 @@ def _refuse_numbers_as_text(frame: Any, positions: Sequence[int], activity: int,
     leaving = [labels[k] for k in held] if activity not in held and len(held) < len(positions) else []
     if len(held) == 1:
         label, column = labels[held[0]], frame.iloc[:, held[0]]
-        text = (f"column {label!r} (column {held[0] + 1}), {'the activity' if held[0] == activity else 'a descriptor'}, "
+        which = "the activity" if held[0] == activity else "a descriptor"
+        text = (f"column {label!r} (column {held[0] + 1}), {which}, "
                 f"holds numbers as text (dtype {column.dtype}, such as {column.iloc[0]!r} in row "
                 f"{_row_words(frame.index, 0)})")
         fix = f"frame[{label!r}] = pandas.to_numeric(frame[{label!r}]{coerce})"
@@ -1380,9 +1382,10 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     TypeError for values that are not numbers (naming a frame's column), and for a frame's
     columns that hold numbers as text (dtype object: pandas.to_numeric converts them);
     zeli.SettingError for columns that name none of the frame's, a column whose role the
-    evidence leaves open, or no descriptor left (naming why each column was left out). The activities and ids, which zeli sorts and indexes
-    by, are copied before the GIL is released; the descriptors are read in place. Another thread
-    (or process) changing these arrays meanwhile can change the result, never crash zeli.
+    evidence leaves open, or no descriptor left (naming why each column was left out). The
+    activities and ids, which zeli sorts and indexes by, are copied before the GIL is released;
+    the descriptors are read in place. Another thread (or process) changing these arrays
+    meanwhile can change the result, never crash zeli.
     The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
