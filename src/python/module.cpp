@@ -29,6 +29,8 @@
 #include "zeli/dataset/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
+#include "zeli/report/json_writer.h"
+#include "zeli/report/layout_json.h"
 #include "zeli/report/report.h"
 #include "zeli/version.h"
 
@@ -105,6 +107,7 @@ const char* KeywordOf(Setting setting) {
     case Setting::kNoHeader: return "header";
     case Setting::kUnitsRow: return "units_row";
     case Setting::kMissingMark: return "na";
+    case Setting::kDescriptor: return "descriptor";
   }
   return "";
 }
@@ -119,6 +122,7 @@ py::tuple RemedyData(const Remedy& remedy) {
     case Setting::kId:
     case Setting::kActivity:
     case Setting::kExclude:
+    case Setting::kDescriptor:
       if (remedy.column >= 0) value = py::make_tuple(remedy.column + 1, Text(remedy.columnName));
       break;
     case Setting::kDelimiter: value = py::str(std::string(1, remedy.delimiter)); break;
@@ -328,38 +332,12 @@ struct NativeDataSet {
 };
 
 
-const char* EncodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::kUtf8: return "utf-8";
-    case TextEncoding::kUtf8WithBom: return "utf-8-sig";
-    case TextEncoding::kUtf16LittleEndian: return "utf-16-le";
-    case TextEncoding::kUtf16BigEndian: return "utf-16-be";
-  }
-  return "";
-}
-
-// (1-based position, name, reason).
-py::tuple ColumnData(const ColumnUse& use) {
-  return py::make_tuple(use.column + 1, Text(use.name), ColumnReasonName(use.reason));
-}
-
-py::dict LayoutData(const DataSetLayout& layout) {
-  py::dict fields;
-  fields["id"] = ColumnData(layout.id);
-  fields["activity"] = ColumnData(layout.activity);
-  py::list leftOut;
-  for (const ColumnUse& use : layout.leftOut) leftOut.append(ColumnData(use));
-  fields["left_out"] = leftOut;
-  fields["delimiter"] = py::str(std::string(1, layout.delimiter));
-  fields["delimiter_detected"] = layout.delimiterDetected;
-  fields["decimal_comma"] = layout.decimalComma;
-  fields["decimal_comma_detected"] = layout.decimalCommaDetected;
-  fields["encoding"] = EncodingName(layout.encoding);
-  fields["header"] = layout.header;
-  fields["columns"] = layout.columnCount;
-  fields["compounds"] = layout.compoundCount;
-  fields["descriptors"] = layout.descriptorCount;
-  return fields;
+// The layout in the one spelling every front reads: the JSON the command line writes, which the
+// package loads as it is (json.loads) and words in its own terms.
+py::str LayoutJson(const DataSetLayout& layout) {
+  JsonWriter json;
+  WriteLayoutJson(json, layout);
+  return Text(json.Text());
 }
 
 // The data set's fields, its arrays over the analysis's own table.
@@ -381,7 +359,7 @@ py::dict DataSetFields(py::object self) {
   py::list rows;
   for (const DroppedRow& row : data.dropped.rows) rows.append(py::make_tuple(row.line, Text(row.id)));
   fields["dropped_rows"] = rows;
-  fields["layout"] = LayoutData(data.layout);
+  fields["layout"] = LayoutJson(data.layout);
   fields["column_names"] = Texts(data.layout.columnNames);
   fields["findings"] = FindingsData(analysis.Findings());
   return fields;
@@ -408,16 +386,29 @@ ColumnChoice ChoiceOf(const std::pair<int64_t, std::string>& given) {
 }
 
 using GivenColumn = std::optional<std::pair<int64_t, std::string>>;
+using GivenColumns = std::vector<std::pair<int64_t, std::string>>;
 
-DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
-                           const std::vector<std::pair<int64_t, std::string>>& excluded,
-                           const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
-                           const std::string& missing, bool header, bool unitsRow,
+// The choices of columns, as the package gives them: id, activity, those to leave out and those
+// confirmed as descriptors.
+struct ColumnChoices {
+  GivenColumn id;
+  GivenColumn activity;
+  GivenColumns excluded;
+  GivenColumns descriptors;
+};
+
+void ChooseColumns(const ColumnChoices& chosen, DelimitedOptions& options) {
+  if (chosen.id) options.id = ChoiceOf(*chosen.id);
+  if (chosen.activity) options.activity = ChoiceOf(*chosen.activity);
+  for (const auto& column : chosen.excluded) options.excluded.push_back(ChoiceOf(column));
+  for (const auto& column : chosen.descriptors) options.descriptors.push_back(ChoiceOf(column));
+}
+
+DelimitedOptions OptionsOf(const ColumnChoices& chosen, const std::optional<std::string>& delimiter,
+                           std::optional<bool> decimalComma, const std::string& missing, bool header, bool unitsRow,
                            const std::vector<std::string>& missingMarks) {
   DelimitedOptions options;
-  if (id) options.id = ChoiceOf(*id);
-  if (activity) options.activity = ChoiceOf(*activity);
-  for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
+  ChooseColumns(chosen, options);
   if (delimiter) {
     const std::optional<char> parsed = ParseDelimiter(*delimiter);
     if (!parsed) throw py::value_error("not a delimiter: " + *delimiter);
@@ -433,16 +424,44 @@ DelimitedOptions OptionsOf(const GivenColumn& id, const GivenColumn& activity,
   return options;
 }
 
-// One of: {"kind": "open", "reason", "likely_name"}, {"kind": "setting", "setting", "given",
-// "problem", "remedies"}, {"kind": "errors", "errors", "message"} or {"kind": "data",
-// "data_set"}; besides, "findings": what reading found, though it failed.
-py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColumn& activity,
-                 const std::vector<std::pair<int64_t, std::string>>& excluded,
-                 const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
-                 const std::string& missing, bool header, bool unitsRow, const std::vector<std::string>& missingMarks,
-                 const PythonWords& words) {
+// Which of the caller's choices a refusal is about: 0 for the id or the activity, the place in
+// the list for a column left out or confirmed; None when it is about no choice the caller made
+// (a column the rules could not settle alone).
+py::object GivenIndex(const SettingError& refusal, const DelimitedOptions& options) {
+  if (refusal.given.empty()) return py::none();
+  const auto find = [&](const std::vector<ColumnChoice>& choices) -> py::object {
+    for (size_t k = 0; k < choices.size(); ++k) {
+      if (ColumnChoiceText(choices[k]) == refusal.given) return py::int_(k);
+    }
+    return py::none();
+  };
+  switch (refusal.setting) {
+    case Setting::kExclude: return find(options.excluded);
+    case Setting::kDescriptor: return find(options.descriptors);
+    default: return py::int_(0);
+  }
+}
+
+// {"kind": "setting", "setting", "given", "given_index", "problem", "remedies"}.
+py::dict RefusalData(const SettingError& refusal, const DelimitedOptions& options) {
+  py::dict answer;
+  answer["kind"] = "setting";
+  answer["setting"] = KeywordOf(refusal.setting);
+  answer["given"] = Text(refusal.given);
+  answer["given_index"] = GivenIndex(refusal, options);
+  answer["problem"] = Text(refusal.problem);
+  answer["remedies"] = RemediesData(refusal.remedies);
+  return answer;
+}
+
+// One of: {"kind": "open", "reason", "likely_name"}, a refusal (RefusalData), {"kind": "errors",
+// "errors", "message"} or {"kind": "data", "data_set"}; besides, "findings": what reading found,
+// though it failed.
+py::dict ReadCsv(const std::string& path, const ColumnChoices& chosen, const std::optional<std::string>& delimiter,
+                 std::optional<bool> decimalComma, const std::string& missing, bool header, bool unitsRow,
+                 const std::vector<std::string>& missingMarks, const PythonWords& words) {
   const DelimitedOptions options =
-      OptionsOf(id, activity, excluded, delimiter, decimalComma, missing, header, unitsRow, missingMarks);
+      OptionsOf(chosen, delimiter, decimalComma, missing, header, unitsRow, missingMarks);
   std::pair<LoadOutcome, std::optional<Analysis>> loaded;
   {
     const py::gil_scoped_release release;
@@ -450,18 +469,12 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
   }
   LoadOutcome& outcome = loaded.first;
   py::dict answer;
-  answer["findings"] = FindingsData(outcome.findings);
   if (outcome.openFailure) {
     answer["kind"] = "open";
     answer["reason"] = Text(outcome.openFailure->reason);
     answer["likely_name"] = outcome.likelyName ? py::object(FileName(*outcome.likelyName)) : py::none();
   } else if (outcome.settingError) {
-    const SettingError& refusal = *outcome.settingError;
-    answer["kind"] = "setting";
-    answer["setting"] = KeywordOf(refusal.setting);
-    answer["given"] = Text(refusal.given);
-    answer["problem"] = Text(refusal.problem);
-    answer["remedies"] = RemediesData(refusal.remedies);
+    answer = RefusalData(*outcome.settingError, options);
   } else if (!outcome.errors.empty() || !loaded.second) {
     answer["kind"] = "errors";
     py::list errors;
@@ -473,65 +486,67 @@ py::dict ReadCsv(const std::string& path, const GivenColumn& id, const GivenColu
     answer["kind"] = "data";
     answer["data_set"] = py::cast(NativeDataSet{std::make_unique<Analysis>(std::move(*loaded.second))});
   }
+  answer["findings"] = FindingsData(outcome.findings);
   return answer;
 }
 
 // ---- A data frame's columns ----
 
-// The roles of a data frame's columns by the reader's rules, as if the frame were a file with a
-// header: `numeric[k]` says whether column k holds numbers (its dtype), `first` its value in the
-// first row. With `idApart` the ids come from the frame's index and no column is the id. One of
-// {"kind": "setting", "setting", "given", "problem", "remedies"} or {"kind": "columns", "roles",
-// "reasons", "id" (0-based, -1 when apart), "activity"}.
-py::dict FrameColumns(const std::vector<std::string>& names, const std::vector<bool>& numeric,
-                      const std::vector<float>& first, const GivenColumn& id, const GivenColumn& activity,
-                      const std::vector<std::pair<int64_t, std::string>>& excluded, bool idApart) {
-  if (numeric.size() != names.size() || first.size() != names.size()) {
+// What a frame's column holds, as the package tells it from the column's dtype and values:
+// "numbers", "text" or "true/false".
+ColumnValues ValuesOf(const std::string& kind) {
+  if (kind == "numbers") return ColumnValues::kNumbers;
+  if (kind == "text") return ColumnValues::kText;
+  if (kind == "true/false") return ColumnValues::kTrueFalse;
+  throw py::value_error("a column holds numbers, text or true/false, not " + kind);
+}
+
+// A frame's layout while the package gathers the descriptors' values, which then judge it once.
+struct FrameLayout {
+  DataSetLayout layout;
+};
+
+// The columns of a data frame told apart by the rules a file's are, as if it were a file with a
+// header: `kinds[k]` says what column k holds, `first` its first value. With `idApart` the ids
+// come from the frame's index and no column is the id. A refusal (RefusalData), or {"kind":
+// "columns", "layout": a FrameLayout}.
+py::dict TellFrameColumns(const std::vector<std::string>& names, const std::vector<std::string>& kinds,
+                          const std::vector<float>& first, const ColumnChoices& chosen, bool idApart) {
+  if (kinds.size() != names.size() || first.size() != names.size()) {
     throw py::value_error("one kind and one first value per column");
   }
   DelimitedOptions options;
-  if (id) options.id = ChoiceOf(*id);
-  if (activity) options.activity = ChoiceOf(*activity);
-  for (const auto& column : excluded) options.excluded.push_back(ChoiceOf(column));
-  std::vector<ColumnValues> kinds;
-  for (const bool number : numeric) kinds.push_back(number ? ColumnValues::kNumbers : ColumnValues::kText);
-  const TableColumns told = TellColumnsApart(names, kinds, first, options, idApart);
-  const std::optional<SettingError>& refusal = told.refusal;
+  ChooseColumns(chosen, options);
+  std::vector<ColumnValues> values;
+  for (const std::string& kind : kinds) values.push_back(ValuesOf(kind));
+  TableColumns told = TellColumnsApart(names, values, first, options, idApart);
+  if (told.refusal) return RefusalData(*told.refusal, options);
   py::dict answer;
-  if (refusal) {
-    answer["kind"] = "setting";
-    answer["setting"] = KeywordOf(refusal->setting);
-    answer["given"] = Text(refusal->given);
-    answer["problem"] = Text(refusal->problem);
-    answer["remedies"] = RemediesData(refusal->remedies);
-    return answer;
-  }
-  // Every column a descriptor but those the layout names.
-  std::vector<std::string> roleOf(names.size(), "descriptor");
-  std::vector<ColumnReason> reasonOf(names.size(), ColumnReason::kPosition);
-  const DataSetLayout& layout = told.layout;
-  const auto mark = [&](const ColumnUse& use, const char* role) {
-    if (use.column < 0) return;
-    roleOf[static_cast<size_t>(use.column)] = role;
-    reasonOf[static_cast<size_t>(use.column)] = use.reason;
-  };
-  mark(layout.id, "id");
-  mark(layout.activity, "activity");
-  for (const ColumnUse& use : layout.leftOut) {
-    mark(use, use.reason == ColumnReason::kRowIndex ? "row index"
-              : use.reason == ColumnReason::kTextColumn ? "text"
-                                                          : "excluded");
-  }
-  py::list roles, reasons;
-  for (size_t k = 0; k < names.size(); ++k) {
-    roles.append(roleOf[k]);
-    reasons.append(ColumnReasonName(reasonOf[k]));
-  }
   answer["kind"] = "columns";
-  answer["roles"] = roles;
-  answer["reasons"] = reasons;
-  answer["id"] = layout.id.column;
-  answer["activity"] = layout.activity.column;
+  answer["layout"] = py::cast(FrameLayout{std::move(told.layout)});
+  return answer;
+}
+
+// What the descriptors' values say, given in the order of `columns` (0-based columns of the
+// frame): {"kind": "judged", "leaving": indices into `columns`} (the layout lists them as left
+// out), or a refusal (RefusalData).
+py::dict JudgeFrameDescriptors(FrameLayout& frame, const std::vector<int64_t>& columns,
+                               const FloatArray& activities, const FloatArray& descriptors) {
+  if (descriptors.ndim() != 2 || activities.ndim() != 1 || descriptors.shape(0) != activities.shape(0) ||
+      descriptors.shape(1) != static_cast<py::ssize_t>(columns.size())) {
+    throw py::value_error("descriptors must be n × d, activities n, and one column per descriptor");
+  }
+  DescriptorJudgement judged;
+  {
+    const py::gil_scoped_release release;
+    judged = JudgeDescriptors(frame.layout, columns, Floats(activities), Floats(descriptors));
+  }
+  if (judged.refusal) return RefusalData(*judged.refusal, DelimitedOptions{});
+  py::dict answer;
+  answer["kind"] = "judged";
+  py::list leaving;
+  for (const size_t k : judged.leaving) leaving.append(k);
+  answer["leaving"] = leaving;
   return answer;
 }
 
@@ -618,15 +633,33 @@ PYBIND11_MODULE(_core, module) {
              py::arg("thresholds").noconvert(), py::arg("ids"), py::arg("descriptor_names"),
              py::arg("descriptor_columns"), py::arg("threads"), py::arg("progress"),
              "One placement, then the classes and agreement at each threshold.");
-  module.def("frame_columns", &FrameColumns, py::arg("names"), py::arg("numeric"), py::arg("first"), py::arg("id"),
-             py::arg("activity"), py::arg("exclude"), py::arg("id_apart"),
-             "The roles of a data frame's columns, by the rules read_csv applies to a file's.");
+  py::class_<FrameLayout>(module, "FrameLayout")
+      .def("json", [](const FrameLayout& frame) { return LayoutJson(frame.layout); })
+      .def("judge", &JudgeFrameDescriptors, py::arg("columns"), py::arg("activities").noconvert(),
+           py::arg("descriptors").noconvert(), "What the descriptors' values say of their columns.");
+  module.def(
+      "tell_columns_apart",
+      [](const std::vector<std::string>& names, const std::vector<std::string>& kinds, const std::vector<float>& first,
+         const GivenColumn& id, const GivenColumn& activity, const GivenColumns& exclude, const GivenColumns& descriptor,
+         bool idApart) { return TellFrameColumns(names, kinds, first, {id, activity, exclude, descriptor}, idApart); },
+      py::arg("names"), py::arg("kinds"), py::arg("first"), py::arg("id"), py::arg("activity"), py::arg("exclude"),
+      py::arg("descriptor"), py::arg("id_apart"),
+      "The roles of a data frame's columns, by the rules read_csv applies to a file's.");
   module.def("run_program", &RunProgram, py::arg("arguments"),
              "The zeli program on these arguments (argv[0] first); returns its exit status.");
   module.def("save_report", &SaveReport, py::arg("path"), py::arg("content"));
-  module.def("read_csv", &ReadCsv, py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"),
-             py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("units_row"), py::arg("na"),
-             py::arg("words"));
+  module.def(
+      "read_csv",
+      [](const std::string& path, const GivenColumn& id, const GivenColumn& activity, const GivenColumns& exclude,
+         const GivenColumns& descriptor, const std::optional<std::string>& delimiter, std::optional<bool> decimalComma,
+         const std::string& missing, bool header, bool unitsRow, const std::vector<std::string>& na,
+         const PythonWords& words) {
+        return ReadCsv(path, {id, activity, exclude, descriptor}, delimiter, decimalComma, missing, header, unitsRow,
+                       na, words);
+      },
+      py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"), py::arg("descriptor"),
+      py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("units_row"),
+      py::arg("na"), py::arg("words"));
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
   module.def("count_shared_report_ids", [](const FloatArray& numbers) { return CountSharedReportIds(Floats(numbers)); },
              py::arg("numbers").noconvert());

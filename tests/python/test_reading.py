@@ -49,11 +49,11 @@ def tabs(frame):
 
 # name, how the variant is written, the id, the activity, the columns left out, delimiter, decimal comma
 VARIANTS = [
-    ("pandas export", pandas_export, (2, "chembl_id", "first text column"), (171, "pIC50", "activity name"),
+    ("pandas export", pandas_export, (2, "chembl_id", "id name"), (171, "pIC50", "activity name"),
      ((1, "", "row index"), (3, "smiles", "text")), ",", False),
-    ("semicolons and decimal commas", semicolons_and_commas, (1, "CompNo", "position"),
+    ("semicolons and decimal commas", semicolons_and_commas, (1, "CompNo", "id name"),
      (2, "pActivity", "activity name"), (), ";", True),
-    ("tabs", tabs, (1, "CompNo", "position"), (2, "pActivity", "activity name"), (), "\t", False),
+    ("tabs", tabs, (1, "CompNo", "id name"), (2, "pActivity", "activity name"), (), "\t", False),
 ]
 
 
@@ -98,7 +98,7 @@ COLUMN_CHOICES = [
     ({"exclude": "1"}, (2, "pIC50"), ["0", "2", "3"], [(4, "1", "given")]),
     ({"exclude": [3]}, (2, "pIC50"), ["1", "2", "3"], [(3, "0", "given")]),
     ({"exclude": ["0", 6]}, (2, "pIC50"), ["1", "2"], [(3, "0", "given"), (6, "3", "given")]),
-    ({"activity": "2"}, (5, "2"), ["pIC50", "0", "1", "3"], []),
+    ({"activity": "2"}, (5, "2"), ["0", "1", "3"], [(2, "pIC50", "another activity")]),
     ({"activity": 2}, (2, "pIC50"), ["0", "1", "2", "3"], []),
 ]
 
@@ -129,7 +129,7 @@ SETTING_ERRORS = [
     ("two activities", "name,id,pIC50,pKi,D1\na,1,7,8,1\nb,2,6,5,2\n", {}, "activity",
      ("activity='pIC50'", "activity='pKi'"),
      r'^activity is not given, and 2 columns are named as activities: column 3 \("pIC50"\), column 4 \("pKi"\); '
-     r"choose one \(the others can be left out\): activity='pIC50' chooses column 3 \(\"pIC50\"\); "
+     r"choose one \(the others are then left out\): activity='pIC50' chooses column 3 \(\"pIC50\"\); "
      r"activity='pKi' chooses column 4 \(\"pKi\"\)\.$", True),
     ("a name of two columns", "id,pIC50,D,D\n1,7,1,2\n2,6,2,3\n", {"exclude": "D"}, "exclude",
      ("exclude=[3]", "exclude=[4]"), r"^'D' in exclude names 2 columns of the header \(3 and 4\)", True),
@@ -137,11 +137,19 @@ SETTING_ERRORS = [
      ("exclude=[1]", "id=1"), r"^exclude is needed for column 1: .*: exclude=\[1\] leaves it out; id=1 takes it", True),
     ("the activity left out", "id,pIC50,D1\n1,7,1\n2,6,2\n", {"activity": "pIC50", "exclude": ["pIC50"]}, "exclude", (),
      r"^'pIC50' in exclude names the activity column, column 2 \(\"pIC50\"\); only descriptor columns", False),
+    # ';' would leave this file one column: no remedy is offered that has not been tried.
     ("decimal commas between commas", "id,pIC50,D1\n1,7,1\n", {"delimiter": ",", "decimal_comma": True},
-     "decimal_comma", ("delimiter=';'",), r"^decimal_comma=True needs another delimiter than ',': delimiter=';'",
-     False),
+     "decimal_comma", (), r"^decimal_comma=True needs another delimiter than ','\.$", False),
     ("a position beyond the header", "id,pIC50,D1\n1,7,1\n", {"id": 9}, "id", (), r"^id=9 is beyond the header",
      False),
+    ("a column counting the records", "name,pIC50,D1,serial\n" + "".join(
+        f"c{k},{4 + k % 5 * 0.7:.1f},{k * 37 % 11},{k + 1}\n" for k in range(10)), {}, "exclude",
+     ("exclude=['serial']", "descriptor=['serial']"),
+     r'^exclude or a confirmation as a descriptor is needed for column 4 \("serial"\): its values are whole '
+     r"numbers that rise from record to record", True),
+    ("a descriptor that is the activity", "id,pIC50,D1\n1,7,1\n2,6,2\n",
+     {"activity": "pIC50", "descriptor": ["D1", "pIC50"]}, "descriptor", (),
+     r"^'pIC50' in descriptor names column 2 \(\"pIC50\"\), which is chosen as the activity too", False),
 ]
 
 

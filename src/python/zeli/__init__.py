@@ -19,7 +19,9 @@ from __future__ import annotations
 
 import errno
 import html
+import json
 import numbers
+import re
 import os
 import sys
 import time
@@ -70,10 +72,15 @@ class ZeliWarning(UserWarning):
 
 # ---- Remedies: the core's ways out, as keyword arguments ----
 
-def _column_words(keyword: str, column: tuple[int, str], by_name: bool) -> str:
+# The keywords that choose a column, and those of them that take a list of columns.
+_COLUMN_KEYWORDS = ("id", "activity", "exclude", "descriptor")
+_LIST_KEYWORDS = ("exclude", "descriptor")
+
+
+def _column_words(keyword: str, column: tuple[int, Any], by_name: bool) -> str:
     position, name = column
     value: Union[str, int] = name if by_name else position
-    return f"{keyword}=[{value!r}]" if keyword == "exclude" else f"{keyword}={value!r}"
+    return f"{keyword}=[{value!r}]" if keyword in _LIST_KEYWORDS else f"{keyword}={value!r}"
 
 
 def _spell(remedy: tuple, alongside: Sequence[tuple] = (), header_names: Sequence[str] = ()) -> str:
@@ -82,12 +89,12 @@ def _spell(remedy: tuple, alongside: Sequence[tuple] = (), header_names: Sequenc
     name is empty or also names another column (of the header, or among the remedies beside it),
     where only its position is sure."""
     keyword, value, _ = remedy
-    if keyword in ("id", "activity", "exclude"):
+    if keyword in _COLUMN_KEYWORDS:
         if value is None:
             return f"{keyword}=..."  # the caller is to choose the column
         position, name = value
         others = [other[1][0] for other in alongside
-                  if other[0] in ("id", "activity", "exclude") and other[1] is not None and other[1][1] == name]
+                  if other[0] in _COLUMN_KEYWORDS and other[1] is not None and other[1][1] == name]
         shared = any(other != position for other in others) or list(header_names).count(name) > 1
         return _column_words(keyword, value, by_name=bool(name) and not shared)
     if keyword == "na":
@@ -371,27 +378,62 @@ class Sweep:
 
 
 class Column(NamedTuple):
-    """A column of the file and why it plays its part: position (1-based), name (the header's; ''
-    without one) and reason: 'given' (a keyword argument chose it), 'position' (the id first, the
-    activity after it), 'activity name' (its name says it holds activities), 'first text column'
-    (the id: text in every record), 'text' (left out: text is no descriptor) or 'row index' (left
-    out: an unnamed first column counting the records, as pandas writes its index)."""
+    """A column and why it plays its part: position (1-based; 0 when no column gives the ids),
+    name (the header's or the frame's; '' without one) and reason, in the one spelling every
+    front of zeli gives:
+      'given'                a keyword argument chose it
+      'position'             the id first and the activity right after it, nothing saying otherwise
+      'activity name'        its name says it holds activities (pIC50, pKi, log(1/C), ...)
+      'id name'              its name says it holds ids (CompNo, Compound ID, molregno, Name, ...)
+      'first text column'    the id: the first column of text
+      'numbered'             no column is the id: the compounds are numbered 1 ... n
+      'index'                the ids are the frame's index (a frame only)
+      'confirmed'            descriptor= keeps it as a descriptor
+    and, for a column left out:
+      'text'                 text is no descriptor
+      'row index'            an unnamed first column counting the records, as pandas writes its index
+      'another activity'     its name says it holds activities, and another column is the activity
+      'measurement'          its name says it is a measurement (IC50, Ki, nM, a ligand efficiency)
+      'class label'          its name says it is a class or a split (class, active, set, fold)
+      'follows the activity' its values rise or fall with the activity in every compound
+      'true/false'           a frame's bool column
+    """
 
     position: int
     name: str
     reason: str
 
     def __str__(self) -> str:
+        if self.position == 0:
+            return "1 ... n (no id column)" if self.reason == "numbered" else f"no column ({self.reason})"
         named = f" {self.name!r}" if self.name else ""
         return f"column {self.position}{named} ({self.reason})"
+
+
+def _column_of(entry: dict, names: Optional[Sequence[str]] = None) -> Column:
+    """A column of the core's layout (JSON: position 1-based or null, name, role, reason); with
+    `names`, named as the caller's own columns are (a frame's labels)."""
+    position = entry["position"] or 0
+    name = names[position - 1] if names is not None and position else entry["name"]
+    return Column(position, name, entry["reason"])
+
+
+def _columns_words(columns: Sequence[Column]) -> str:
+    return ", ".join(str(column) for column in columns)
+
+
+# The core's names of the encodings, as Python's codecs spell them.
+_ENCODINGS = {"UTF-8": "utf-8", "UTF-8 with BOM": "utf-8-sig", "UTF-16 LE": "utf-16-le", "UTF-16 BE": "utf-16-be"}
 
 
 @dataclass(frozen=True)
 class Layout:
     """How read_csv read a file: the columns it used and why, and how the file is written.
 
-      id, activity      Column
+      id, activity      Column (the id's position is 0 when no column gives the ids: reason
+                        'numbered', the compounds are numbered 1 ... n)
       left_out          the columns that are neither descriptors nor chosen (tuple of Column)
+      confirmed         the descriptors that descriptor= kept whatever else suggested (tuple of Column)
       delimiter         the delimiter; delimiter_detected: told from line 1 (not given)
       decimal_comma     numbers written 6,5; decimal_comma_detected: told from the file
       encoding          'utf-8', 'utf-8-sig', 'utf-16-le' or 'utf-16-be'
@@ -411,34 +453,42 @@ class Layout:
     columns: int
     compounds: int
     descriptors: int
+    confirmed: tuple[Column, ...] = ()
 
     @classmethod
-    def _from_core(cls, fields: dict) -> "Layout":
-        return cls(id=Column(*fields["id"]), activity=Column(*fields["activity"]),
-                   left_out=tuple(Column(*column) for column in fields["left_out"]),
-                   delimiter=fields["delimiter"], delimiter_detected=fields["delimiter_detected"],
-                   decimal_comma=fields["decimal_comma"], decimal_comma_detected=fields["decimal_comma_detected"],
-                   encoding=fields["encoding"], header=fields["header"], columns=fields["columns"],
-                   compounds=fields["compounds"], descriptors=fields["descriptors"])
+    def _from_core(cls, layout: dict, compounds: int) -> "Layout":
+        return cls(id=_column_of(layout["id"]), activity=_column_of(layout["activity"]),
+                   left_out=tuple(_column_of(column) for column in layout["left_out"]),
+                   confirmed=tuple(_column_of(column) for column in layout["confirmed"]),
+                   delimiter=layout["delimiter"], delimiter_detected=layout["delimiter_detected"],
+                   decimal_comma=layout["decimal_comma"], decimal_comma_detected=layout["decimal_comma_detected"],
+                   encoding=_ENCODINGS.get(layout["encoding"], layout["encoding"]), header=layout["header"],
+                   columns=layout["columns"], compounds=compounds, descriptors=layout["descriptors"])
 
     def describe(self) -> str:
         """"id: column 2 'name' (first text column); activity: ...; left out: ..."."""
         text = f"id: {self.id}; activity: {self.activity}"
         if self.left_out:
-            text += "; left out: " + ", ".join(str(column) for column in self.left_out)
+            text += f"; left out: {_columns_words(self.left_out)}"
+        if self.confirmed:
+            text += f"; kept as descriptors: {_columns_words(self.confirmed)}"
         return text
 
 
 @dataclass(frozen=True)
 class FrameLayout:
-    """Which columns of a pandas DataFrame a run used and why, by read_csv's rules.
+    """Which columns of a pandas DataFrame a run used and why, by the rules read_csv applies to a
+    file's columns (see compute).
 
-      id          the id's Column; position 0 when the ids are not a column: reason 'index' (the
-                  frame's index, when it is not a plain 0 ... n-1 RangeIndex) or 'numbered' (1 ... n)
-      activity    the activity's Column
-      left_out    the columns that are neither descriptors nor chosen (tuple of Column): reason
-                  'given' (exclude=) or 'text' (not numbers, by dtype)
-      descriptors the descriptors' names, in the frame's order
+      id            the id's Column; position 0 when the ids are not a column: reason 'index' (the
+                    frame's index, when it names the rows) or 'numbered' (1 ... n)
+      activity      the activity's Column
+      left_out      the columns that are neither descriptors nor chosen (tuple of Column), with
+                    why each was left out
+      descriptors   the descriptors' names, in the frame's order
+      confirmed     the descriptors that descriptor= kept whatever else suggested (tuple of Column)
+      dropped_columns   the descriptors that missing='drop-columns' left out (their names)
+      dropped_rows      the rows that missing='drop-rows' left out (their labels)
     Positions are 1-based, counting the frame's columns (the index is no column).
     """
 
@@ -446,18 +496,26 @@ class FrameLayout:
     activity: Column
     left_out: tuple[Column, ...]
     descriptors: tuple[str, ...]
+    confirmed: tuple[Column, ...] = ()
+    dropped_columns: tuple[str, ...] = ()
+    dropped_rows: tuple[Any, ...] = ()
 
     def describe(self) -> str:
         """"id: the index; activity: column 5 'pIC50' (given); left out: ...; 200 descriptors"."""
         if self.id.reason == "index":
             text = f"id: the index{f' {self.id.name!r}' if self.id.name else ''}"
-        elif self.id.reason == "numbered":
-            text = "id: 1 ... n"
         else:
             text = f"id: {self.id}"
         text += f"; activity: {self.activity}"
         if self.left_out:
-            text += "; left out: " + ", ".join(str(column) for column in self.left_out)
+            text += f"; left out: {_columns_words(self.left_out)}"
+        if self.confirmed:
+            text += f"; kept as descriptors: {_columns_words(self.confirmed)}"
+        if self.dropped_columns:
+            text += f"; dropped for missing values: {_few(self.dropped_columns)}"
+        if self.dropped_rows:
+            count = len(self.dropped_rows)
+            text += f"; {count} row{'' if count == 1 else 's'} dropped for missing values ({_few(self.dropped_rows)})"
         count = len(self.descriptors)
         return text + f"; {count} descriptor{'' if count == 1 else 's'}"
 
@@ -496,7 +554,7 @@ class DataSet:
         self.descriptor_names: list[str] = list(fields["descriptor_names"])
         self.id_column: str = fields["id_column"]
         self.activity_column: str = fields["activity_column"]
-        self.layout = Layout._from_core(fields["layout"])
+        self.layout = Layout._from_core(json.loads(fields["layout"]), len(self.ids))
         self._column_names: tuple[str, ...] = tuple(fields["column_names"])
         self._findings: list[tuple] = fields["findings"]
         self.findings: tuple[str, ...] = tuple(_finding_text(finding, self._column_names)
@@ -579,8 +637,9 @@ def _column_name(source: Any, column: int) -> str:
     return f" ({columns[column]!r})"
 
 
-def _refuse_non_finite(array: np.ndarray, source: Any, what: str) -> None:
-    """ValueError naming the first NaN or infinite value by its 0-based row (and column)."""
+def _refuse_non_finite(array: np.ndarray, source: Any, what: str, advice: str = "") -> None:
+    """ValueError naming the first NaN or infinite value by its 0-based row (and column); `advice`
+    (what the caller may do) replaces the general one."""
     flat = _core.first_non_finite(array)
     if flat < 0:
         return
@@ -598,6 +657,8 @@ def _refuse_non_finite(array: np.ndarray, source: Any, what: str) -> None:
         where = f"row {row}"
     if finite_as_given:
         raise ValueError(f"{what} at {where} is {value!r}, beyond single precision (about ±3.4e38)")
+    if advice:
+        raise ValueError(f"{what} at {where} is {value!r}{advice}")
     raise ValueError(f"{what} at {where} is {value!r}: zeli needs a finite number there "
                      f"(drop or fill the rows or columns that hold NaN or infinite values first)")
 
@@ -801,20 +862,32 @@ class _Compounds(NamedTuple):
     layout: Optional[FrameLayout]
 
 
-def _is_column_choice(activity: Any) -> bool:
+def _is_column_choice(descriptors: Any, activity: Any) -> bool:
+    """activity names a column (None: the one named as an activity) rather than holding values:
+    a str, an int, or a tuple that labels a column of a frame whose columns are a MultiIndex."""
+    if isinstance(activity, tuple):
+        columns = getattr(descriptors, "columns", None)
+        return type(columns).__name__ == "MultiIndex" and activity in columns
     return activity is None or isinstance(activity, str) or (
         isinstance(activity, (int, np.integer)) and not isinstance(activity, (bool, np.bool_)))
 
 
-def _compounds(descriptors: Any, activity: Any, ids: Any, id: Any, exclude: Any) -> _Compounds:
+def _compounds(descriptors: Any, activity: Any, ids: Any, id: Any = None, exclude: Any = (), descriptor: Any = (),
+               missing: str = "error") -> _Compounds:
     """The compounds of either form: a frame with its activity (and id) as column choices, or
     descriptors and activity values apart."""
-    if _is_column_choice(activity):
-        return _frame_compounds(descriptors, activity, ids, id, exclude)
-    if id is not None or _excluded_list(exclude):
-        raise TypeError("id= and exclude= choose columns of a DataFrame whose activity is a column too: pass "
-                        "activity as the column's name (activity='pIC50'), or leave id= and exclude= out")
+    if missing not in _MISSING_POLICIES:
+        raise ValueError(f"missing takes 'error', 'drop-columns' or 'drop-rows', not {missing!r}")
+    if _is_column_choice(descriptors, activity):
+        return _frame_compounds(descriptors, _FrameChoices(id, activity, exclude, descriptor), ids, missing)
+    if id is not None or _choices_list(exclude) or _choices_list(descriptor) or missing != "error":
+        raise TypeError("id= and exclude= choose columns of a DataFrame whose activity is a column too, as "
+                        "descriptor= does, and missing= applies to its descriptors: pass activity as the column's "
+                        "name (activity='pIC50'), or leave them out")
     return _array_compounds(descriptors, activity, ids)
+
+
+_MISSING_POLICIES = ("error", "drop-columns", "drop-rows")
 
 
 def _unmatchable(value: Any, what: str) -> None:
@@ -837,7 +910,7 @@ def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
         if ids is not None:
             ids = _matched(ids, index, "ids")
         elif not _plain_range(index):
-            ids = index
+            ids = _index_ids(index)
     matrix = _descriptor_matrix(descriptors)
     activities = _activity_vector(activity, matrix.shape[0])
     names: list[str] = []
@@ -848,79 +921,387 @@ def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
                       _name_of(activity), None)
 
 
-def _excluded_list(exclude: Any) -> list:
-    return [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
+def _index_ids(index: Any) -> Any:
+    """The ids an index gives: its labels, as text where they are neither text nor numbers (dates,
+    periods, a MultiIndex's tuples, whose levels are joined by '/')."""
+    if type(index).__name__ == "MultiIndex":
+        return np.array(["/".join(str(level) for level in label) for label in index], dtype=object)
+    if index.dtype.kind in "iuf" or (index.dtype.kind == "O" and all(isinstance(label, str) for label in index)):
+        return index
+    return np.array(index.astype(str), dtype=object)
 
 
-def _frame_compounds(frame: Any, activity: Any, ids: Any, id: Any, exclude: Any) -> _Compounds:
+# ---- A frame's columns, told apart by the rules a file's are ----
+
+class _FrameChoices(NamedTuple):
+    """The columns the caller chose, as given: id=, activity=, exclude= and descriptor=."""
+
+    id: Any
+    activity: Any
+    exclude: Any
+    descriptor: Any
+
+    def arguments(self) -> dict:
+        return {"id": self.id, "activity": self.activity, "exclude": self.exclude, "descriptor": self.descriptor}
+
+
+def _label_text(label: Any) -> Any:
+    """A column's label as remedies spell it: a tuple (a MultiIndex column) as it is, any other
+    label as its text, which names it (a number as text is a name: '1' is the column labelled 1)."""
+    return label if isinstance(label, tuple) else str(label)
+
+
+def _evidence_name(label: Any, position: int) -> str:
+    """What the core reads a column's name by: the header name a file would hold. pandas names a
+    header's empty field 'Unnamed: k' (k its 0-based place), which was no name at all, so that an
+    unnamed first column counting the records is a row index here as in the file; a MultiIndex
+    column goes by its last level."""
+    if isinstance(label, tuple):
+        levels = [str(level) for level in label if str(level) and not str(level).startswith("Unnamed: ")]
+        return levels[-1] if levels else ""
+    text = str(label)
+    return "" if text == f"Unnamed: {position}" else text
+
+
+def _parses_as_number(value: Any) -> bool:
+    try:
+        float(value)
+    except (TypeError, ValueError):
+        return False
+    return True
+
+
+def _is_missing(value: Any) -> bool:
+    if value is None:
+        return True
+    try:
+        return bool(value != value) or value is getattr(_pandas(), "NA", None)
+    except (TypeError, ValueError):
+        return value is getattr(_pandas(), "NA", None)
+
+
+def _pandas() -> Any:
+    import pandas
+
+    return pandas
+
+
+def _column_kind(column: Any) -> str:
+    """What a frame's column holds for telling the columns apart, as a file's first record would
+    say: 'true/false' (bool), 'numbers' (ints and floats, nullable or not, or text that reads as a
+    number in the first row, which is refused later if the column is to be used as numbers) or
+    'text'."""
+    kind = column.dtype.kind
+    if kind == "b":
+        return "true/false"
+    if kind in "iuf":
+        return "numbers"
+    if kind != "O":
+        return "text"  # dates, durations, categories: no descriptor
+    present = [value for value in column.head(100) if not _is_missing(value)]
+    if present and all(isinstance(value, (bool, np.bool_)) for value in present):
+        return "true/false"
+    first = column.iloc[0]
+    if _is_missing(first) or (_is_number(first)) or (isinstance(first, str) and _parses_as_number(first)):
+        return "numbers"
+    return "text"
+
+
+def _first_value(column: Any, kind: str) -> float:
+    """The first row's number, which tells a count of the records from a descriptor in an unnamed
+    first column."""
+    if kind != "numbers":
+        return 0.0
+    try:
+        with np.errstate(over="ignore", invalid="ignore"):
+            return float(np.float32(float(column.iloc[0])))
+    except (TypeError, ValueError):
+        return float("nan")
+
+
+def _find_frame_column(frame: Any, choice: Any, keyword: str, list_keyword: bool) -> int:
+    """The 1-based position of the column `choice` names: an int is a position, a str a name (of a
+    label, or of a label's text), a tuple a MultiIndex column's label. SettingError when it names
+    none, or several."""
+    subject = f"{choice!r} in {keyword}" if list_keyword else f"{keyword}={choice!r}"
+    count = len(frame.columns)
+    if isinstance(choice, tuple):
+        matches = [k for k, label in enumerate(frame.columns) if label == choice]
+    elif isinstance(choice, str):
+        matches = [k for k, label in enumerate(frame.columns) if not isinstance(label, tuple) and str(label) == choice]
+    else:
+        position = _column_choice(choice, keyword)[0]
+        if position > count:
+            problem = (f"is beyond the frame's columns, which are {count}; give a column's name or a position "
+                       f"from 1 to {count}")
+            raise SettingError(f"{subject} {problem}.", setting=keyword, given=subject, problem=problem, remedies=())
+        return position
+    if len(matches) == 1:
+        return matches[0] + 1
+    if matches:
+        problem = (f"names {len(matches)} columns of the frame ({matches[0] + 1} and {matches[1] + 1}"
+                   f"{' and more' if len(matches) > 2 else ''}); choose one by its position")
+        remedies = [(keyword, (k + 1, ""), f"chooses column {k + 1}") for k in matches[:2]]
+        raise SettingError(f"{subject} {problem}: {_remedies_sentence(remedies)}.", setting=keyword, given=subject,
+                           problem=problem, remedies=_remedy_list(remedies))
+    labels = [_label_text(label) for label in frame.columns]
+    alike = [label for label in labels if isinstance(choice, str) and isinstance(label, str)
+             and label.lower() == choice.lower()]
+    if alike:
+        problem = f'names no column of the frame, whose names are case-sensitive ("{alike[0]}" is one)'
+    elif type(frame.columns).__name__ == "MultiIndex":
+        problem = ("names no column of the frame, whose columns are a MultiIndex: name one by its tuple "
+                   f"({_few(labels)})")
+    else:
+        problem = f"names no column of the frame ({_few(labels, 8)})"
+    raise SettingError(f"{subject} {problem}.", setting=keyword, given=subject, problem=problem, remedies=())
+
+
+def _frame_choices(frame: Any, chosen: _FrameChoices) -> tuple:
+    """The choices as the core takes them: every column by its 1-based position, the frame's
+    labels being resolved here, where they are known."""
+    def one(choice: Any, keyword: str) -> Optional[tuple[int, str]]:
+        return None if choice is None else (_find_frame_column(frame, choice, keyword, False), "")
+
+    def several(choices: Any, keyword: str) -> list[tuple[int, str]]:
+        return [(_find_frame_column(frame, choice, keyword, True), "")
+                for choice in _choices_list(choices, _tuple_labels(frame))]
+
+    return (one(chosen.id, "id"), one(chosen.activity, "activity"), several(chosen.exclude, "exclude"),
+            several(chosen.descriptor, "descriptor"))
+
+
+def _frame_remedies(outcome: dict, labels: Sequence[Any]) -> dict:
+    """A refusal's remedies with each column named by the frame's own label; only the choice of
+    columns is a way out for a frame, which has no delimiter or header to change."""
+    remedies = []
+    for keyword, value, effect in outcome["remedies"]:
+        if keyword not in _COLUMN_KEYWORDS:
+            continue
+        if value is not None:
+            value = (value[0], labels[value[0] - 1])
+        remedies.append((keyword, value, effect))
+    return dict(outcome, remedies=remedies)
+
+
+def _tuple_labels(frame: Any) -> bool:
+    return type(frame.columns).__name__ == "MultiIndex"
+
+
+def _frame_refusal(outcome: dict, chosen: _FrameChoices, frame: Any, labels: Sequence[Any]) -> SettingError:
+    return _setting_error(_frame_remedies(outcome, labels), chosen.arguments(), labels, _tuple_labels(frame))
+
+
+def _names_rows(index: Any) -> bool:
+    """The index names the rows (its labels are ids), rather than counting them."""
+    return not _plain_range(index)
+
+
+def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) -> _Compounds:
     if not (_is_pandas(frame) and getattr(frame, "ndim", 0) == 2):
-        raise TypeError(f"activity={activity!r} names a column of a pandas DataFrame, but the descriptors are "
-                        f"{type(frame).__name__}: pass the activity values themselves")
+        raise TypeError(f"activity={chosen.activity!r} names a column of a pandas DataFrame, but the descriptors "
+                        f"are {type(frame).__name__}: pass the activity values themselves")
     if len(frame) < 1:
         raise ValueError("the frame must hold at least one compound (a row)")
-    layout, roles = _frame_layout(frame, activity, id, exclude)
-    positions = [k for k, role in enumerate(roles) if role == "descriptor"]
+    labels = [_label_text(label) for label in frame.columns]
+    kinds = [_column_kind(frame.iloc[:, k]) for k in range(len(labels))]
+    first = [_first_value(frame.iloc[:, k], kinds[k]) for k in range(len(labels))]
+    names = [_evidence_name(label, k) for k, label in enumerate(frame.columns)]
+    id_apart = chosen.id is None and _names_rows(frame.index)
+    told = _core.tell_columns_apart(names, kinds, first, *_frame_choices(frame, chosen), id_apart)
+    if told["kind"] == "setting":
+        raise _frame_refusal(told, chosen, frame, labels)
+    native = told["layout"]
+    layout = json.loads(native.json())
+    not_descriptors = {entry["position"] for entry in (layout["id"], layout["activity"], *layout["left_out"])}
+    positions = [k for k in range(len(labels)) if k + 1 not in not_descriptors]
+    activity_position = layout["activity"]["position"] - 1
+    _refuse_numbers_as_text(frame, positions, activity_position, labels)
+    _refuse_numbers_among_text(frame, layout["left_out"], labels)
+
+    activity_given = frame.iloc[:, activity_position]
+    activity_values = _activity_values(activity_given)
+    _refuse_non_finite(_float32_array(activity_values, "activity"), activity_given, "activity")
     block = frame.iloc[:, positions]
     with np.errstate(over="ignore", invalid="ignore"):
-        matrix = _descriptor_matrix(block.to_numpy(dtype=np.float32), block)
-    activity_given = frame.iloc[:, layout.activity.position - 1]
-    activities = _activity_vector(activity_given, matrix.shape[0])
+        matrix = np.ascontiguousarray(block.to_numpy(dtype=np.float32, na_value=np.nan))
+    rows, positions, matrix, dropped_columns = _apply_missing(matrix, block, positions, labels, missing)
+    if rows is not None:
+        activity_given = activity_given.iloc[rows]
+        activity_values = activity_values[rows]
+    matrix = _descriptor_matrix(matrix, block if rows is None else block.iloc[rows])
+    activities = _activity_vector(activity_values, matrix.shape[0])
+
+    judged = native.judge(positions, activities, matrix)
+    if judged["kind"] == "setting":
+        raise _frame_refusal(judged, chosen, frame, labels)
+    if judged["leaving"]:
+        staying = [k for k in range(len(positions)) if k not in set(judged["leaving"])]
+        positions = [positions[k] for k in staying]
+        matrix = np.ascontiguousarray(matrix[:, staying])
+    layout = json.loads(native.json())
+    frame_layout = _frame_layout(frame, layout, labels, id_apart, positions, dropped_columns,
+                                 () if rows is None else tuple(frame.index[~np.isin(np.arange(len(frame)), rows)]))
+    if not positions:
+        raise _no_descriptors(frame_layout, labels)
+
+    index = frame.index if rows is None else frame.index[rows]
     if ids is not None:
         ids = _matched(ids, frame.index, "ids")
-    elif layout.id.position > 0:
-        ids = frame.iloc[:, layout.id.position - 1].to_numpy()
-    elif layout.id.reason == "index":
-        ids = frame.index
-    return _Compounds(matrix, activities, activity_given, ids, list(layout.descriptors), positions, frame.index,
-                      layout.activity.name, layout)
+        if rows is not None:
+            ids = np.asarray(ids)[rows]
+    elif layout["id"]["position"]:
+        id_values = frame.iloc[:, layout["id"]["position"] - 1]
+        ids = _column_ids(id_values if rows is None else id_values.iloc[rows])
+    elif id_apart:
+        ids = _index_ids(index)
+    return _Compounds(matrix, activities, activity_given, ids, [str(labels[k]) for k in positions], positions, index,
+                      frame_layout.activity.name, frame_layout)
 
 
-def _frame_layout(frame: Any, activity: Any, id: Any, exclude: Any) -> tuple[FrameLayout, list[str]]:
-    """The roles of the frame's columns, by read_csv's rules: a column of text (by dtype) is no
-    descriptor and, unless the ids come from the index, the first is the id; the activity is the
-    one column named as an activity unless given."""
-    names = [str(name) for name in frame.columns]
-    numeric = [dtype.kind in "biuf" for dtype in frame.dtypes]
-    # The first row tells a row count from a descriptor in an unnamed first column, as in a file.
-    with np.errstate(over="ignore", invalid="ignore"):
-        first = [float(np.float32(frame.iat[0, k])) if numeric[k] else 0.0 for k in range(min(1, len(names)))]
-    first += [0.0] * (len(names) - len(first))
-    labelled = not _plain_range(frame.index)
-    # Without labels and text, the rows are numbered 1 ... n: a column of numbers is a descriptor
-    # unless id= names it, never an id by its place.
-    id_apart = id is None and (labelled or all(numeric))
-    excluded = _excluded_list(exclude)
-    outcome = _core.frame_columns(
-        names, numeric, first,
-        None if id is None else _column_choice(id, "id"),
-        None if activity is None else _column_choice(activity, "activity"),
-        [_column_choice(column, "exclude") for column in excluded], id_apart)
-    if outcome["kind"] == "setting":
-        # A frame has no delimiter to change: only the choice of columns is a way out.
-        outcome["remedies"] = [remedy for remedy in outcome["remedies"] if remedy[0] in ("id", "activity", "exclude")]
-        outcome["problem"] = _frame_words(outcome["problem"])
-        raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude})
-    roles, reasons = outcome["roles"], outcome["reasons"]
-    if outcome["id"] >= 0:
-        id_column = Column(outcome["id"] + 1, names[outcome["id"]], reasons[outcome["id"]])
+def _column_ids(values: Any) -> Any:
+    """An id column's values: numbers stay numbers (compound numbers), anything else is text."""
+    if values.dtype.kind in "iuf" and not values.hasnans:
+        return values.to_numpy()
+    return np.array([str(value) for value in values], dtype=object)
+
+
+def _activity_values(column: Any) -> np.ndarray:
+    """The activity column's values as numbers, a missing value (pandas' NA too) as NaN."""
+    if column.dtype.kind in "iuf" and not isinstance(column.dtype, np.dtype):
+        return column.to_numpy(dtype=np.float64, na_value=np.nan)  # nullable Int64, Float64
+    return column.to_numpy()
+
+
+def _frame_layout(frame: Any, layout: dict, labels: Sequence[Any], id_apart: bool, positions: Sequence[int],
+                  dropped_columns: tuple, dropped_rows: tuple) -> FrameLayout:
+    """The core's layout of the frame in the frame's own names."""
+    names = [str(label) for label in labels]
+    id_column = _column_of(layout["id"], names)
+    if id_apart and id_column.position == 0:
+        id_column = Column(0, "" if frame.index.name is None else str(frame.index.name), "index")
+    return FrameLayout(id=id_column, activity=_column_of(layout["activity"], names),
+                       left_out=tuple(_column_of(entry, names) for entry in layout["left_out"]),
+                       descriptors=tuple(names[k] for k in positions),
+                       confirmed=tuple(_column_of(entry, names) for entry in layout["confirmed"]),
+                       dropped_columns=dropped_columns, dropped_rows=dropped_rows)
+
+
+def _no_descriptors(layout: FrameLayout, labels: Sequence[Any]) -> SettingError:
+    """No column is left as a descriptor: why each was left out, and descriptor= for the columns
+    that only their name or values left out."""
+    problem = "no column of the frame is left as a descriptor"
+    if layout.dropped_columns:
+        problem += f"; {len(layout.dropped_columns)} dropped for missing values ({_few(layout.dropped_columns)})"
+    if layout.left_out:
+        problem += f"; left out: {_columns_words(layout.left_out)}"
+    # Only what a column's name, values or type said can be overruled; text is no number at all.
+    remedies = [("descriptor", (column.position, labels[column.position - 1]), "keeps it as a descriptor")
+                for column in layout.left_out if column.reason not in ("given", "text", "row index")][:3]
+    sentence = _remedies_sentence(remedies, labels)
+    message = f"{problem}. The index needs at least one descriptor" + (f": {sentence}." if sentence else ".")
+    return SettingError(message, setting="descriptor", given="descriptor", problem=problem,
+                        remedies=_remedy_list(remedies, labels))
+
+
+class _NumbersAsText(SettingError, TypeError):
+    """A frame's column holds its numbers as text: a TypeError, the values' type being wrong, and
+    a SettingError whose remedy, where there is one, leaves the column out."""
+
+
+def _numbers_as_text(message: str, labels: Sequence[Any]) -> _NumbersAsText:
+    """The refusal, with exclude= for `labels` when leaving them out is a way (else none)."""
+    remedies: tuple[str, ...] = ()
+    if labels:
+        remedies = (f"exclude=[{labels[0]!r}]" if len(labels) == 1 else f"exclude={list(labels)!r}",)
+        message += f"; or {remedies[0]} leaves {'it' if len(labels) == 1 else 'them'} out"
+    return _NumbersAsText(message + ".", setting="exclude", given="exclude", problem=message, remedies=remedies)
+
+
+def _refuse_numbers_among_text(frame: Any, left_out: Sequence[dict], labels: Sequence[Any]) -> None:
+    """A column left out as text that holds numbers too is refused, as a file's column is whose
+    first record is text and a later one a number: a descriptor with a few words in it ('n/d')
+    would otherwise leave without a word."""
+    for entry in left_out:
+        if entry["reason"] != "text":
+            continue
+        k = entry["position"] - 1
+        column = frame.iloc[:, k]
+        numbers = [(row, value) for row, value in enumerate(column)
+                   if not _is_missing(value) and (_is_number(value) or (isinstance(value, str) and
+                                                                      _parses_as_number(value)))]
+        if not numbers:
+            continue
+        label = labels[k]
+        row, value = numbers[0]
+        raise _numbers_as_text(
+            f"column {label!r} (column {k + 1}) holds text, such as {column.iloc[0]!r} in row "
+            f"{_row_words(frame.index, 0)}, and numbers, such as {value!r} in row {_row_words(frame.index, row)}: "
+            f"if it is a descriptor, frame[{label!r}] = pandas.to_numeric(frame[{label!r}], errors='coerce') makes "
+            f"its text missing values", [label])
+
+
+def _refuse_numbers_as_text(frame: Any, positions: Sequence[int], activity: int, labels: Sequence[Any]) -> None:
+    """The columns to be used as numbers that hold them as text (dtype object, as
+    pd.read_csv(dtype=str) gives) are refused: converting them here would hide how they were
+    read. Leaving them out is offered where the activity is not among them and a descriptor is
+    left without them."""
+    held = [k for k in [activity, *positions] if frame.dtypes.iloc[k].kind not in "biuf"]
+    if not held:
+        return
+    words = [value for k in held for value in frame.iloc[:, k]
+             if not _is_missing(value) and not _parses_as_number(value)]
+    coerce = ", errors='coerce'" if words else ""
+    leaving = [labels[k] for k in held] if activity not in held and len(held) < len(positions) else []
+    if len(held) == 1:
+        label, column = labels[held[0]], frame.iloc[:, held[0]]
+        which = "the activity" if held[0] == activity else "a descriptor"
+        text = (f"column {label!r} (column {held[0] + 1}), {which}, "
+                f"holds numbers as text (dtype {column.dtype}, such as {column.iloc[0]!r} in row "
+                f"{_row_words(frame.index, 0)})")
+        fix = f"frame[{label!r}] = pandas.to_numeric(frame[{label!r}]{coerce})"
     else:
-        index_name = "" if frame.index.name is None else str(frame.index.name)
-        id_column = Column(0, index_name if labelled else "", "index" if labelled else "numbered")
-    left_out = tuple(Column(k + 1, names[k], reasons[k]) for k, role in enumerate(roles)
-                     if role in ("excluded", "text", "row index"))
-    layout = FrameLayout(id=id_column, activity=Column(outcome["activity"] + 1, names[outcome["activity"]],
-                                                       reasons[outcome["activity"]]),
-                         left_out=left_out,
-                         descriptors=tuple(names[k] for k, role in enumerate(roles) if role == "descriptor"))
-    return layout, roles
+        shown = _few([labels[k] for k in held], 5)
+        text = f"{len(held)} columns to be used as numbers hold them as text (dtype object): {shown}"
+        if activity in held:
+            text += ", the activity among them"
+        if all(k in held for k in positions):
+            text += ", so no descriptor is left"
+        chosen = [labels[k] for k in held]
+        fix = (f"frame[{chosen!r}] = frame[{chosen!r}].apply(pandas.to_numeric{coerce})"
+               if len(held) <= 5 else "pandas.to_numeric on each of them (pandas.read_csv without dtype=str reads them "
+                                      "as numbers)")
+    if words:
+        text += f", and values that are no number ({_few(words)}), which errors='coerce' makes missing"
+    raise _numbers_as_text(f"{text}: convert {'it' if len(held) == 1 else 'them'} first, {fix}", leaving)
 
 
-def _frame_words(problem: str) -> str:
-    """The reader's words for a file's header, said of a frame's columns."""
-    for header, frame in (("of the header", "of the frame"), ("beyond the header", "beyond the frame's columns"),
-                          ("a header name", "a column name")):
-        problem = problem.replace(header, frame)
-    return problem
+def _apply_missing(matrix: np.ndarray, block: Any, positions: list[int], labels: Sequence[Any],
+                   missing: str) -> tuple[Optional[np.ndarray], list[int], np.ndarray, tuple[str, ...]]:
+    """The missing descriptor values (NaN, pandas' NA, infinities, as a file's empty, NA and inf
+    cells) by the policy: refused naming the first one's row and column, or their columns or rows
+    dropped. Returns the rows kept (None: all), the descriptor columns kept, the matrix and the
+    names of the columns dropped."""
+    if _core.first_non_finite(matrix) < 0:
+        return None, positions, matrix, ()
+    unusable = ~np.isfinite(matrix)
+    with np.errstate(over="ignore", invalid="ignore"):
+        wide = block.to_numpy(dtype=np.float64, na_value=np.nan)
+    beyond = unusable & np.isfinite(wide)
+    if missing == "error" or beyond.any():
+        # Beyond single precision is no missing value: the policy leaves it refused.
+        advice = "" if beyond.any() else (": a missing value; missing='drop-columns' leaves out each descriptor "
+                                          "column with one, missing='drop-rows' each compound with one")
+        _refuse_non_finite(matrix, block, "descriptors", advice)
+    if missing == "drop-columns":
+        keep = ~unusable.any(axis=0)
+        dropped = tuple(str(labels[positions[k]]) for k in np.flatnonzero(~keep))
+        return None, [p for p, kept in zip(positions, keep) if kept], np.ascontiguousarray(matrix[:, keep]), dropped
+    rows = np.flatnonzero(~unusable.any(axis=1))
+    if len(rows) == 0:
+        raise ValueError("every row holds a missing descriptor value, so dropping those rows leaves no compound: "
+                         "missing='drop-columns' drops the columns with missing values instead")
+    return rows, positions, np.ascontiguousarray(matrix[rows]), ()
 
 
 def _findings_words(compounds: _Compounds) -> Any:
@@ -964,6 +1345,7 @@ def _own_thresholds(chosen: np.ndarray, activities: np.ndarray, given: Any) -> n
 
 def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[Sequence[Any]] = None,
             id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
+            descriptor: Union[str, int, Sequence[Union[str, int]]] = (), missing: str = "error",
             threads: Optional[int] = None, progress: bool = False) -> Result:
     """The ZELventicity Index of n compounds at one activity threshold, exactly as the zeli
     program computes it.
@@ -977,10 +1359,15 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     A frame and its columns: compute(frame, activity='pIC50', threshold=7)
     activity     the activity's column: a str is its name (always, even '1'), an int its 1-based
                  position among the frame's columns; None: the one column named as an activity.
-    id, exclude  as read_csv has them: the ids' column, and columns that are no descriptors.
-                 Columns of text (by dtype) are left out, and the first is the id unless the
-                 frame's index names the rows; every other column is a descriptor. The Result's
-                 layout says which columns were used and why.
+    id, exclude, descriptor   as read_csv has them: the ids' column, columns that are no
+                 descriptors, and columns to keep as descriptors whatever else suggests. A
+                 MultiIndex column is named by its tuple. Unless id= names a column, the frame's
+                 index gives the ids when it names the rows (is not 0 ... n-1); dates and a
+                 MultiIndex's tuples as text.
+    missing      NaN, pandas' NA and infinities among the descriptors: 'error' (default, naming
+                 the row's label and the column), 'drop-columns' or 'drop-rows'.
+
+    {columns}
 
     threshold    class H holds the compounds with activity >= threshold (in single precision),
                  class L the others.
@@ -995,17 +1382,20 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
 
     Returns a Result. Raises ValueError for NaN or infinite values (naming the 0-based row, its
     label, and the column), wrong shapes, no compounds or a threshold that is not finite;
-    TypeError for values that are not numbers (naming a frame's column); zeli.SettingError for
-    columns that name none of the frame's. The activities and ids, which zeli sorts and indexes
-    by, are copied before the GIL is released; the descriptors are read in place. Another thread
-    (or process) changing these arrays meanwhile can change the result, never crash zeli.
+    TypeError for values that are not numbers (naming a frame's column), and for a frame's
+    columns that hold numbers as text (dtype object: pandas.to_numeric converts them);
+    zeli.SettingError for columns that name none of the frame's, a column whose role the
+    evidence leaves open, or no descriptor left (naming why each column was left out). The
+    activities and ids, which zeli sorts and indexes by, are copied before the GIL is released;
+    the descriptors are read in place. Another thread (or process) changing these arrays
+    meanwhile can change the result, never crash zeli.
     The GIL is released while the index is computed;
     Ctrl-C stops the computation within a fraction of a second (KeyboardInterrupt). Warnings
     (zeli.ZeliWarning) tell of an empty class, a class of one compound, activities that look
     like ids, ids that repeat, a descriptor equal to the activity, descriptors that never vary,
     every compound at one mean distance, and numeric ids that single precision can't tell apart.
     """
-    compounds = _compounds(descriptors, activity, ids, id, exclude)
+    compounds = _compounds(descriptors, activity, ids, id, exclude, descriptor, missing)
     n = compounds.matrix.shape[0]
     cut = _threshold_value(threshold)
     id_array = _id_array(compounds.ids, n)
@@ -1029,18 +1419,21 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
 
 def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[float]] = None, *,
           id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
+          descriptor: Union[str, int, Sequence[Union[str, int]]] = (), missing: str = "error",
           threads: Optional[int] = None, progress: bool = False) -> Sweep:
     """The index at many thresholds: the distances and the pairing are computed once (they do
     not depend on the threshold), so a sweep costs about what one threshold costs.
 
-    descriptors, activity, id, exclude, threads and progress as for compute(): values apart, or
-    a frame and its columns (sweep(frame, activity='pIC50')). thresholds: the thresholds in the
-    order wanted; None means every distinct activity, ascending, each given back as the input
-    holds it. Each row is exactly what compute() gives at that threshold. Returns a Sweep. As for compute(), the activities are
-    copied before the GIL is released: arrays changed meanwhile can change the result, never
-    crash zeli.
+    descriptors, activity, id, exclude, descriptor, missing, threads and progress as for
+    compute(): values apart, or a frame and its columns (sweep(frame, activity='pIC50')).
+    thresholds: the thresholds in the order wanted; None means every distinct activity,
+    ascending, each given back as the input holds it. Each row is exactly what compute() gives at
+    that threshold. Returns a Sweep. As for compute(), the activities are copied before the GIL
+    is released: arrays changed meanwhile can change the result, never crash zeli.
+
+    {columns}
     """
-    compounds = _compounds(descriptors, activity, None, id, exclude)
+    compounds = _compounds(descriptors, activity, None, id, exclude, descriptor, missing)
     chosen = None
     if thresholds is not None:
         if isinstance(thresholds, (numbers.Real, np.number)):
@@ -1093,39 +1486,34 @@ def _read_error(fields: dict, errors: Sequence[DataSetError] = ()) -> DataSetErr
                         hint=fields["hint"], remedies=_remedy_list(fields["remedies"]), errors=errors)
 
 
-def _given_text(keyword: str, given: str, argument: Any) -> str:
-    """The refused setting as the caller gave it: id='nope', id=3, or 'smiles' in exclude. The
-    core's text of an excluded column is '3' for a position and 'name:3' for the name '3'."""
-    if keyword in ("id", "activity"):
-        return f"{keyword}={argument!r}"
-    if keyword == "exclude":
-        if given.startswith("name:"):
-            column: Union[str, int] = given[len("name:"):]
-        elif given.strip().isdigit():
-            column = int(given)
-        else:
-            column = given
-        return f"{column!r} in exclude"
-    return f"{keyword}={argument!r}"
+def _choices_list(choices: Any, tuple_labels: bool = False) -> list:
+    """exclude= or descriptor= as a list: one column (a name or a position), or several. A tuple
+    is one column's label where columns are labelled by tuples (`tuple_labels`: a frame whose
+    columns are a MultiIndex), else several columns."""
+    one = isinstance(choices, (str, int, np.integer)) or (
+        tuple_labels and isinstance(choices, tuple) and len(choices) > 0 and not isinstance(choices[0], tuple))
+    return [choices] if one else list(choices)
 
 
-def _setting_error(outcome: dict, arguments: dict) -> SettingError:
+def _setting_error(outcome: dict, arguments: dict, header_names: Sequence[Any] = (),
+                   tuple_labels: bool = False) -> SettingError:
+    """The core's refusal worded as the keyword arguments the caller passed: the refused choice
+    is found by its place among them (given_index), never read back from the core's text."""
     keyword = outcome["setting"]
-    given = outcome["given"]
-    if given:
-        subject = _given_text(keyword, given, arguments.get(keyword))
-    elif keyword == "decimal_comma":
-        subject = f"decimal_comma={arguments['decimal_comma']!r}"
-    elif keyword == "units_row":
-        subject = "units_row=True"
+    place = outcome["given_index"]
+    if place is None:
+        subject = ({"decimal_comma": f"decimal_comma={arguments.get('decimal_comma')!r}",
+                    "units_row": "units_row=True"}.get(keyword, keyword))
+    elif keyword in _LIST_KEYWORDS:
+        subject = f"{_choices_list(arguments.get(keyword, ()), tuple_labels)[place]!r} in {keyword}"
     else:
-        subject = keyword
+        subject = f"{keyword}={arguments.get(keyword)!r}"
     remedies = outcome["remedies"]
     message = f"{subject} {outcome['problem']}"
-    sentence = _remedies_sentence(remedies)
+    sentence = _remedies_sentence(remedies, header_names)
     message += f": {sentence}." if sentence else "."
     return SettingError(message, setting=keyword, given=subject, problem=outcome["problem"],
-                        remedies=_remedy_list(remedies))
+                        remedies=_remedy_list(remedies, header_names))
 
 
 def _open_error(name: str, outcome: dict) -> OSError:
@@ -1137,7 +1525,8 @@ def _open_error(name: str, outcome: dict) -> OSError:
 
 
 def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: Optional[Union[str, int]] = None,
-             exclude: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: Optional[str] = None,
+             exclude: Union[str, int, Sequence[Union[str, int]]] = (),
+             descriptor: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: Optional[str] = None,
              decimal_comma: Optional[bool] = None, missing: str = "error", header: bool = True,
              units_row: bool = False, na: Union[str, Sequence[str]] = ()) -> DataSet:
     """Reads a data set file: a header line, then a record per compound; fields may stand in
@@ -1146,13 +1535,11 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
 
     id, activity  the id and activity columns. An int is a 1-based position, as the file's fields
                   are counted; a str is a header name, always, even when it is a number ('1' is
-                  the column headed "1", as fingerprint bits often are). None: inferred. The id
-                  is the first column of text, else the first column; the activity is the one
-                  column whose name says it holds activities (pIC50, pKi, Activity, ...), else
-                  the column after the id. Two such columns are refused: choose one.
-    exclude       a column (or several), by position or name, that is not a descriptor. Columns of
-                  text and an unnamed first column counting the records (a pandas index) are left
-                  out without being named here; every other column is a descriptor.
+                  the column headed "1", as fingerprint bits often are). None: told from the
+                  file, as below.
+    exclude       a column (or several), by position or name, that is not a descriptor.
+    descriptor    a column (or several), by position or name, to keep as a descriptor whatever
+                  its name or values suggest.
     delimiter     ',', ';', '\\t' (or 'tab') or another single character; None: whichever of ',',
                   ';' and tab line 1 holds most of.
     decimal_comma numbers are written 6,5; None: told from a file delimited by ';' or tab.
@@ -1168,6 +1555,8 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
 
     Lines that start with '#' above the header are skipped (a ZeliWarning says so), and line
     numbers stay the file's own.
+
+    {columns}
 
     Returns a DataSet. Raises zeli.DataSetError (a ValueError) for a file that can't be read,
     naming the line, field and column, what was found and what was expected; zeli.SettingError (a
@@ -1193,12 +1582,12 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
             raise ValueError("na holds an empty text; give the text that marks a missing value")
         if mark != mark.strip(" \t"):
             raise ValueError(f"na {mark!r} has blanks around it, which fields are read without; give it without them")
-    excluded = [exclude] if isinstance(exclude, (str, int, np.integer)) else list(exclude)
     outcome = _core.read_csv(
         os.fsencode(path),
         None if id is None else _column_choice(id, "id"),
         None if activity is None else _column_choice(activity, "activity"),
-        [_column_choice(column, "exclude") for column in excluded],
+        [_column_choice(column, "exclude") for column in _choices_list(exclude)],
+        [_column_choice(column, "descriptor") for column in _choices_list(descriptor)],
         _delimiter_text(delimiter), decimal_comma, missing, header, units_row, [mark.encode() for mark in marks],
         _spell_among)
     _warn_findings(outcome["findings"])
@@ -1206,7 +1595,7 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
     if kind == "open":
         raise _open_error(name, outcome)
     if kind == "setting":
-        raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude,
+        raise _setting_error(outcome, {"id": id, "activity": activity, "exclude": exclude, "descriptor": descriptor,
                                        "delimiter": delimiter, "decimal_comma": decimal_comma, "header": header,
                                        "units_row": units_row, "na": na})
     if kind == "errors":
@@ -1216,3 +1605,21 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
     data_set = DataSet(name, outcome["data_set"])
     _warn_findings(data_set._findings, data_set._column_names)
     return data_set
+
+
+# How the columns are told apart, said once in each function's help.
+_HOW_COLUMNS = """How zeli tells the columns apart: by evidence, as for a file. A header name can
+    say a column holds ids (CompNo, Compound ID, molregno, Name, an unnamed first column counting
+    the rows), the activity (pIC50, pKi, log(1/C), ...), another activity, a measurement (IC50,
+    Ki, nM, ligand efficiencies) or a class label; the values can say a column is text, true/false
+    (a frame's bool), follows the activity, tracks it (correlation of 0.9 or more) or counts the
+    compounds (whole numbers rising row by row). The one rule: a column becomes a descriptor
+    silently only when nothing says it is something else. A column said to be something else is
+    left out, and the layout says why; where the evidence only suggests it, zeli refuses to guess
+    (SettingError) and names the keyword arguments that settle it: exclude=, id=, or descriptor=
+    to keep the column as a descriptor. Positions count only in the order id, activity,
+    descriptors, with nothing saying otherwise; without an id column the compounds are numbered
+    1 ... n. Every result's layout (and its repr) says which columns were used and why."""
+
+for _function in (compute, sweep, read_csv):
+    _function.__doc__ = (_function.__doc__ or "").replace("{columns}", _HOW_COLUMNS)

@@ -35,6 +35,18 @@ std::optional<std::string> LikelyName(const std::string& path) {
   return std::nullopt;
 }
 
+// The settings without the choice a refusal is about: a remedy for a refused column to leave out
+// or keep takes the place of that choice, as a person following it would change the command.
+DelimitedOptions WithoutRefusedChoice(DelimitedOptions options, const SettingError& refusal) {
+  const auto drop = [&](std::vector<ColumnChoice>& choices) {
+    std::erase_if(choices, [&](const ColumnChoice& choice) { return ColumnChoiceText(choice) == refusal.given; });
+  };
+  if (refusal.given.empty()) return options;
+  if (refusal.setting == Setting::kExclude) drop(options.excluded);
+  if (refusal.setting == Setting::kDescriptor) drop(options.descriptors);
+  return options;
+}
+
 bool SameRefusal(const SettingError& a, const SettingError& b) {
   return a.setting == b.setting && a.given == b.given && a.problem == b.problem;
 }
@@ -44,11 +56,11 @@ bool SameRefusal(const SettingError& a, const SettingError& b) {
 // person follows this one). A remedy that names no column can't be tried, and is offered as is.
 template <typename Reread>
 void ProveRemedies(DelimitedReadOutcome& read, const DelimitedOptions& options, Reread reread) {
-  const auto clears = [&](const Remedy& remedy, const auto& stillThere) {
+  const auto clears = [&](const DelimitedOptions& from, const Remedy& remedy, const auto& stillThere) {
     const bool namesColumn = remedy.setting == Setting::kId || remedy.setting == Setting::kActivity ||
                              remedy.setting == Setting::kExclude || remedy.setting == Setting::kDescriptor;
     if (namesColumn && remedy.column < 0) return true;
-    const DelimitedReadOutcome tried = reread(WithRemedy(options, remedy));
+    const DelimitedReadOutcome tried = reread(WithRemedy(from, remedy));
     if (tried.settingError && tried.settingError->setting == remedy.setting && !tried.settingError->given.empty()) {
       return false;  // the remedy's own setting is refused
     }
@@ -56,8 +68,9 @@ void ProveRemedies(DelimitedReadOutcome& read, const DelimitedOptions& options, 
   };
   if (read.settingError) {
     const SettingError refusal = *read.settingError;
+    const DelimitedOptions base = WithoutRefusedChoice(options, refusal);
     std::erase_if(read.settingError->remedies, [&](const Remedy& remedy) {
-      return !clears(remedy, [&](const DelimitedReadOutcome& tried) {
+      return !clears(base, remedy, [&](const DelimitedReadOutcome& tried) {
         return tried.settingError && SameRefusal(*tried.settingError, refusal);
       });
     });
@@ -70,7 +83,7 @@ void ProveRemedies(DelimitedReadOutcome& read, const DelimitedOptions& options, 
       for (const auto& [known, works] : tried) {
         if (known == remedy) return !works;
       }
-      const bool works = clears(remedy, [&](const DelimitedReadOutcome& again) {
+      const bool works = clears(options, remedy, [&](const DelimitedReadOutcome& again) {
         return !again.errors.empty() && again.errors.front().Place() == firstPlace;
       });
       tried.emplace_back(remedy, works);
@@ -127,8 +140,9 @@ TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::
   TableColumns answer = TellColumns(names, kinds, firstValues, options, idApart);
   if (!answer.refusal) return answer;
   const SettingError refusal = *answer.refusal;
+  const DelimitedOptions base = WithoutRefusedChoice(options, refusal);
   std::erase_if(answer.refusal->remedies, [&](const Remedy& remedy) {
-    const TableColumns tried = TellColumns(names, kinds, firstValues, WithRemedy(options, remedy), idApart);
+    const TableColumns tried = TellColumns(names, kinds, firstValues, WithRemedy(base, remedy), idApart);
     return tried.refusal && (SameRefusal(*tried.refusal, refusal) ||
                              (tried.refusal->setting == remedy.setting && !tried.refusal->given.empty()));
   });
