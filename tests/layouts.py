@@ -494,7 +494,7 @@ LAYOUTS = [
                        ("molregno", "molregno"), ("cid", "cid"))
 ] + [
     Layout("summary_rows.csv", summary_rows, "Mean and SD rows after a blank line",
-           refusal='that look like a summary ("Mean", "SD")'),
+           refusal="look like a summary"),
     Layout("comment_line.csv", comment_line, "a # comment above the header", pandas={"comment": "#"}),
     Layout("units_row.csv", units_row, "a units row under the header"),
 ]

@@ -660,6 +660,8 @@ PYBIND11_MODULE(_core, module) {
       py::arg("path"), py::arg("id"), py::arg("activity"), py::arg("exclude"), py::arg("descriptor"),
       py::arg("delimiter"), py::arg("decimal_comma"), py::arg("missing"), py::arg("header"), py::arg("units_row"),
       py::arg("na"), py::arg("words"));
+  module.def("is_summary_word", [](const std::string& text) { return IsSummaryWord(text); }, py::arg("text"),
+             "True for the first field of a row that sums up the columns above it: Mean, SD, Median, ...");
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
   module.def("count_shared_report_ids", [](const FloatArray& numbers) { return CountSharedReportIds(Floats(numbers)); },
              py::arg("numbers").noconvert());

@@ -31,37 +31,10 @@ DEPTH = layouts.DEPTH
 # Frames that don't give the right index today, and why.
 NUMERIC_ID = "the frame's numeric id column ({}) is taken as a descriptor: compute leaves out text columns alone"
 FRAME_FAULTS = {
-    ("plain.csv", "pActivity"): NUMERIC_ID.format("CompNo"),
-    ("r_write_csv_row_names.csv", "pActivity"): "R's row names, read back as the numbers of 'Unnamed: 0', are taken "
-                                                "as a descriptor",
-    ("r_write_table.tsv", "pActivity"): NUMERIC_ID.format("CompNo; pandas makes R's row names the index"),
-    ("pandas_index.csv", "pActivity"): "'Unnamed: 0' (the index written, 0 ... n-1) and CompNo are taken as descriptors",
-    ("pandas_reset_index.csv", "pActivity"): "'index' (0 ... n-1) and CompNo are taken as descriptors",
-    ("pandas_unnamed_chembl_id.csv", "pActivity"): "the refusal's remedy id='chembl_id' leaves 'Unnamed: 0' (0 ... "
-                                                   "n-1) among the descriptors: another index without a refusal",
     ("rdkit_descriptors.csv", "pActivity"): "a NaN or infinite descriptor is refused with a ValueError that offers no "
                                             "remedy (compute has no way to leave such columns or rows out): no path",
     ("padel_descriptors.csv", "pActivity"): "a NaN or infinite descriptor (PaDEL's Infinity, NaN, empty cells) is "
                                             "refused with a ValueError that offers no remedy: no path",
-    ("chembl_download.csv", "pChEMBL Value"): "Standard Value and the four Ligand Efficiency columns (numbers derived "
-                                              "from the activity) are taken as descriptors",
-    ("knime.tsv", "pActivity"): NUMERIC_ID.format("CompNo, with KNIME's Row ID as the ids"),
-    ("datawarrior.txt", "pActivity"): NUMERIC_ID.format("Compound No, after the idcode"),
-    ("excel_european.csv", "pActivity"): "the refusal's remedy id='SlogP_VSA1' (the column with #DIV/0!, text to "
-                                         "pandas) leaves CompNo among the descriptors: another index without a refusal",
-    ("two_activities.csv", "pIC50"): "the other activity, pKi, and CompNo are taken as descriptors",
-    ("two_activities.csv", "pKi"): "the other activity, pIC50, and CompNo are taken as descriptors",
-    ("activity_last_log1c.csv", "log(1/C)"): NUMERIC_ID.format("CompNo"),
-    ("activity_last_pic50_mean.csv", "pIC50_mean"): NUMERIC_ID.format("CompNo"),
-    ("activity_last_pic50_x.csv", "pIC50.x"): NUMERIC_ID.format("CompNo"),
-    ("smiles_then_compno.csv", "pIC50"): NUMERIC_ID.format("CompNo, after smiles"),
-    ("smiles_then_id.csv", "pIC50"): NUMERIC_ID.format("ID, after smiles"),
-    ("smiles_then_compound_id.csv", "pIC50"): NUMERIC_ID.format("Compound ID, after smiles"),
-    ("smiles_then_molregno.csv", "pIC50"): NUMERIC_ID.format("molregno, after smiles"),
-    ("smiles_then_cid.csv", "pIC50"): NUMERIC_ID.format("cid, after smiles"),
-    ("summary_rows.csv", "pActivity"): "the Mean and SD rows under the compounds (pandas skips the blank line) are "
-                                       "taken as compounds: another index without a refusal",
-    ("comment_line.csv", "pActivity"): NUMERIC_ID.format("CompNo"),
     ("units_row.csv", "pActivity"): "the units row makes columns text to pandas; after the id is chosen, the NaN of "
                                     "the units row's empty cells is refused with no remedy: no path",
 }
@@ -142,11 +115,14 @@ def outcome(run, right: dict):
     return "wrong", [], f"actives {key[0]}, pairs {key[2]}/{key[3]}, index {result.index:.4f}"
 
 
-def walk(call, right: dict) -> tuple[dict, object]:
+def walk(call, right: dict, right_refusal: str = "") -> tuple[dict, object]:
     """call(**keywords) from no keywords on, then with every refusal's remedies, DEPTH deep: each
-    call's outcome, and the first keywords that gave a right index (None when none did)."""
+    call's outcome, and the first keywords that gave a right index (None when none did). Where
+    no reading is right, the refusal whose message holds right_refusal is."""
     runs = {(): outcome(lambda: call(), right)}
     found = () if runs[()][0] == "right" else None
+    if right_refusal and runs[()][0] == "refused" and right_refusal in runs[()][2]:
+        found = ()
     frontier = [{}]
     for _ in range(DEPTH):
         following = []
@@ -219,7 +195,8 @@ def test_read_csv_ends_as_the_command_line_does(written, command_line, name):
 @pytest.mark.parametrize("name", BY_NAME)
 def test_read_csv_remedies_lead_to_the_right_index(written, name):
     directory, _ = written
-    check_walk(*walk(read_and_compute(directory / name), right_summaries(written, BY_NAME[name].readings)))
+    check_walk(*walk(read_and_compute(directory / name), right_summaries(written, BY_NAME[name].readings),
+                    BY_NAME[name].refusal))
 
 
 FRAMES = [(layout.name, layout.activity) for layout in layouts.LAYOUTS] + [("two_activities.csv", "pKi")]
@@ -240,4 +217,4 @@ def test_a_frame_pandas_reads_gives_the_right_index(written, name, activity):
     def call(**keywords):
         return zeli.compute(frame, activity=activity, threshold=7, **keywords)
 
-    check_walk(*walk(call, right_summaries(written, layout.frame_readings(activity))))
+    check_walk(*walk(call, right_summaries(written, layout.frame_readings(activity)), layout.refusal))

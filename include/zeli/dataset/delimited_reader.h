@@ -7,6 +7,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zeli/dataset/compound_table.h"
@@ -22,6 +23,10 @@ struct DroppedRow {
   int64_t line = 0;
   std::string id;
 };
+
+// "Mean", "SD", "Median", "Total", ... in any case, with a trailing ':' or '.': the first field of
+// a row that sums up the columns above it rather than naming a compound.
+bool IsSummaryWord(std::string_view text);
 
 // What dropping columns or rows with missing values took out, for the front to report.
 struct DroppedData {
@@ -73,6 +78,10 @@ DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileN
 // the columns before the records are read (only the delimiter matters of `options`). Empty when
 // line 1 is no header that ReadDelimited would take; ReadDelimited then says why.
 std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options);
+
+// "Mean", "SD", "Median", "Total", ... in any case, with a trailing ':' or '.': the first field of
+// a row that sums up the columns above it rather than naming a compound.
+bool IsSummaryWord(std::string_view text);
 
 // What dropping columns or rows with missing values took out, a sentence each for a person, the first 20
 // named: "2 descriptor columns with missing values dropped: "Ipc", "BCUT2D_MWHI"" and

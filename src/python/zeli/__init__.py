@@ -1097,6 +1097,28 @@ def _names_rows(index: Any) -> bool:
     return not _plain_range(index)
 
 
+def _refuse_summary_rows(frame: Any, layout: dict, id_apart: bool) -> None:
+    """Rows at the frame's end whose id is Mean, SD, Median, ... sum up the compounds above them
+    (pandas reads a spreadsheet's summary under a blank line as rows like any other): refused, as
+    the file is, rather than counted as compounds."""
+    position = layout["id"]["position"]
+    if position:
+        ids = [str(value) for value in frame.iloc[:, position - 1]]
+    elif id_apart:
+        ids = [str(label) for label in frame.index]
+    else:
+        return
+    count = 0
+    while count < len(ids) and _core.is_summary_word(ids[len(ids) - 1 - count].strip()):
+        count += 1
+    if count == 0:
+        return
+    labels = list(frame.index[len(ids) - count:])
+    words = ", ".join(repr(ids[k]) for k in range(len(ids) - count, len(ids)))
+    raise ValueError(f"the frame's last {count} row{'' if count == 1 else 's'} ({words}) look like a summary of the "
+                     f"compounds, not compounds; drop them first: frame.drop(index={labels!r})")
+
+
 def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) -> _Compounds:
     if not (_is_pandas(frame) and getattr(frame, "ndim", 0) == 2):
         raise TypeError(f"activity={chosen.activity!r} names a column of a pandas DataFrame, but the descriptors "
@@ -1118,6 +1140,8 @@ def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) 
     activity_position = layout["activity"]["position"] - 1
     _refuse_numbers_as_text(frame, positions, activity_position, labels)
     _refuse_numbers_among_text(frame, layout["left_out"], labels)
+
+    _refuse_summary_rows(frame, layout, id_apart)
 
     activity_given = frame.iloc[:, activity_position]
     activity_values = _activity_values(activity_given)

@@ -407,23 +407,6 @@ DataSetError TextIdAfterBlankLineError(const MessageContext& context, int64_t li
                    " if they are no compounds, or the blank line if they are.");
 }
 
-bool IsSummaryWord(std::string_view text) {
-  while (!text.empty() && (text.back() == ':' || text.back() == '.')) text.remove_suffix(1);
-  constexpr size_t kLongest = 18;  // "standard deviation"
-  if (text.empty() || text.size() > kLongest) return false;
-  char lower[kLongest];
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const std::string_view word(lower, text.size());
-  for (const std::string_view summary :
-       {"mean", "average", "avg", "sd", "std", "stdev", "std dev", "std. dev", "stddev", "standard deviation",
-        "median", "min", "minimum", "max", "maximum", "total", "sum", "count", "variance", "sem"}) {
-    if (word == summary) return true;
-  }
-  return false;
-}
 
 void ErrorTally::Count(int64_t column, FieldProblem problem, int64_t line) {
   if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);

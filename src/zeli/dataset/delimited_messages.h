@@ -86,8 +86,7 @@ DataSetError SummaryRowsError(const MessageContext& context, int64_t blankLine, 
 // A text id on `line`, under the blank line `blankLine`, where every id above it is a number.
 DataSetError TextIdAfterBlankLineError(const MessageContext& context, int64_t line, int64_t blankLine,
                                        std::string_view id);
-// True for the words that head a summary's row: Mean, SD, Median, Min, Max, Total, Count, ...
-bool IsSummaryWord(std::string_view text);
+
 DataSetError TooManyCompoundsError(const std::string& fileName, int64_t line, int64_t mostCompounds);
 DataSetError TooManyColumnsError(const std::string& fileName, int64_t columns);
 DataSetError NoCompoundLeftError(const std::string& fileName, int64_t records);

@@ -1051,6 +1051,24 @@ std::vector<std::string> ReadDelimitedHeader(std::istream& input, const Delimite
   return reader.HeaderNames();
 }
 
+bool IsSummaryWord(std::string_view text) {
+  while (!text.empty() && (text.back() == ':' || text.back() == '.')) text.remove_suffix(1);
+  constexpr size_t kLongest = 18;  // "standard deviation"
+  if (text.empty() || text.size() > kLongest) return false;
+  char lower[kLongest];
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view word(lower, text.size());
+  for (const std::string_view summary :
+       {"mean", "average", "avg", "sd", "std", "stdev", "std dev", "std. dev", "stddev", "standard deviation",
+        "median", "min", "minimum", "max", "maximum", "total", "sum", "count", "variance", "sem"}) {
+    if (word == summary) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> DroppedDataNotes(const DroppedData& dropped) {
   constexpr size_t kMostNamed = 20;
   constexpr size_t kShownBytes = 256;
