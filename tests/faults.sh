@@ -5,7 +5,7 @@
 # be allocated, numbers a million characters long, NUL bytes and invalid UTF-8, header-only and
 # empty files; on the command line, hostile output paths and values, and interruptions while the
 # report is written. The cases that take long (lines of a million fields, memory running out step
-# by step, peak memory on files of 50 MB) are tests/faults_heavy.sh.
+# by step, peak memory on large files) are tests/faults_heavy.sh.
 # Every case that can't complete: a clear message, the right exit status (0 only for a data set
 # that does not open), the earlier report untouched and no temporary file left behind.
 # The environment it needs: tests/faults_common.sh; besides, ZELI_SLOW_WRITE names zeli_slow_write.
