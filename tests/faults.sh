@@ -2,93 +2,15 @@
 # Drives the built program into faults: a disk that fills up or turns read-only while the report
 # is written, data sets that are folders, unreadable, unreadable midway or not files at all, file
 # names with control bytes, standard input closed or empty at a prompt, counts whose tables can't
-# be allocated, memory running out later, lines of a million fields, NUL bytes and invalid UTF-8,
-# header-only and empty files.
+# be allocated, numbers a million characters long, NUL bytes and invalid UTF-8, header-only and
+# empty files; on the command line, hostile output paths and values, and interruptions while the
+# report is written. The cases that take long (lines of a million fields, memory running out step
+# by step, peak memory on large files) are tests/faults_heavy.sh.
 # Every case that can't complete: a clear message, the right exit status (0 only for a data set
 # that does not open), the earlier report untouched and no temporary file left behind.
-# Needs ZELI (the binary), EXAMPLES (the examples folder) and GOLDEN (tests/golden, the expected
-# texts); SANITIZERS names the sanitizers the binary was built with, if any (their address space
-# rules out the `ulimit -v` cases).
-set -u
-: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
-[ -s "$GOLDEN/five_report.csv" ] || { echo "FAIL: no expected text $GOLDEN/five_report.csv"; exit 1; }
-SANITIZERS=${SANITIZERS:-}
-# A sanitizer report must not pass for zeli's own exit status 1.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}exitcode=86"
-
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
-passed=0
-failed=0
-skipped=0
-
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
-skip() { skipped=$((skipped + 1)); echo "SKIP: $1"; }
-
-# run DIR ANSWERS [STDIN]: runs zeli in DIR with the answers on a pipe, or with STDIN as standard
-# input when given ("closed" closes it); sets rc (124 when it ran past $limit seconds); output in
-# $work/out.txt and $work/err.txt.
-limit=120
-run() {
-  local dir=$1 answers=$2 stdin=${3:-}
-  case "$stdin" in
-    "") (cd "$dir" && printf '%b' "$answers" | timeout "$limit" "$ZELI" >"$work/out.txt" 2>"$work/err.txt") ;;
-    closed) (cd "$dir" && timeout "$limit" "$ZELI" <&- >"$work/out.txt" 2>"$work/err.txt") ;;
-    *) (cd "$dir" && timeout "$limit" "$ZELI" <"$stdin" >"$work/out.txt" 2>"$work/err.txt") ;;
-  esac
-  rc=$?
-}
-
-earlier_report() {  # earlier_report DIR: leaves a report from an earlier run in DIR
-  printf 'earlier report\n' >"$1/Output_ZELI.csv"
-}
-
-# outcome NAME DIR STATUS STDERR-PATTERN: what every case must show after `run`.
-outcome() {
-  local name=$1 dir=$2 status=$3 pattern=$4
-  [ "$rc" -eq "$status" ]; check "$name: exit status $status" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
-  grep -q "^zeli: " "$work/err.txt" && grep -Eq -- "$pattern" "$work/err.txt"
-  check "$name: message" $? "$(head -c 300 "$work/err.txt")"
-  ! grep -Eq "Sanitizer|runtime error|terminate called|bad_alloc|Segmentation" "$work/err.txt"
-  check "$name: no crash" $?
-  # The message is printable whatever bytes the input held: no NUL or other control byte (an
-  # escape sequence would drive the terminal), valid UTF-8, a few lines.
-  [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
-    ! LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$work/err.txt" &&
-    iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1 && [ "$(wc -c <"$work/err.txt")" -lt 2000 ]
-  check "$name: message is short, printable UTF-8" $? "$(head -c 300 "$work/err.txt" | od -c | head -5)"
-  [ "$(cat "$dir/Output_ZELI.csv" 2>/dev/null)" = "earlier report" ]; check "$name: earlier report untouched" $?
-  [ -z "$(find "$dir" -maxdepth 1 -name 'Output_ZELI.csv?*')" ]; check "$name: no temporary file left" $?
-  if [ "$status" -eq 0 ]; then
-    grep -q "File does not exist!!!" "$work/out.txt"; check "$name: the missing-file lines" $?
-  else
-    ! grep -q "Check the Output file" "$work/out.txt"; check "$name: no closing line" $?
-  fi
-}
-
-# completes NAME DIR LINES: the run completed and wrote a report of LINES lines; standard error
-# holds warnings (odd data sets get them: a class of one compound, say) and the report's place at most.
-completes() {
-  [ "$rc" -eq 0 ] && ! grep -v '^zeli: warning: ' "$work/err.txt" | grep -qv '^zeli: the report is "'
-  check "$1: completes" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
-  [ "$(wc -l <"$2/Output_ZELI.csv")" -eq "$3" ]; check "$1: report of $3 lines" $?
-}
-
-# A data set of N compounds with one descriptor each (compound numbers 1 to N).
-compounds() {
-  awk -v n="$1" 'BEGIN { print "CompNo,pIC50,D1"; for (i = 1; i <= n; i++) printf "%d,%.2f,%d\n", i, 4 + (i % 7) / 2, (i * 37) % 101 }'
-}
+# The environment it needs: tests/faults_common.sh; besides, ZELI_SLOW_WRITE names zeli_slow_write.
+FAULTS=faults
+source "$(dirname "$0")/faults_common.sh"
 compounds 2000 >big.csv
 run . 'five\n5\n1\n6\n'
 completes "five.csv, the reference run" . 14
@@ -237,62 +159,11 @@ if [ -z "$SANITIZERS" ]; then
   (ulimit -v 1000000 && cd "$work" && printf 'five\n16777216\n30\n6\n' | "$ZELI" >out.txt 2>err.txt)
   rc=$?
   outcome "tables beyond the address space (ulimit -v)" . 1 "not enough memory|memory"
-  # Memory running out later: in the reader, the distance stage or the report. The address space
-  # grows step by step from where the program can't even load to where the run completes; at
-  # every step the run must end cleanly. One thread, so that no thread stacks blur the steps.
-  compounds 5000 >mid.csv
-  completed=""
-  # Below the address space in which `zeli --version` completes, zeli never reaches its own code:
-  # the loader can't map the libraries, or a library's own start-up (Highway's) runs out first
-  # and the C++ runtime aborts. The steps start there.
-  start=4000
-  until (ulimit -v "$start" && "$ZELI" --version >/dev/null 2>&1) || [ "$start" -ge 60000 ]; do
-    start=$((start + 100))
-  done
-  for kb in $(seq "$start" 100 60000); do
-    earlier_report .
-    (ulimit -v "$kb" && cd "$work" && printf 'mid\n5000\n1\n6\n' | OMP_NUM_THREADS=1 "$ZELI" >out.txt 2>err.txt)
-    rc=$?
-    # Below a few megabytes the loader can't map the libraries: zeli never started.
-    [ "$rc" -eq 127 ] && grep -q "error while loading shared libraries" err.txt && continue
-    if [ "$rc" -eq 0 ]; then
-      completed=$kb
-      break
-    fi
-    # The OpenMP runtime ends the process itself, with its own message, when it can't start.
-    [ "$rc" -eq 1 ] && grep -Eq "^(zeli|libgomp): " err.txt
-    check "memory runs out at $kb KB: a message and exit status 1" $? "rc=$rc; $(head -c 200 err.txt)"
-    [ "$(cat Output_ZELI.csv)" = "earlier report" ] && [ -z "$(find . -maxdepth 1 -name 'Output_ZELI.csv?*')" ]
-    check "memory runs out at $kb KB: earlier report untouched, no temporary file" $?
-  done
-  [ -n "$completed" ]; check "memory: the run completes with enough of it" $?
-  [ -n "$completed" ] && completes "memory: completed at $completed KB" . $((5000 + 9))
 else
-  skip "tables beyond the address space, memory running out: $SANITIZERS needs a large address space"
+  skip "tables beyond the address space: $SANITIZERS needs a large address space"
 fi
 
-# ---- Lines of a million fields. ----
-# million_fields RECORDS: a header and RECORDS records of 1,000,000 numbers each. The header's
-# names are short (2 MB in all) and the last one stands out: Dlast.
-million_fields() {
-  awk -v records="$1" 'BEGIN {
-    printf "CompNo,pIC50"; for (k = 1; k < 999998; k++) printf ",D"; printf ",Dlast\n"
-    for (r = 1; r <= records; r++) {
-      printf "%d,%d", r, 5 + r; for (k = 1; k <= 999998; k++) printf ",%d", (k * r) % 10; printf "\n" }
-  }'
-}
-million_fields 2 >wide.csv
-earlier_report .
-run . 'wide\n2\n999998\n6\n'
-completes "two records of a million fields" . 11
-earlier_report .
-run . 'wide\n2\n1\n6\n'
-outcome "a million fields, 1 descriptor typed" . 1 "line 2"
-# A bad value in the last column: the message names that column from the million-name header.
-sed '3s/,[0-9]$/,x/' wide.csv >wide_bad.csv
-earlier_report .
-run . 'wide_bad\n2\n999998\n6\n'
-outcome "a million fields, bad value in the last" . 1 "line 3, field 1000000.*Dlast"
+# ---- Numbers a million characters long. ----
 # One number a million characters long: 0.000…001 times 10^1000000 is 1.
 { printf 'CompNo,pIC50,D1\n0.'; head -c 999999 /dev/zero | tr '\0' '0'; printf '1e1000000,7,0\n2,5,1\n3,6,3\n'; } >long_number.csv
 run . 'long_number\n3\n1\n6\n'
@@ -387,23 +258,37 @@ cli five.csv -t 7 -o link_to_report -q
 check "-o a link to a report: the link stays, the report is replaced" $? "rc=$rc; $(cat "$work/err.txt")"
 
 # SIGTERM and SIGHUP while the report is written: nothing left behind, the earlier report as it
-# was; through an unnamed temporary and through a named one. zeli_slow_write waits midway.
+# was; through an unnamed temporary and through a named one. zeli_slow_write waits midway, for far
+# longer than the test takes, and makes the file $work/waiting as its wait starts: the signal goes
+# once that file is there (within a minute however busy the machine), never after a guessed time.
 if [ -n "${ZELI_SLOW_WRITE:-}" ] && [ -x "$ZELI_SLOW_WRITE" ]; then
   for signal in TERM HUP; do
     for way in unnamed named; do
       printf 'earlier report\n' >report.csv
+      rm -f "$work/waiting"
       extra=()
       [ "$way" = named ] && extra=(ZELI_TEST_NO_UNNAMED_TEMPORARY=1)
-      env ZELI_TEST_WRITE_DELAY_MS=5000 "${extra[@]}" "$ZELI_SLOW_WRITE" five.csv -t 6 -o report.csv -q \
-        </dev/null >/dev/null 2>"$work/err.txt" &
+      env ZELI_TEST_WRITE_DELAY_MS=600000 ZELI_TEST_WRITE_WAITING="$work/waiting" "${extra[@]}" \
+        "$ZELI_SLOW_WRITE" five.csv -t 6 -o report.csv -q </dev/null >/dev/null 2>"$work/err.txt" &
       pid=$!
-      sleep 1.5
+      for _ in $(seq 600); do
+        [ -e "$work/waiting" ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.1
+      done
+      [ -e "$work/waiting" ]
+      check "SIG$signal during a $way write: the write began and waits midway" $? "$(head -c 300 "$work/err.txt")"
       # The temporary has a name while the write waits (named), or none at all (unnamed).
       named_seen=$(find . -name 'report.csv.?*' | wc -l)
       kill -"$signal" "$pid"
+      # The wait is ten minutes long: zeli must end through the signal, not through the wait's end
+      # (a minute's grace, then SIGKILL).
+      for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      lingered=""
+      kill -0 "$pid" 2>/dev/null && { lingered="; still running a minute after it"; kill -KILL "$pid"; }
       { wait "$pid"; } 2>/dev/null
       rc=$?
-      [ "$rc" -ge 128 ]; check "SIG$signal during a $way write: the signal ends zeli" $? "rc=$rc"
+      [ -z "$lingered" ] && [ "$rc" -ge 128 ]
+      check "SIG$signal during a $way write: the signal ends zeli" $? "rc=$rc$lingered"
       [ "$(cat report.csv)" = "earlier report" ] && [ -z "$(find . -name 'report.csv.?*')" ]
       check "SIG$signal during a $way write: earlier report kept, no temporary left" $? "$(ls -a)"
       if [ "$way" = named ]; then
@@ -459,42 +344,4 @@ check "a C1 CSI in an id is escaped in the JSON" $? "rc=$rc; $(od -c "$work/out.
 printable "escape sequences and a C1 CSI in ids"
 cd "$work" || exit 1
 
-# ---- Memory in proportion to the input: a line of commas is a header of empty names. ----
-# Peak RSS (/usr/bin/time -v) within twice the file's size beyond what a five-compound run takes.
-if [ -z "$SANITIZERS" ] && [ -x /usr/bin/time ]; then
-  peak_kb() {  # peak_kb FILE: zeli's peak resident set on FILE, in KB
-    /usr/bin/time -v "$ZELI" "$1" -t 6 -q 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
-  }
-  base=$(peak_kb five.csv)
-  head -c 50000000 /dev/zero | tr '\0' ',' >commas.csv
-  echo >>commas.csv
-  commas=$(peak_kb commas.csv)
-  size_kb=$(($(wc -c <commas.csv) / 1024))
-  [ -n "$commas" ] && [ "$commas" -le $((base + 2 * size_kb)) ]
-  check "a 50 MB line of commas: peak RSS within twice the file (${commas:-?} KB, base $base KB, file $size_kb KB)" $?
-  "$ZELI" commas.csv -t 6 -q >/dev/null 2>err.txt
-  rc=$?
-  [ "$rc" -eq 1 ] && grep -q "commas.csv" err.txt; check "a line of commas: refused with a message" $? "rc=$rc; $(head -c 300 err.txt)"
-  rm -f commas.csv
-  # A wide file that reads: 16 compounds × 400,000 descriptors of one digit. Its header's names
-  # and the search for repeated names stay in proportion too: twice the file, the table, and the
-  # distance stage's copy of its rows laid out by descriptor, which for so few compounds is as
-  # large as the table (it took 64 rows' worth of descriptors, four tables here).
-  awk -v columns=400000 'BEGIN {
-    line = "id,pIC50"; for (k = 1; k <= columns; ++k) line = line ",d" k; print line
-    for (row = 1; row <= 16; ++row) {
-      line = "c" row "," (5 + row % 3); for (k = 1; k <= columns; ++k) line = line "," ((k * row) % 10); print line
-    }
-  }' >wide.csv
-  wide=$(peak_kb wide.csv)
-  size_kb=$(($(wc -c <wide.csv) / 1024))
-  table_kb=$((16 * 400000 * 4 / 1024))
-  [ -n "$wide" ] && [ "$wide" -le $((base + 2 * size_kb + 2 * table_kb)) ]
-  check "16 × 400,000 descriptors: peak RSS within twice the file and twice the table (${wide:-?} KB, base $base KB, file $size_kb KB, table $table_kb KB)" $?
-  rm -f wide.csv
-else
-  skip "memory of a line of commas and of a wide file: needs /usr/bin/time and a build without sanitizers"
-fi
-
-echo "faults: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" -eq 0 ]
+finish

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -87,7 +88,13 @@ TEST(ComputeIndexTest, StopsWhenCancelledAndTheNextRunIsExact) {
 
   RunOptions fromAnotherThread{.threads = 2};
   std::atomic<bool> started{false};
-  fromAnotherThread.progress = [&](double) { started = true; };
+  fromAnotherThread.progress = [&](double) {
+    started = true;
+    // The run goes on once the other thread has set the flag, however late a busy machine lets
+    // that thread run (a minute at most): otherwise the run may end before it is cancelled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!cancel && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  };
   std::thread canceller([&] {
     while (!started) std::this_thread::yield();
     cancel = true;

@@ -743,8 +743,10 @@ def run_checks(page, work):
         check(f'{name}: the control to change is outlined, the summary beside it', outlined and summary
               and summary in shown.replace('zeli: ', ''), f'{control}: {summary}')
 
-    # Unticking the header, as the error above asked, reads line 1 as a compound.
+    # Unticking the header, as the error above asked, reads line 1 as a compound. The threshold is
+    # off until that reading ends: on a busy machine it is still running when the next command comes.
     page.element('header').click()
+    page.settle()
     state = page.type_threshold('6')
     command = shlex.split(page.text('command'))
     status, _, expected_report = run_command_shown(work, command)

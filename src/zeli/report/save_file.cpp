@@ -257,6 +257,12 @@ class NamedTemporaryGuard {
 // the unnamed temporary off, to try the named one; nothing else reads these variables.
 #ifdef ZELI_WRITE_SEAMS
 void DelayForTests() {
+  // The file ZELI_TEST_WRITE_WAITING names is made as the wait starts: a test interrupts the write
+  // once it sees that file, however busy the machine, rather than after a guessed time.
+  if (const char* waiting = std::getenv("ZELI_TEST_WRITE_WAITING")) {
+    const int fd = ::open(waiting, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+  }
   if (const char* delay = std::getenv("ZELI_TEST_WRITE_DELAY_MS")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
   }
