@@ -167,6 +167,63 @@ REFUSED = [
 ]
 
 
+def write_small(change):
+    """A small data set of ten compounds (id, pIC50 and three descriptors), its rows as lists of
+    text given to `change` to alter before they are written."""
+    rows = [['id', 'pIC50', 'MW', 'logP', 'TPSA']]
+    values = [(6.2, 301.4, 2.1, 45.2), (7.9, 355.2, 3.4, 60.1), (5.1, 288.9, 1.8, 38.7), (8.3, 412.5, 2.9, 72.4),
+              (6.8, 330.0, 3.1, 55.0), (5.6, 276.3, 1.2, 41.3), (7.2, 318.7, 2.6, 66.8), (4.9, 390.1, 3.8, 50.2),
+              (6.5, 301.9, 1.5, 58.9), (7.7, 344.6, 2.2, 47.5)]
+    rows += [[f'C{k + 1}'] + [str(value) for value in record] for k, record in enumerate(values)]
+    change(rows)
+
+    def write(path):
+        with open(path, 'w', newline='') as out:
+            csv.writer(out).writerows(rows)
+    return write
+
+
+def with_counting_column(rows):
+    """A descriptor's name over whole numbers that rise record by record, as compound numbers do."""
+    for k, row in enumerate(rows):
+        row.append('nHeavy' if k == 0 else str(10 + 3 * k + k % 2))
+
+
+def with_units_row(rows):
+    """A second header row of units under the names, as some exports write."""
+    rows.insert(1, ['', 'log units', 'g/mol', '', 'A^2'])
+
+
+def with_error_texts(rows):
+    """A spreadsheet's error in one descriptor, a program's note with a comma in another."""
+    rows[3][3] = 'Err:502'
+    rows[5][4] = 'n.d., no 3D'
+
+
+# Files that the page refuses until the remedy its message offers is followed on the page, step by
+# step: (name, writer, the steps, the command line's options of the reading that follows). Each
+# step is (words the refusal before it holds, the control it outlines, what is done on the page):
+# ('choose', select, value), ('tick', checkbox) or ('marks', text typed at the end of the box).
+FOLLOWED = [
+    ('counting.csv', write_small(with_counting_column),
+     [(['"nHeavy" (column 6)', 'choose "nHeavy" (column 6) in Keep as descriptors keeps it as a descriptor'],
+       'keep-columns', [('choose', 'keep-columns', '6')])],
+     ['--descriptor', '6']),
+    ('units.csv', write_small(with_units_row),
+     [(['line 2', 'tick Line 2 is a second header row skips it as the header\'s second row'],
+       'units-row', [('tick', 'units-row')])],
+     ['--units-row']),
+    ('error-texts.csv', write_small(with_error_texts),
+     [(['found "Err:502"', 'add "Err:502" as a line of More missing-value marks and choose \'drop their columns\' '
+        'in Missing values reads it as a missing value'],
+       'missing-marks', [('marks', 'Err:502'), ('choose', 'missing', 'drop-columns')]),
+      # Blanks around a mark are the field's, not the mark's: the line is read without them.
+      (['found "n.d., no 3D"', 'add "n.d., no 3D" as a line of More missing-value marks reads it'],
+       'missing-marks', [('marks', '\n  n.d., no 3D ')])],
+     ['--na', 'Err:502', '--na', 'n.d., no 3D', '--missing', 'drop-columns']),
+]
+
+
 def write_malformed_file(path):
     """bzr.csv with a word in one field and an empty one in another: two errors in one run."""
     with open(os.path.join(EXAMPLES, 'bzr.csv'), newline='') as source:
@@ -414,6 +471,91 @@ def run_file_kind_checks(page, work):
           and 'is a PNG image, not a table of text' in summary and 'Windows-1252' not in page.text('error'), summary)
 
 
+def outlined_and_summary(page, control):
+    """Whether the field of `control` is outlined, and the error's summary beside the first control outlined."""
+    return page.js(
+        'const field = document.getElementById(arguments[0]).closest(".field");'
+        'const summary = document.querySelector("#input-panel .field-error");'
+        'return [field.classList.contains("suggested"), summary ? summary.textContent : null];', control)
+
+
+def follow(page, action):
+    """Does one thing on the page, as a person would, and waits for the reading it starts."""
+    if action[0] == 'choose':
+        Select(page.element(action[1])).select_by_value(action[2])
+    elif action[0] == 'tick':
+        page.element(action[1]).click()
+    else:
+        box = page.element('missing-marks')
+        box.send_keys(Keys.END)
+        box.send_keys(action[1])
+        box.send_keys(Keys.TAB)  # the box is read when it is left
+    time.sleep(0.1)
+    return page.settle()
+
+
+def run_remedy_checks(page, work):
+    """Each remedy of the new settings, followed on the page's controls, reads the file as the
+    command line reads it with the same options."""
+    for name, _, steps, arguments in FOLLOWED:
+        page.open()
+        state = page.choose_file(os.path.join(work, name))
+        for number, (words, control, actions) in enumerate(steps, 1):
+            shown = page.text('error')
+            outlined, summary = outlined_and_summary(page, control)
+            check(f'{name}, step {number}: refused with the way out in the page\'s words', state == 'error'
+                  and '--' not in shown and all(word in shown for word in words), f'{state}: {shown}')
+            check(f'{name}, step {number}: {control} outlined, the summary beside the controls', outlined
+                  and summary and summary in shown.replace('zeli: ', ''), f'{outlined} {summary}')
+            for action in actions:
+                state = follow(page, action)
+        state = page.type_threshold('7')
+        command = shlex.split(page.text('command'))
+        at = command.index(arguments[0]) if arguments[0] in command else -1
+        check(f'{name}: read once the remedy is followed, the command shown with {" ".join(arguments)}',
+              state == 'ready' and at > 0 and command[at:at + len(arguments)] == arguments,
+              f'{state}: {page.text("error")} {command}')
+        _, table, _ = zeli(work, name, *arguments, '-t', '7')
+        check(f'{name}: the index of `zeli {name} {" ".join(arguments)}`', state == 'ready' and table
+              and page.text('zeli-index') == summary_row(table)['ZELI'], f'{page.text("zeli-index")} vs {table}')
+        status, _, expected_report = run_command_shown(work, command) if state == 'ready' else (None, None, None)
+        saved = page.download('download-report')
+        check(f'{name}: the report is byte for byte the command shown', status == 0 and saved == expected_report,
+              str(command))
+
+    # The column kept is said and stays chosen; the second header row skipped is said.
+    page.open()
+    page.choose_file(os.path.join(work, 'counting.csv'))
+    follow(page, ('choose', 'keep-columns', '6'))
+    kept = page.js('return Array.from(document.getElementById("keep-columns").selectedOptions, (o) => o.value)')
+    check('counting.csv: the read line names the column kept, the select keeps it',
+          'kept as descriptors: column 6 "nHeavy"' in page.text('read-line') and kept == ['6'], page.text('read-line'))
+    page.open()
+    page.choose_file(os.path.join(work, 'units.csv'))
+    follow(page, ('tick', 'units-row'))
+    check('units.csv: the line skipped is said', 'line 2, under the header, was skipped' in page.text('warnings'),
+          page.text('warnings'))
+
+    # The new controls' own refusals point at them: a second header row ticked over a record, a
+    # column both left out and kept.
+    for name, what, actions, words, control, option in (
+            ('bzr.csv', 'a second header row ticked', [('tick', 'units-row')],
+             ['Ticking Line 2 is a second header row is given, but line 2'], 'units-row', '--units-row'),
+            ('counting.csv', 'a column left out and kept',
+             [('choose', 'exclude-columns', '6'), ('choose', 'keep-columns', '6')],
+             ['Keep as descriptors (column 6) names', 'a column plays one part'], 'keep-columns', '--descriptor 6')):
+        page.open()
+        page.choose_file(os.path.join(work, name))
+        for action in actions:
+            state = follow(page, action)
+        shown = page.text('error')
+        outlined, summary = outlined_and_summary(page, control)
+        check(f'{name}, {what}: refused at {control}', state == 'error' and all(w in shown for w in words)
+              and outlined and summary and summary in shown, shown)
+        command = page.text('error-command')
+        check(f'{name}, {what}: the command of the choices made holds {option}', option in command, command)
+
+
 def run_layout_checks(page, work):
     """60-character column names at a laptop's and a phone's width: nothing beyond its panel."""
     for width, height in ((1366, 768), (414, 896)):
@@ -535,13 +677,14 @@ def main():
     shutil.copy(os.path.join(EXAMPLES, 'bzr.csv'), work)
     write_options_file(os.path.join(work, 'exported.csv'))
     write_malformed_file(os.path.join(work, 'malformed.csv'))
-    for name, write, *_ in OPENED_AS_WRITTEN + REFUSED + EXTRA_FILES:
+    for name, write, *_ in OPENED_AS_WRITTEN + REFUSED + FOLLOWED + EXTRA_FILES:
         write(os.path.join(work, name))
     page = Page(downloads)
     try:
         run_checks(page, work)
         run_page_state_checks(page, work)
         run_file_kind_checks(page, work)
+        run_remedy_checks(page, work)
         run_layout_checks(page, work)
         run_plot_checks(page, work)
         run_example_checks(page, work)

@@ -4,8 +4,9 @@
 // threshold costs only the sweep step, never a new reading or placement.
 //
 // The core gives facts and remedies as data; this file words them as the page's controls (the
-// column selects, Delimiter, Decimal comma, Missing values, "Line 1 is a header"), never as the
-// command line's options, except in the one line that tells the equivalent command.
+// column selects, Delimiter, Decimal comma, Missing values, More missing-value marks, "Line 1 is a
+// header", "Line 2 is a second header row"), never as the command line's options, except in the
+// one line that tells the equivalent command.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -69,6 +70,8 @@ constexpr const char* kDelimiterControl = "Delimiter";
 constexpr const char* kDecimalCommaControl = "Decimal comma";
 constexpr const char* kMissingControl = "Missing values";
 constexpr const char* kHeaderControl = "Line 1 is a header";
+constexpr const char* kUnitsRowControl = "Line 2 is a second header row";
+constexpr const char* kMarksControl = "More missing-value marks";
 
 // A column as the selects list it: "'smiles' (column 3)", or "column 1" when it has no name.
 std::string ColumnWords(int64_t column, const std::string& name) {
@@ -122,10 +125,16 @@ std::string PageWording(const Remedy& remedy) {
              kDecimalCommaControl;
     case Setting::kMissing: return "choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
     case Setting::kNoHeader: return std::string("untick ") + kHeaderControl;
-    // The page has no control for these (the command line's --units-row and --na, Python's
-    // units_row and na): unworded, they are not offered, and the hint before them stands alone.
-    case Setting::kUnitsRow:
-    case Setting::kMissingMark: return {};
+    case Setting::kUnitsRow: return std::string("tick ") + kUnitsRowControl;
+    case Setting::kMissingMark: {
+      // The mark as a line of its own, with the policy that takes what it marks out where the one
+      // chosen refuses missing values.
+      std::string text = "add " + QuoteVisible(remedy.mark, kShownBytes) + " as a line of " + kMarksControl;
+      if (remedy.missing != MissingValues::Error) {
+        text += " and choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
+      }
+      return text;
+    }
   }
   return {};
 }
@@ -141,8 +150,8 @@ std::string SettingSubject(Setting setting) {
     case Setting::kMissing: return std::string(kMissingControl);
     case Setting::kNoHeader: return std::string("Unticking ") + kHeaderControl;
     case Setting::kDescriptor: return std::string(kKeepControl);
-    case Setting::kUnitsRow: return "Skipping the header's second row";
-    case Setting::kMissingMark: return "A missing-value mark";
+    case Setting::kUnitsRow: return std::string("Ticking ") + kUnitsRowControl;
+    case Setting::kMissingMark: return std::string(kMarksControl);
   }
   return {};
 }
@@ -270,6 +279,16 @@ std::string ReadLine(const DataSetLayout& layout) {
     for (size_t k = 0; k < named; ++k) text += (k == 0 ? "" : ", ") + ColumnUseWords(layout.leftOut[k]);
     if (layout.leftOut.size() > named) text += " and " + std::to_string(layout.leftOut.size() - named) + " more";
   }
+  if (!layout.confirmed.empty()) {
+    text += "; kept as descriptors: ";
+    const size_t named = std::min(layout.confirmed.size(), kLeftOutNamed);
+    for (size_t k = 0; k < named; ++k) {
+      const ColumnUse& use = layout.confirmed[k];
+      text += (k == 0 ? "column " : ", column ") + std::to_string(use.column + 1);
+      if (!use.name.empty()) text += " " + QuoteVisible(use.name, kShownBytes);
+    }
+    if (layout.confirmed.size() > named) text += " and " + std::to_string(layout.confirmed.size() - named) + " more";
+  }
   text += "; delimiter " + DelimiterShown(layout.delimiter) + (layout.delimiterDetected ? " detected" : "");
   if (layout.decimalComma) text += layout.decimalCommaDetected ? "; decimal comma detected" : "; decimal comma";
   if (!layout.header) text += "; no header";
@@ -284,11 +303,12 @@ void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
 
 // ---- The command line of the same reading ----------------------------------------------------
 
-// The command line's arguments, after the file's name, for the reading the layout describes,
-// every column by its position (a number is always a position there), so that a script reads the
-// file as the page did whatever the command line would infer. One word each: the page quotes them
-// for the shell it shows.
-std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, MissingValues missing) {
+// The command line's arguments, after the file's name, for the reading the layout describes with
+// the page's settings that the layout does not hold (the second header row, the marks, missing
+// values), every column by its position (a number is always a position there), so that a script
+// reads the file as the page did whatever the command line would infer. One word each: the page
+// quotes them for the shell it shows.
+std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const DelimitedOptions& options) {
   std::vector<std::string> words;
   // Compounds numbered for want of an id column: the command line numbers them by the same rule.
   if (layout.id.column >= 0) words = {"--id", std::to_string(layout.id.column + 1)};
@@ -308,9 +328,19 @@ std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, Missi
   }
   if (layout.decimalComma) words.push_back("--decimal-comma");
   if (!layout.header) words.push_back("--no-header");
-  if (missing != MissingValues::Error) {
+  if (options.unitsRow) words.push_back("--units-row");
+  for (const std::string& mark : options.missingMarks) {
+    // A mark that looks like an option is given after '=', as one word.
+    if (mark.starts_with("-")) {
+      words.push_back("--na=" + mark);
+    } else {
+      words.push_back("--na");
+      words.push_back(mark);
+    }
+  }
+  if (options.missing != MissingValues::Error) {
     words.push_back("--missing");
-    words.push_back(MissingValuesName(missing));
+    words.push_back(MissingValuesName(options.missing));
   }
   return words;
 }
@@ -354,8 +384,8 @@ const char* ControlKey(Setting setting) {
     case Setting::kMissing: return "missing";
     case Setting::kNoHeader: return "header";
     case Setting::kDescriptor: return "keep-columns";
-    case Setting::kUnitsRow:
-    case Setting::kMissingMark: break;  // no control of the page's
+    case Setting::kUnitsRow: return "units-row";
+    case Setting::kMissingMark: return "missing-marks";
   }
   return "";
 }
@@ -367,7 +397,11 @@ int AnswerFailedLoad(const LoadOutcome& outcome) {
   std::vector<std::string> controls;
   const auto point = [&](const std::vector<Remedy>& remedies) {
     for (const Remedy& remedy : remedies) {
-      if (*ControlKey(remedy.setting) != '\0') controls.push_back(ControlKey(remedy.setting));
+      controls.push_back(ControlKey(remedy.setting));
+      // A mark offered with the policy that drops what it marks names both controls.
+      if (remedy.setting == Setting::kMissingMark && remedy.missing != MissingValues::Error) {
+        controls.push_back(ControlKey(Setting::kMissing));
+      }
     }
   };
   if (outcome.settingError) {
@@ -429,7 +463,7 @@ std::vector<std::string> LoadWarnings(const Analysis& analysis) {
   return warnings;
 }
 
-int AnswerLoaded(const Loaded& data, MissingValues missing) {
+int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   const Analysis& analysis = data.analysis;
   const DataSetLayout& layout = analysis.Data().layout;
   const Placement& placement = analysis.GetPlacement();
@@ -439,7 +473,7 @@ int AnswerLoaded(const Loaded& data, MissingValues missing) {
   json.Key("descriptors").Whole(analysis.Compounds().descriptorCount);
   WriteLayout(json, layout);
   json.Key("read_line").String(ReadLine(layout));
-  json.Strings("arguments", CommandLineArguments(layout, missing));
+  json.Strings("arguments", CommandLineArguments(layout, options));
   json.Strings("warnings", LoadWarnings(analysis));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
@@ -488,18 +522,34 @@ int AnsweringAt(const char* thresholdText, Call call) {
   });
 }
 
+// The marks of missing values as the page sends them: one a line, each as it stands in the file
+// (the page has trimmed the blanks around it and left out empty lines).
+std::vector<std::string> MarkLines(std::string_view text) {
+  std::vector<std::string> marks;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    if (end > 0) marks.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return marks;
+}
+
 // The page's choices as the core takes them: positions are 1-based, 0 leaves a column to the
 // file; a delimiter of 0 and a decimal comma of -1 are told from the file.
-DelimitedOptions PageOptions(int idColumn, int activityColumn, std::span<const int32_t> excluded, int delimiter,
-                             int decimalComma, int missing, int header) {
+DelimitedOptions PageOptions(int idColumn, int activityColumn, std::span<const int32_t> excluded,
+                             std::span<const int32_t> kept, int delimiter, int decimalComma, int missing, int header,
+                             int unitsRow, std::string_view marks) {
   DelimitedOptions options;
   if (idColumn > 0) options.id = ColumnChoice::At(idColumn);
   if (activityColumn > 0) options.activity = ColumnChoice::At(activityColumn);
   for (const int32_t column : excluded) options.excluded.push_back(ColumnChoice::At(column));
+  for (const int32_t column : kept) options.descriptors.push_back(ColumnChoice::At(column));
   if (delimiter != 0) options.delimiter = static_cast<char>(delimiter);
   if (decimalComma >= 0) options.decimalComma = decimalComma != 0;
   options.missing = static_cast<MissingValues>(missing);
   options.header = header != 0;
+  options.unitsRow = unitsRow != 0;
+  options.missingMarks = MarkLines(marks);
   return options;
 }
 
@@ -534,17 +584,20 @@ EMSCRIPTEN_KEEPALIVE int zeli_header(const char* bytes, size_t size, int delimit
 }
 
 // Reads the data set with the page's choices (see PageOptions; `excluded` holds `excludedCount`
-// 1-based positions), places its compounds and sweeps every distinct activity, reporting
-// progress to Module.onProgress. Answers the layout that was read, the compounds, their places
-// and pairs, and the sweep.
+// 1-based positions to leave out, `kept` holds `keptCount` to keep as descriptors, `marks` holds
+// `marksSize` bytes: the marks of missing values, one a line), places its compounds and sweeps
+// every distinct activity, reporting progress to Module.onProgress. Answers the layout that was
+// read, the compounds, their places and pairs, and the sweep.
 EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* fileName, int idColumn,
-                                    int activityColumn, const int32_t* excluded, int excludedCount, int delimiter,
-                                    int decimalComma, int missing, int header) {
+                                    int activityColumn, const int32_t* excluded, int excludedCount,
+                                    const int32_t* kept, int keptCount, int delimiter, int decimalComma, int missing,
+                                    int header, int unitsRow, const char* marks, size_t marksSize) {
   loaded.reset();
   return Answering([&] {
     const DelimitedOptions options =
         PageOptions(idColumn, activityColumn, std::span<const int32_t>(excluded, static_cast<size_t>(excludedCount)),
-                    delimiter, decimalComma, missing, header);
+                    std::span<const int32_t>(kept, static_cast<size_t>(keptCount)), delimiter, decimalComma, missing,
+                    header, unitsRow, std::string_view(marks, marksSize));
     const std::string_view fileBytes(bytes, size);
     if (const std::string kind = NonTextKind(fileBytes); !kind.empty()) {
       return AnswerNotText(fileName, kind);
@@ -554,7 +607,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     analysis->Place({.progress = [](double fraction) { ReportProgress(fraction); }});
     std::vector<SweepRow> sweep = analysis->Sweep(analysis->EveryActivity());
     loaded.emplace(Loaded{std::move(*analysis), std::move(sweep)});
-    return AnswerLoaded(*loaded, options.missing);
+    return AnswerLoaded(*loaded, options);
   });
 }
 

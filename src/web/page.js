@@ -12,8 +12,10 @@ const byId = (id) => document.getElementById(id);
 const ui = {
   file: byId('data-file'), dropZone: byId('drop-zone'), fileName: byId('file-name'), example: byId('use-example'),
   idColumn: byId('id-column'), activityColumn: byId('activity-column'), exclude: byId('exclude-columns'),
+  keep: byId('keep-columns'),
   delimiter: byId('delimiter'), delimiterOther: byId('delimiter-other'), decimalComma: byId('decimal-comma'),
-  missing: byId('missing'), header: byId('header'), encoding: byId('encoding'),
+  missing: byId('missing'), missingMarks: byId('missing-marks'), header: byId('header'), unitsRow: byId('units-row'),
+  encoding: byId('encoding'),
   progress: byId('progress'), cancel: byId('cancel'), status: byId('status'),
   readLine: byId('read-line'), error: byId('error'), errorDetails: byId('error-details'),
   errorCommand: byId('error-command'), warnings: byId('warnings'),
@@ -160,7 +162,9 @@ function titleSelects() {
   [ui.idColumn, ui.activityColumn].forEach((select) => {
     select.title = select.selectedOptions[0] ? select.selectedOptions[0].textContent : '';
   });
-  ui.exclude.title = Array.from(ui.exclude.selectedOptions).map((option) => option.textContent).join('\n');
+  [ui.exclude, ui.keep].forEach((select) => {
+    select.title = Array.from(select.selectedOptions).map((option) => option.textContent).join('\n');
+  });
 }
 
 // The selects' columns, by position (values 1, 2, ...), each set to automatic: line 1's fields
@@ -175,7 +179,8 @@ function fillColumns(names) {
     delete select.dataset.inferred;
   });
   ui.exclude.replaceChildren(...columns());
-  [ui.idColumn, ui.activityColumn, ui.exclude].forEach((select) => { select.disabled = names.length === 0; });
+  ui.keep.replaceChildren(...columns());
+  [ui.idColumn, ui.activityColumn, ui.exclude, ui.keep].forEach((select) => { select.disabled = names.length === 0; });
   titleSelects();
 }
 
@@ -186,10 +191,50 @@ function columnChoice(select) {
   return Number(select.value);
 }
 
-// The columns chosen in Leave out: those the file's layout did not leave out by itself.
-function excludedChoices() {
-  return Array.from(ui.exclude.selectedOptions).filter((option) => !option.dataset.inferred)
+// The columns chosen in a multiple select (Leave out, Keep as descriptors): those the file's
+// layout did not choose by itself.
+function multipleChoices(select) {
+  return Array.from(select.selectedOptions).filter((option) => !option.dataset.inferred)
     .map((option) => Number(option.value));
+}
+const excludedChoices = () => multipleChoices(ui.exclude);
+const keptChoices = () => multipleChoices(ui.keep);
+
+// The marks typed in More missing-value marks: one a line, without the blanks around it (fields
+// are read without them), empty lines left out. A mark may hold commas or any other character.
+function missingMarks() {
+  return ui.missingMarks.value.split(/\r\n|\r|\n/).map((line) => line.replace(/^[ \t\v\f]+|[ \t\v\f]+$/g, ''))
+    .filter((mark) => mark !== '');
+}
+
+// The second header row is skipped: asked for, under a header.
+const unitsRow = () => ui.header.checked && ui.unitsRow.checked;
+
+// The marks of the last reading asked for, one a line: a box left with the same marks reads nothing again.
+let marksRead = '';
+function readMarks() {
+  const marks = missingMarks();
+  marksRead = marks.join('\n');
+  return marks;
+}
+
+// A multiple select shows the columns of `uses` chosen; those the reading chose itself, not the
+// person, are marked as inferred. The inferred choices of the reading before are cleared first.
+function showMultiple(select, uses) {
+  forgetMultiple(select);
+  uses.forEach((use) => {
+    const option = select.options[use.position - 1];
+    if (!option) return;
+    option.selected = true;
+    if (use.reason !== 'given' && use.reason !== 'confirmed') option.dataset.inferred = '1';
+  });
+}
+
+function forgetMultiple(select) {
+  Array.from(select.options).forEach((option) => {
+    if (option.dataset.inferred) option.selected = false;
+    delete option.dataset.inferred;
+  });
 }
 
 // The selects show the columns the reading used; those it chose itself are marked as inferred.
@@ -201,16 +246,8 @@ function showLayout(layout) {
   };
   show(ui.idColumn, layout.id);
   show(ui.activityColumn, layout.activity);
-  Array.from(ui.exclude.options).forEach((option) => {
-    if (option.dataset.inferred) option.selected = false;
-    delete option.dataset.inferred;
-  });
-  layout.left_out.forEach((use) => {
-    const option = ui.exclude.options[use.position - 1];
-    if (!option) return;
-    option.selected = true;
-    if (use.reason !== 'given') option.dataset.inferred = '1';
-  });
+  showMultiple(ui.exclude, layout.left_out);
+  showMultiple(ui.keep, layout.confirmed);
   const automatic = (select, text) => { select.options[0].textContent = 'automatic' + text; };
   automatic(ui.delimiter, layout.delimiter_detected ? ': ' + delimiterName(layout.delimiter) : '');
   automatic(ui.decimalComma, ui.decimalComma.value === 'auto' ? (layout.decimal_comma ? ': yes' : ': no') : '');
@@ -224,10 +261,7 @@ function forgetLayout() {
     if (select.dataset.inferred && select.value === select.dataset.inferred) select.value = '';
     delete select.dataset.inferred;
   });
-  Array.from(ui.exclude.options).forEach((option) => {
-    if (option.dataset.inferred) option.selected = false;
-    delete option.dataset.inferred;
-  });
+  [ui.exclude, ui.keep].forEach(forgetMultiple);
   ui.delimiter.options[0].textContent = 'automatic';
   ui.decimalComma.options[0].textContent = 'automatic';
   ui.encoding.textContent = '–';
@@ -241,7 +275,10 @@ function resetChoices() {
   ui.delimiterOther.hidden = true;
   ui.decimalComma.value = 'auto';
   ui.missing.value = 'error';
+  ui.missingMarks.value = '';
   ui.header.checked = true;
+  ui.unitsRow.checked = false;
+  ui.unitsRow.disabled = false;
   ui.threshold.value = '';
   forgetLayout();
 }
@@ -378,10 +415,13 @@ async function load() {
     idColumn: columnChoice(ui.idColumn),
     activityColumn: columnChoice(ui.activityColumn),
     excluded: excludedChoices(),
+    kept: keptChoices(),
     delimiter: delimiter(),
     decimalComma: decimalCommaChoices[ui.decimalComma.value],
     missing: missingPolicies[ui.missing.value],
     header: ui.header.checked,
+    unitsRow: unitsRow(),
+    marks: readMarks(),
   });
   if (!reply.stale) loadsRunning--;
   if (reply.stale || generation !== loadGeneration) return;
@@ -563,9 +603,13 @@ function chosenCommandArguments() {
   if (columnChoice(ui.idColumn)) words.push('--id', String(columnChoice(ui.idColumn)));
   if (columnChoice(ui.activityColumn)) words.push('--activity', String(columnChoice(ui.activityColumn)));
   excludedChoices().forEach((column) => words.push('--exclude', String(column)));
+  keptChoices().forEach((column) => words.push('--descriptor', String(column)));
   if (delimiter()) words.push('--delimiter', delimiter() === '\t' ? 'tab' : delimiter());
   if (ui.decimalComma.value === 'yes') words.push('--decimal-comma');
   if (!ui.header.checked) words.push('--no-header');
+  if (unitsRow()) words.push('--units-row');
+  // A mark that looks like an option is given after '=', as one word.
+  missingMarks().forEach((mark) => words.push(...(mark.startsWith('-') ? ['--na=' + mark] : ['--na', mark])));
   if (ui.missing.value !== 'error') words.push('--missing', ui.missing.value);
   return words;
 }
@@ -1188,14 +1232,22 @@ ui.cancel.addEventListener('click', cancel);
   delete select.dataset.inferred;
   load();
 }));
-[ui.exclude, ui.missing, ui.decimalComma].forEach((select) => select.addEventListener('change', load));
+[ui.exclude, ui.keep, ui.missing, ui.decimalComma, ui.unitsRow].forEach((control) => control.addEventListener('change', load));
+// The marks are read when the box is left (its change), and only when they are other marks.
+ui.missingMarks.addEventListener('change', () => {
+  if (missingMarks().join('\n') !== marksRead) load();
+});
 // Another delimiter or header makes other columns: the selects start again from automatic.
 ui.delimiter.addEventListener('change', () => {
   ui.delimiterOther.hidden = ui.delimiter.value !== 'other';
   rereadHeader();
 });
 ui.delimiterOther.addEventListener('change', rereadHeader);
-ui.header.addEventListener('change', rereadHeader);
+// A second header row stands under a header: without one the box is off, and not sent.
+ui.header.addEventListener('change', () => {
+  ui.unitsRow.disabled = !ui.header.checked;
+  rereadHeader();
+});
 
 ['dragenter', 'dragover'].forEach((type) => document.addEventListener(type, (event) => {
   event.preventDefault();

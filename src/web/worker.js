@@ -17,6 +17,14 @@ function toHeap(core, bytes) {
   return pointer;
 }
 
+// Copies whole numbers into the heap as int32; the caller frees them.
+function toHeap32(core, numbers) {
+  const pointer = core._malloc(Math.max(numbers.length, 1) * 4);
+  if (pointer === 0) throw new Error('zeli: not enough memory for this data set');
+  core.HEAP32.set(numbers, pointer >> 2);
+  return pointer;
+}
+
 function cString(core, text) {
   return toHeap(core, new TextEncoder().encode(text + '\0'));
 }
@@ -58,16 +66,23 @@ const handlers = {
     core._zeli_header(file.pointer, file.size, delimiterCode(request.delimiter));
     return answerJson(core);
   },
+  // The marks of missing values go as their UTF-8 bytes, one mark a line (no mark holds a line
+  // break), with their size: a mark may hold any other character.
   load(core, request) {
-    const excluded = core._malloc(Math.max(request.excluded.length, 1) * 4);
+    const markBytes = new TextEncoder().encode(request.marks.join('\n'));
+    let excluded = 0;
+    let kept = 0;
+    let marks = 0;
     try {
-      core.HEAP32.set(request.excluded, excluded >> 2);
+      excluded = toHeap32(core, request.excluded);
+      kept = toHeap32(core, request.kept);
+      marks = toHeap(core, markBytes);
       withStrings(core, [request.fileName], (fileName) => core._zeli_load(
         file.pointer, file.size, fileName, request.idColumn, request.activityColumn, excluded,
-        request.excluded.length, delimiterCode(request.delimiter), request.decimalComma, request.missing,
-        request.header ? 1 : 0));
+        request.excluded.length, kept, request.kept.length, delimiterCode(request.delimiter), request.decimalComma,
+        request.missing, request.header ? 1 : 0, request.unitsRow ? 1 : 0, marks, markBytes.length));
     } finally {
-      core._free(excluded);
+      [excluded, kept, marks].forEach((pointer) => core._free(pointer));
     }
     return answerJson(core);
   },
