@@ -31,10 +31,6 @@ DEPTH = layouts.DEPTH
 # Frames that don't give the right index today, and why.
 NUMERIC_ID = "the frame's numeric id column ({}) is taken as a descriptor: compute leaves out text columns alone"
 FRAME_FAULTS = {
-    ("rdkit_descriptors.csv", "pActivity"): "a NaN or infinite descriptor is refused with a ValueError that offers no "
-                                            "remedy (compute has no way to leave such columns or rows out): no path",
-    ("padel_descriptors.csv", "pActivity"): "a NaN or infinite descriptor (PaDEL's Infinity, NaN, empty cells) is "
-                                            "refused with a ValueError that offers no remedy: no path",
     ("units_row.csv", "pActivity"): "the units row makes columns text to pandas; after the id is chosen, the NaN of "
                                     "the units row's empty cells is refused with no remedy: no path",
 }

@@ -1314,9 +1314,18 @@ def _apply_missing(matrix: np.ndarray, block: Any, positions: list[int], labels:
     beyond = unusable & np.isfinite(wide)
     if missing == "error" or beyond.any():
         # Beyond single precision is no missing value: the policy leaves it refused.
-        advice = "" if beyond.any() else (": a missing value; missing='drop-columns' leaves out each descriptor "
-                                          "column with one, missing='drop-rows' each compound with one")
-        _refuse_non_finite(matrix, block, "descriptors", advice)
+        if beyond.any():
+            _refuse_non_finite(matrix, block, "descriptors")
+        advice = (": a missing value; missing='drop-columns' leaves out each descriptor column with one, "
+                  "missing='drop-rows' each compound with one")
+        try:
+            _refuse_non_finite(matrix, block, "descriptors", advice)
+        except ValueError as refused:
+            # A refusal with its remedies as data, as a file's missing values are, so that a caller
+            # (or a walk over the remedies) can follow them.
+            raise SettingError(str(refused), setting="missing", given="missing='error'",
+                               problem=str(refused).split(": ", 1)[-1],
+                               remedies=("missing='drop-columns'", "missing='drop-rows'")) from None
     if missing == "drop-columns":
         keep = ~unusable.any(axis=0)
         dropped = tuple(str(labels[positions[k]]) for k in np.flatnonzero(~keep))
