@@ -1,6 +1,7 @@
 #include "zeli/dataset/delimited_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -32,6 +33,17 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// `text` in lower case (ASCII letters; the rest as it is) in `buffer`, which it fits: for words
+// matched in any case without a string for each field.
+template <size_t N>
+std::string_view LowerInto(std::array<char, N>& buffer, std::string_view text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    buffer[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::string_view(buffer.data(), text.size());
+}
+
 // The marks of a missing value that spreadsheets, data-frame libraries and databases write, in any
 // case: NA, N/A, nan, inf and Infinity (the last three with a sign), null, None and ?, and the
 // error values a spreadsheet writes where a formula found nothing to compute (#N/A, #DIV/0!,
@@ -39,12 +51,8 @@ std::string_view Trim(std::string_view text) {
 bool IsMissingMark(std::string_view text) {
   constexpr size_t kLongestMark = 9;  // "-infinity"
   if (text.empty() || text.size() > kLongestMark) return false;
-  char lower[kLongestMark];
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  std::string_view word(lower, text.size());
+  std::array<char, kLongestMark> lower;
+  std::string_view word = LowerInto(lower, text);
   for (const std::string_view mark : {"na", "n/a", "null", "none", "?", "#n/a", "#div/0!", "#value!", "#num!"}) {
     if (word == mark) return true;
   }
@@ -1055,12 +1063,8 @@ bool IsSummaryWord(std::string_view text) {
   while (!text.empty() && (text.back() == ':' || text.back() == '.')) text.remove_suffix(1);
   constexpr size_t kLongest = 18;  // "standard deviation"
   if (text.empty() || text.size() > kLongest) return false;
-  char lower[kLongest];
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    lower[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const std::string_view word(lower, text.size());
+  std::array<char, kLongest> lower;
+  const std::string_view word = LowerInto(lower, text);
   for (const std::string_view summary :
        {"mean", "average", "avg", "sd", "std", "stdev", "std dev", "std. dev", "stddev", "standard deviation",
         "median", "min", "minimum", "max", "maximum", "total", "sum", "count", "variance", "sem"}) {
