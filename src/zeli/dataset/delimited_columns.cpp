@@ -151,7 +151,7 @@ size_t FirstPlace(const TextList& names, const Columns& columns) {
 }
 
 // The activity the settings leave open: the one column named as an activity. Several are refused
-// rather than guessed; none is settled with the id (AssignIdAndActivity).
+// rather than guessed; none is settled with the id, by the dialogue's layout (AssignByPlace).
 std::optional<SettingError> AssignNamedActivity(const TextList& names, const std::vector<NameSays>& says,
                                                 Columns& columns) {
   std::vector<size_t> named;
