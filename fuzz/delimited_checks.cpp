@@ -382,7 +382,8 @@ class FailingBuffer : public std::streambuf {
 
 // Every remedy a refusal offers has been tried: following it never gives the same refusal again.
 std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
-  const auto [load, analysis] = Analysis::ReadBytes(text, "test.csv", options);
+  const auto loaded = Analysis::ReadBytes(text, "test.csv", options);
+  const LoadOutcome& load = loaded.first;
   if (!load.settingError) return {};
   for (const Remedy& remedy : load.settingError->remedies) {
     DelimitedOptions from = options;
