@@ -258,6 +258,28 @@ struct RefusedCase {
   std::string advice;  // must stand in the hint and its remedies, as Words spells them
 };
 
+// Each case refused with its first error where the case says, and read the same in small blocks.
+template <size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N]) {
+  for (const RefusedCase& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
+    EXPECT_FALSE(outcome.dataSet) << c.name;
+    EXPECT_FALSE(outcome.settingError) << c.name;
+    const zeli::DataSetError& error = outcome.errors[0];
+    EXPECT_EQ(error.file, "test.csv") << c.name;
+    EXPECT_EQ(error.line, c.line) << c.name;
+    EXPECT_EQ(error.field, c.field) << c.name;
+    EXPECT_EQ(error.column, c.column) << c.name;
+    EXPECT_EQ(error.found, c.found) << c.name;
+    EXPECT_EQ(error.expected, c.expected) << c.name;
+    const std::string advice = error.Message(Words);
+    EXPECT_NE(advice.find(c.advice), std::string::npos) << c.name << ": no \"" << c.advice << "\" in\n" << advice;
+    EXPECT_EQ(std::count(error.hint.begin(), error.hint.end(), '\n'), 0) << c.name;
+    ExpectSameInSmallBlocks(c.text, c.options, c.name);
+  }
+}
+
 // A field that is wrong in the first record would make its column one of text, left out; the
 // faults of a column of numbers stand on a later line.
 TEST(ReadDelimited, RefusedFormsAreNamed) {
@@ -350,23 +372,7 @@ TEST(ReadDelimited, RefusedFormsAreNamed) {
       {"old Mac line ends, one column", "id\r1\r", {}, 1, 0, "", "a carriage return alone",
        "a line feed (LF or CR LF) to end the header line", "old Mac line ends"},
   };
-  for (const RefusedCase& c : cases) {
-    const DelimitedReadOutcome outcome = Read(c.text, c.options);
-    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
-    EXPECT_FALSE(outcome.dataSet) << c.name;
-    EXPECT_FALSE(outcome.settingError) << c.name;
-    const zeli::DataSetError& error = outcome.errors[0];
-    EXPECT_EQ(error.file, "test.csv") << c.name;
-    EXPECT_EQ(error.line, c.line) << c.name;
-    EXPECT_EQ(error.field, c.field) << c.name;
-    EXPECT_EQ(error.column, c.column) << c.name;
-    EXPECT_EQ(error.found, c.found) << c.name;
-    EXPECT_EQ(error.expected, c.expected) << c.name;
-    const std::string advice = error.Message(Words);
-    EXPECT_NE(advice.find(c.advice), std::string::npos) << c.name << ": no \"" << c.advice << "\" in\n" << advice;
-    EXPECT_EQ(std::count(error.hint.begin(), error.hint.end(), '\n'), 0) << c.name;
-    ExpectSameInSmallBlocks(c.text, c.options, c.name);
-  }
+  ExpectRefused(cases);
 }
 
 // The core names no front's options: its hints hold none, and the ways out are remedies.
@@ -882,20 +888,7 @@ TEST(ReadDelimited, RefusedLinesAroundTheRecords) {
       {"a decimal comma after decimal points", "id\tact\tD\n1\t5.5\t1\n2\t6\t1,5\n", {}, 3, 3, "D", "\"1,5\"",
        "a number", "the numbers before this one use '.'"},
   };
-  for (const RefusedCase& c : cases) {
-    const DelimitedReadOutcome outcome = Read(c.text, c.options);
-    ASSERT_FALSE(outcome.errors.empty()) << c.name << ":\n" << Describe(outcome);
-    EXPECT_FALSE(outcome.dataSet) << c.name;
-    const zeli::DataSetError& error = outcome.errors[0];
-    EXPECT_EQ(error.line, c.line) << c.name;
-    EXPECT_EQ(error.field, c.field) << c.name;
-    EXPECT_EQ(error.column, c.column) << c.name;
-    EXPECT_EQ(error.found, c.found) << c.name;
-    EXPECT_EQ(error.expected, c.expected) << c.name;
-    const std::string advice = error.Message(Words);
-    EXPECT_NE(advice.find(c.advice), std::string::npos) << c.name << ": no \"" << c.advice << "\" in\n" << advice;
-    ExpectSameInSmallBlocks(c.text, c.options, c.name);
-  }
+  ExpectRefused(cases);
 }
 
 // A stray blank line, a summary word without one, a text id in a file of text ids: read as always.
