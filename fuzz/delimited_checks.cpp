@@ -386,14 +386,9 @@ std::string RemedyProblem(const std::string& text, const DelimitedOptions& optio
   const LoadOutcome& load = loaded.first;
   if (!load.settingError) return {};
   for (const Remedy& remedy : load.settingError->remedies) {
-    DelimitedOptions from = options;
-    // A remedy for a refused column to leave out or keep takes that choice's place.
-    const auto refused = [&](const ColumnChoice& choice) { return ColumnChoiceText(choice) == load.settingError->given; };
-    if (load.settingError->setting == Setting::kExclude) std::erase_if(from.excluded, refused);
-    if (load.settingError->setting == Setting::kDescriptor) std::erase_if(from.descriptors, refused);
+    const DelimitedOptions from = WithoutRefusedChoice(options, *load.settingError);
     const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
-    if (again.settingError && again.settingError->setting == load.settingError->setting &&
-        again.settingError->problem == load.settingError->problem && again.settingError->given == load.settingError->given) {
+    if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
       return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
     }
   }

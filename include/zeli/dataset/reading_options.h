@@ -154,4 +154,11 @@ struct SettingError {
   std::vector<Remedy> remedies;
 };
 
+// The settings without the choice a refusal is about: a remedy for a refused column to leave out
+// or keep takes the place of that choice, as a person following it would change the command.
+DelimitedOptions WithoutRefusedChoice(DelimitedOptions options, const SettingError& refusal);
+
+// The same setting refused for the same reason: a remedy that gives it again has not helped.
+bool SameRefusal(const SettingError& a, const SettingError& b);
+
 }  // namespace zeli

@@ -35,21 +35,6 @@ std::optional<std::string> LikelyName(const std::string& path) {
   return std::nullopt;
 }
 
-// The settings without the choice a refusal is about: a remedy for a refused column to leave out
-// or keep takes the place of that choice, as a person following it would change the command.
-DelimitedOptions WithoutRefusedChoice(DelimitedOptions options, const SettingError& refusal) {
-  const auto drop = [&](std::vector<ColumnChoice>& choices) {
-    std::erase_if(choices, [&](const ColumnChoice& choice) { return ColumnChoiceText(choice) == refusal.given; });
-  };
-  if (refusal.given.empty()) return options;
-  if (refusal.setting == Setting::kExclude) drop(options.excluded);
-  if (refusal.setting == Setting::kDescriptor) drop(options.descriptors);
-  return options;
-}
-
-bool SameRefusal(const SettingError& a, const SettingError& b) {
-  return a.setting == b.setting && a.given == b.given && a.problem == b.problem;
-}
 
 // A remedy is offered only once it is tried: with it the reading goes on past the problem it was
 // offered for, to the data set or to another problem (whose own remedies are tried when the

@@ -104,4 +104,18 @@ DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
   return options;
 }
 
+DelimitedOptions WithoutRefusedChoice(DelimitedOptions options, const SettingError& refusal) {
+  const auto drop = [&](std::vector<ColumnChoice>& choices) {
+    std::erase_if(choices, [&](const ColumnChoice& choice) { return ColumnChoiceText(choice) == refusal.given; });
+  };
+  if (refusal.given.empty()) return options;
+  if (refusal.setting == Setting::kExclude) drop(options.excluded);
+  if (refusal.setting == Setting::kDescriptor) drop(options.descriptors);
+  return options;
+}
+
+bool SameRefusal(const SettingError& a, const SettingError& b) {
+  return a.setting == b.setting && a.given == b.given && a.problem == b.problem;
+}
+
 }  // namespace zeli
