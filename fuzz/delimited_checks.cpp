@@ -18,11 +18,11 @@
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/column_evidence.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/delimited/column_evidence.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 
 namespace zeli::fuzz {

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
+#include "zeli/index/threshold.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 #include "zeli/version.h"

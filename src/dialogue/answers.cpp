@@ -14,11 +14,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "zeli/base/file_path.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/report/report.h"
 

@@ -13,7 +13,6 @@
 
 #include "dialogue/dialogue.h"
 
-#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
@@ -21,8 +20,9 @@
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/dataset/data_set_file.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"

@@ -12,9 +12,9 @@
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/report/report.h"
 
 namespace zeli {

@@ -26,7 +26,7 @@
 #include "python/interruptible_run.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/json_writer.h"

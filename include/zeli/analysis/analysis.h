@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "zeli/base/outcome.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/outcome.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/reader.h"
 #include "zeli/dataset/reading_options.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 

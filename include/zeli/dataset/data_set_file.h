@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "zeli/dataset/outcome.h"
+#include "zeli/base/outcome.h"
 
 namespace zeli {
 

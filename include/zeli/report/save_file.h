@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "zeli/dataset/outcome.h"
+#include "zeli/base/outcome.h"
 
 namespace zeli {
 

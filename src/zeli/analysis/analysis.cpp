@@ -5,9 +5,9 @@
 #include <fstream>
 #include <utility>
 
+#include "zeli/base/file_path.h"
 #include "zeli/dataset/data_set_file.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/file_path.h"
+#include "zeli/delimited/delimited_columns.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "zeli/dataset/number_text_internal.h"
+#include "zeli/base/number_text_internal.h"
 
 namespace zeli {
 

@@ -23,7 +23,7 @@
 #include <iterator>
 #include <random>
 
-#include "zeli/dataset/file_path.h"
+#include "zeli/base/file_path.h"
 
 namespace zeli {
 

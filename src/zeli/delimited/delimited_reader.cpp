@@ -1,4 +1,4 @@
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/delimited/delimited_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,15 @@
 #include <memory>
 #include <utility>
 
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_fields.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_messages.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/read_messages.h"
-#include "zeli/dataset/text_encoding.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/table_builder.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/dataset/text_encoding.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_fields.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_messages.h"
 
 namespace zeli {
 
@@ -855,7 +855,7 @@ class Reader {
     DelimitedReadOutcome outcome;
     if (in_.ReadFailed()) {
       // Whatever went wrong after the failed read comes from the missing bytes, not the file.
-      AddFinal(reading::ReadFailed(fileName_, in_.Line()));
+      AddFinal(ReadFailedError(fileName_, in_.Line()));
     } else if (errors_.empty() && names_.empty()) {
       // Without a header, a file of blank lines has neither names nor a record to tell columns by.
       AddFinal(EmptyFileError(fileName_));
