@@ -383,13 +383,15 @@ class FailingBuffer : public std::streambuf {
 // Every remedy a refusal offers has been tried: following it never gives the same refusal again.
 std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
   const auto loaded = Analysis::ReadBytes(text, "test.csv", options);
-  const LoadOutcome& load = loaded.first;
-  if (!load.settingError) return {};
-  for (const Remedy& remedy : load.settingError->remedies) {
-    const DelimitedOptions from = WithoutRefusedChoice(options, *load.settingError);
-    const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
-    if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
-      return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+  const Refusal* refused = loaded ? nullptr : std::get_if<Refusal>(&loaded.Error());
+  if (refused == nullptr) return {};
+  const SettingError& refusal = refused->error;
+  for (const Remedy& remedy : refusal.remedies) {
+    const DelimitedOptions from = WithoutRefusedChoice(options, refusal);
+    const auto again = Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
+    const Refusal* refusedAgain = again ? nullptr : std::get_if<Refusal>(&again.Error());
+    if (refusedAgain != nullptr && SameRefusal(refusedAgain->error, refusal)) {
+      return "a remedy offered for a refusal gives the same refusal: " + Shown(refusal.problem);
     }
   }
   return {};

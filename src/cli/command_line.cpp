@@ -144,8 +144,8 @@ float ParseThreshold(const std::string& given) {
     text.remove_suffix(1);
   }
   const ThresholdReading reading = ReadThreshold(text);
-  if (reading.value) return *reading.value;
-  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.problem};
+  if (reading) return reading.Value();
+  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.Error()};
 }
 
 ColumnChoice ParseColumn(const char* option, const std::string& text) {
@@ -381,51 +381,66 @@ void WriteRemediesJson(JsonWriter& json, const std::vector<Remedy>& remedies) {
 
 // A reading that was refused, for a script that reads --format json: the message and each remedy
 // as the arguments that apply it, on standard output beside the message on standard error.
-void WriteFailureJson(const LoadOutcome& load) {
+void WriteRefusalJson(const SettingError& refusal) {
   JsonWriter json(AppendJsonString);
   json.Open('{');
-  if (load.settingError) {
-    json.Key("refusal").Open('{');
-    json.Key("setting").String(OptionOf(load.settingError->setting));
-    json.Key("message").String(SettingErrorMessage(*load.settingError));
-    WriteRemediesJson(json, load.settingError->remedies);
-    json.Close('}');
-  } else {
-    json.Key("errors").Open('[');
-    for (const DataSetError& error : load.errors) {
-      json.Open('{');
-      json.Key("line").Whole(error.line);
-      json.Key("field").Whole(error.field);
-      json.Key("message").String(error.Message());
-      WriteRemediesJson(json, error.remedies);
-      json.Close('}');
-    }
-    json.Close(']');
-  }
+  json.Key("refusal").Open('{');
+  json.Key("setting").String(OptionOf(refusal.setting));
+  json.Key("message").String(SettingErrorMessage(refusal));
+  WriteRemediesJson(json, refusal.remedies);
+  json.Close('}');
   json.Close('}');
   WriteOut(json.Text() + "\n");
 }
 
-int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
-  if (load.openFailure) {
-    std::string message = load.openFailure->Message();
-    if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
-    return WriteFailure(message);
+void WriteErrorsJson(const std::vector<DataSetError>& errors) {
+  JsonWriter json(AppendJsonString);
+  json.Open('{');
+  json.Key("errors").Open('[');
+  for (const DataSetError& error : errors) {
+    json.Open('{');
+    json.Key("line").Whole(error.line);
+    json.Key("field").Whole(error.field);
+    json.Key("message").String(error.Message());
+    WriteRemediesJson(json, error.remedies);
+    json.Close('}');
   }
-  if (!request.quiet) {
-    std::vector<std::string> notes;
-    for (const Finding& finding : load.findings) notes.push_back(FindingWords(finding));
-    WriteWarnings(notes);
-  }
-  if (request.json && (load.settingError || !load.errors.empty())) WriteFailureJson(load);
-  if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
-  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
+  json.Close(']');
+  json.Close('}');
+  WriteOut(json.Text() + "\n");
+}
+
+int ReportLoadFailure(const Request& request, const LoadFailure& failure) {
+  const auto notes = [&](const std::vector<Finding>& findings) {
+    if (request.quiet) return;
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) lines.push_back(FindingWords(finding));
+    WriteWarnings(lines);
+  };
+  return std::visit(Overloaded{
+                        [](const OpenFailure& open) {
+                          std::string message = open.error.Message();
+                          if (open.likelyName) message += "; did you mean " + QuotePath(*open.likelyName, kShownBytes) + "?";
+                          return WriteFailure(message);
+                        },
+                        [&](const Refusal& refusal) {
+                          notes(refusal.findings);
+                          if (request.json) WriteRefusalJson(refusal.error);
+                          return ReportUsageError(SettingErrorMessage(refusal.error));
+                        },
+                        [&](const DataSetErrors& errors) {
+                          notes(errors.findings);
+                          if (request.json && !errors.errors.empty()) WriteErrorsJson(errors.errors);
+                          return WriteFailure(FormatDataSetErrors(errors.errors, errors.summary, OptionWords));
+                        },
+                    },
+                    failure);
 }
 
 int Run(const Request& request) {
-  auto [load, loaded] = Analysis::ReadFile(request.file, request.reading);
-  if (!loaded) return ReportLoadFailure(request, load);
-  Analysis& analysis = *loaded;
+  Outcome<Analysis, LoadFailure> loaded = Analysis::ReadFile(request.file, request.reading);
+  if (!loaded) return ReportLoadFailure(request, loaded.Error());
+  Analysis& analysis = loaded.Value();
   if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
     return WriteFailure(*mismatch);
   }

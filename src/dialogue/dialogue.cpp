@@ -84,10 +84,13 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   }
   std::cout << "\n";
 
-  auto [load, loaded] = Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
-  if (!loaded) return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
+  Outcome<Analysis, LoadFailure> loaded =
+      Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
+  // The fixed layout has no settings to refuse, and the file is open: only the file's errors.
+  if (!loaded) return WriteFailure(FormatDataSetErrors(std::get<DataSetErrors>(loaded.Error()).errors,
+                                                       std::get<DataSetErrors>(loaded.Error()).summary));
   input.close();
-  Analysis& analysis = *loaded;
+  Analysis& analysis = loaded.Value();
 
   float activityThreshold = 0.0f;
   if (!AskUntilAccepted(kThresholdPrompt,

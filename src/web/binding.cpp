@@ -176,17 +176,17 @@ std::string SettingMessage(const SettingError& error) {
 
 // A file's errors, the summary first (how many and where), then the first few, the first with
 // its hint and the controls that would read the file as meant.
-std::string ErrorsMessage(const LoadOutcome& outcome) {
+std::string ErrorsMessage(const DataSetErrors& outcome) {
   std::string text;
-  for (size_t k = 0; k < outcome.errorSummary.size(); ++k) {
-    text += (k == 0 ? "zeli: " : "\n  ") + outcome.errorSummary[k];
+  for (size_t k = 0; k < outcome.summary.size(); ++k) {
+    text += (k == 0 ? "zeli: " : "\n  ") + outcome.summary[k];
   }
   const size_t shown = std::min(outcome.errors.size(), kErrorsShown);
   for (size_t k = 0; k < shown; ++k) {
     if (!text.empty()) text += "\n";
     text += k == 0 ? outcome.errors[k].Message(PageWording) : outcome.errors[k].Place();
   }
-  if (outcome.errors.size() > shown && outcome.errorSummary.empty()) {
+  if (outcome.errors.size() > shown && outcome.summary.empty()) {
     text += "\nzeli: and " + std::to_string(outcome.errors.size() - shown) + " more";
   }
   return text;
@@ -352,11 +352,11 @@ std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const
 // The refusal otherwise.
 std::optional<std::string> ParseThreshold(const std::string& text, float& threshold) {
   const ThresholdReading reading = ReadThreshold(text);
-  if (reading.value) {
-    threshold = *reading.value;
+  if (reading) {
+    threshold = reading.Value();
     return std::nullopt;
   }
-  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + reading.problem;
+  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + reading.Error();
 }
 
 // Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
@@ -393,9 +393,13 @@ const char* ControlKey(Setting setting) {
 
 // A reading that failed: the message, and the page's controls that its remedies name (so that
 // the page can point at them).
-int AnswerFailedLoad(const LoadOutcome& outcome) {
+int AnswerFailedLoad(const LoadFailure& failure) {
   std::string message;
   std::vector<std::string> controls;
+  std::vector<std::string> findings;
+  const auto warn = [&](const std::vector<Finding>& found) {
+    for (const Finding& finding : found) findings.push_back(FindingWords(finding));
+  };
   const auto point = [&](const std::vector<Remedy>& remedies) {
     for (const Remedy& remedy : remedies) {
       controls.push_back(ControlKey(remedy.setting));
@@ -405,16 +409,22 @@ int AnswerFailedLoad(const LoadOutcome& outcome) {
       }
     }
   };
-  if (outcome.settingError) {
-    message = SettingMessage(*outcome.settingError);
-    controls.push_back(ControlKey(outcome.settingError->setting));
-    point(outcome.settingError->remedies);
-  } else {
-    message = ErrorsMessage(outcome);
-    if (!outcome.errors.empty()) point(outcome.errors.front().remedies);
-  }
-  std::vector<std::string> findings;
-  for (const Finding& finding : outcome.findings) findings.push_back(FindingWords(finding));
+  std::visit(Overloaded{
+                 // Bytes are never opened: no such failure comes from the page's reading.
+                 [&](const OpenFailure& open) { message = open.error.Message(); },
+                 [&](const Refusal& refusal) {
+                   message = SettingMessage(refusal.error);
+                   controls.push_back(ControlKey(refusal.error.setting));
+                   point(refusal.error.remedies);
+                   warn(refusal.findings);
+                 },
+                 [&](const DataSetErrors& errors) {
+                   message = ErrorsMessage(errors);
+                   if (!errors.errors.empty()) point(errors.errors.front().remedies);
+                   warn(errors.findings);
+                 },
+             },
+             failure);
   JsonWriter json;
   json.Open('{');
   json.Key("error").String(message);
@@ -603,11 +613,12 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     if (const std::string kind = NonTextKind(fileBytes); !kind.empty()) {
       return AnswerNotText(fileName, kind);
     }
-    auto [outcome, analysis] = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
-    if (outcome.Failed() || !analysis) return AnswerFailedLoad(outcome);
-    analysis->Place({.progress = [](double fraction) { ReportProgress(fraction); }});
-    std::vector<SweepRow> sweep = analysis->Sweep(analysis->EveryActivity());
-    loaded.emplace(Loaded{std::move(*analysis), std::move(sweep)});
+    Outcome<Analysis, LoadFailure> read = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
+    if (!read) return AnswerFailedLoad(read.Error());
+    Analysis& analysis = read.Value();
+    analysis.Place({.progress = [](double fraction) { ReportProgress(fraction); }});
+    std::vector<SweepRow> sweep = analysis.Sweep(analysis.EveryActivity());
+    loaded.emplace(Loaded{std::move(analysis), std::move(sweep)});
     return AnswerLoaded(*loaded, options);
   });
 }

@@ -9,12 +9,12 @@ ThresholdReading ReadThreshold(std::string_view text) {
   const char* stop = nullptr;
   const char* const end = text.data() + text.size();
   const NumberScan scan = ScanNumber(text.data(), end, value, stop);
-  if (scan == NumberScan::Ok && stop == end) return {value, {}};
-  if (scan == NumberScan::TooLarge) return {std::nullopt, "is too large"};
+  if (scan == NumberScan::Ok && stop == end) return value;
+  if (scan == NumberScan::TooLarge) return std::string("is too large");
   if (scan == NumberScan::Ok && *stop == ',') {
-    return {std::nullopt, "is not a number: thresholds are written with '.' (6.5, not 6,5)"};
+    return std::string("is not a number: thresholds are written with '.' (6.5, not 6,5)");
   }
-  return {std::nullopt, "is not a number"};
+  return std::string("is not a number");
 }
 
 }  // namespace zeli
