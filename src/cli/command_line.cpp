@@ -145,7 +145,7 @@ float ParseThreshold(const std::string& given) {
   }
   const ThresholdReading reading = ReadThreshold(text);
   if (reading) return reading.Value();
-  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.Error()};
+  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + ThresholdProblemText(reading.Error())};
 }
 
 ColumnChoice ParseColumn(const char* option, const std::string& text) {
@@ -349,19 +349,6 @@ std::string FindingWords(const Finding& finding) {
   return text;
 }
 
-// The notes of the thresholds given: each class empty or of one compound. A sweep's lowest
-// threshold always puts every compound in H, so a sweep is not warned about its own ends.
-std::vector<std::string> RunNotes(const Request& request, const Analysis& analysis) {
-  std::vector<std::string> notes;
-  for (const Finding& finding : analysis.Findings()) notes.push_back(FindingWords(finding));
-  for (const Finding& finding : analysis.PlacementFindings()) notes.push_back(FindingWords(finding));
-  if (request.sweep) return notes;
-  for (const float threshold : request.thresholds) {
-    for (const Finding& finding : analysis.ThresholdFindings(threshold)) notes.push_back(FindingWords(finding));
-  }
-  return notes;
-}
-
 // Writes `text` to standard output. False when it could not be written.
 bool WriteOut(const std::string& text) {
   std::cout << text << std::flush;
@@ -451,7 +438,15 @@ int Run(const Request& request) {
     options.progress = TerminalProgressBar();
   }
   analysis.Place(options);
-  if (!request.quiet) WriteWarnings(RunNotes(request, analysis));
+  if (!request.quiet) {
+    // A sweep's lowest threshold always puts every compound in H: a sweep is not warned about its
+    // own ends, only the thresholds given are.
+    std::vector<std::string> notes;
+    for (const Finding& finding : analysis.FindingsAt(request.sweep ? std::span<const float>() : request.thresholds)) {
+      notes.push_back(FindingWords(finding));
+    }
+    WriteWarnings(notes);
+  }
   const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
   const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
 

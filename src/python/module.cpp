@@ -203,10 +203,6 @@ void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progr
   RunInterruptibly(place, threads, progress);
 }
 
-void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
-  for (Finding& finding : more) findings.push_back(std::move(finding));
-}
-
 std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const FloatArray& activities, float threshold,
                                       std::vector<std::string> ids, DescriptorNames named, int threads,
                                       const py::object& progress) {
@@ -215,9 +211,7 @@ std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const Float
   auto native = std::make_unique<NativeResult>();
   native->result = analysis.At(threshold);
   native->activities.assign(analysis.Activities().begin(), analysis.Activities().end());
-  native->findings = analysis.Findings();
-  Append(native->findings, analysis.PlacementFindings());
-  Append(native->findings, analysis.ThresholdFindings(threshold));
+  native->findings = analysis.FindingsAt(threshold);
   return native;
 }
 
@@ -243,9 +237,7 @@ py::dict SweepArrays(const Analysis& analysis, const std::optional<FloatArray>& 
   arrays["true_positives"] = ArrayOf(truePositives);
   arrays["true_negatives"] = ArrayOf(trueNegatives);
   arrays["index"] = ArrayOf(index);
-  std::vector<Finding> findings = analysis.Findings();
-  Append(findings, analysis.PlacementFindings());
-  arrays["findings"] = FindingsData(findings);
+  arrays["findings"] = FindingsData(analysis.FindingsAt(std::span<const float>()));
   return arrays;
 }
 

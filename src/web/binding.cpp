@@ -356,7 +356,7 @@ std::optional<std::string> ParseThreshold(const std::string& text, float& thresh
     threshold = reading.Value();
     return std::nullopt;
   }
-  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + reading.Error();
+  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + ThresholdProblemText(reading.Error());
 }
 
 // Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
@@ -467,10 +467,10 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("less_active_rate_text").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
 }
 
-std::vector<std::string> LoadWarnings(const Analysis& analysis) {
+// Findings as the page's warning lines.
+std::vector<std::string> Warnings(const std::vector<Finding>& findings) {
   std::vector<std::string> warnings;
-  for (const Finding& finding : analysis.Findings()) warnings.push_back(FindingWords(finding));
-  for (const Finding& finding : analysis.PlacementFindings()) warnings.push_back(FindingWords(finding));
+  for (const Finding& finding : findings) warnings.push_back(FindingWords(finding));
   return warnings;
 }
 
@@ -485,7 +485,7 @@ int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   WriteLayout(json, layout);
   json.Key("read_line").String(ReadLine(layout));
   json.Strings("arguments", CommandLineArguments(layout, options));
-  json.Strings("warnings", LoadWarnings(analysis));
+  json.Strings("warnings", Warnings(analysis.FindingsAt(std::span<const float>())));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
   for (const float activity : analysis.Activities()) json.Number(activity);
@@ -631,8 +631,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
     const Analysis& analysis = loaded->analysis;
     const SweepRow row = analysis.Sweep(std::vector<float>{threshold})[0];
     const ActivityClasses classes = ClassifyCompounds(analysis.Activities(), threshold);
-    std::vector<std::string> warnings;
-    for (const Finding& finding : analysis.ThresholdFindings(threshold)) warnings.push_back(FindingWords(finding));
+    const std::vector<std::string> warnings = Warnings(analysis.ThresholdFindings(threshold));
     JsonWriter json;
     json.Open('{');
     WriteRow(json, row);

@@ -122,8 +122,14 @@ class Analysis {
   // What the placement may hide: every compound at one mean distance (the index rests on ties).
   std::vector<Finding> PlacementFindings() const;
 
+  // Every finding of a run at `thresholds`, in the order the fronts show them: the reading's and
+  // the compounds' (Findings), the placement's (once placed), then each threshold's. No thresholds
+  // for a full sweep, whose thresholds are the activities themselves.
+  std::vector<Finding> FindingsAt(std::span<const float> thresholds) const;
+  std::vector<Finding> FindingsAt(float threshold) const { return FindingsAt(std::span<const float>(&threshold, 1)); }
+
   // After Place: the whole result at one threshold; the rows of a sweep over `thresholds`; each
-  // distinct activity (the thresholds of a full sweep); a threshold's findings (an empty or
+  // distinct activity (the thresholds of a full sweep); a threshold's findings alone (an empty or
   // single-compound class).
   Result At(float threshold) const;
   std::vector<SweepRow> Sweep(std::span<const float> thresholds) const;

@@ -293,6 +293,13 @@ bool Analysis::WouldReplaceDataSet(const std::string& path) const {
 
 void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(compounds_, options); }
 
+std::vector<Finding> Analysis::FindingsAt(std::span<const float> thresholds) const {
+  std::vector<Finding> findings = findings_;
+  if (Placed()) AddFindings(findings, PlacementFindings());
+  for (const float threshold : thresholds) AddFindings(findings, ThresholdFindings(threshold));
+  return findings;
+}
+
 std::vector<Finding> Analysis::PlacementFindings() const {
   return TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
 }
