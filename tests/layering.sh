@@ -4,8 +4,8 @@
 # ("hwy/..."), a file beside it and system headers; never a higher layer, the umbrella header or a
 # front (any other folder of ROOT/src, such as dialogue/). Layers joined by "+" stand side by side:
 # each may include the layers below them, never the other (the two readers know nothing of each
-# other). A front includes of the core only the facade: the headers under ROOT/include/zeli/ and
-# the version the build writes.
+# other). A front includes of the core only the front door (zeli/zeli.h), the general utilities of
+# the base layer (ROOT/include/zeli/base/) and the version the build writes.
 # Usage: layering.sh ROOT, or layering.sh --self-test to check the check on a planted tree.
 set -u
 layers=(base dataset fixed_layout+delimited index report analysis)
@@ -58,18 +58,19 @@ check() {
   [ -z "$out" ] || { echo "$out"; return 1; }
 }
 
-# check_fronts ROOT: a front (any folder of ROOT/src but zeli/) includes of the core only what
-# ROOT/include/zeli/ holds, and zeli/version.h, which the build writes from project().
+# check_fronts ROOT: a front (any folder of ROOT/src but zeli/) includes of the core only the front
+# door, the base layer's headers under ROOT/include/zeli/base/, and zeli/version.h, which the build
+# writes from project().
 check_fronts() {
   local root=$1 public
-  public=$(cd "$root/include" 2>/dev/null && find zeli -type f -name '*.h' | tr '\n' ' ')
+  public=$(cd "$root/include" 2>/dev/null && find zeli/zeli.h zeli/base -type f -name '*.h' 2>/dev/null | tr '\n' ' ')
   find "$root/src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$root/src/zeli/*" | sort |
     while IFS= read -r file; do
       awk -v public=" $public zeli/version.h " '
         /^[ \t]*#[ \t]*include[ \t]*["<]zeli\// {
           path = $0; sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", path); sub(/[">].*/, "", path)
           if (index(public, " " path " ") == 0)
-            printf "zeli layering: %s:%d includes %s: a front may include only the facade (include/zeli/)\n", FILENAME, FNR, path
+            printf "zeli layering: %s:%d includes %s: a front may include only zeli/zeli.h and zeli/base/\n", FILENAME, FNR, path
         }' "$file"
     done
 }
@@ -94,7 +95,7 @@ add src/zeli/report/report.cpp '#include "zeli/index/pairing.h"' '// #include "d
 add include/zeli/report/report.h '#pragma once'
 add src/zeli/analysis/analysis.cpp '#include "zeli/report/report.h"' '#include "zeli/dataset/table_detail.h"'
 add include/zeli/zeli.h '#include "zeli/report/report.h"'
-add src/dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"' '#include "zeli/version.h"'
+add src/dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/base/outcome.h"' '#include "zeli/version.h"'
 fail() { echo "layering self-test: $*"; exit 1; }
 got=$(check "$tree") || fail "a clean tree fails: $got"
 
@@ -104,7 +105,7 @@ add src/zeli/fixed_layout/reader.cpp '#include "zeli/delimited/reader.h"'
 add include/zeli/delimited/reader.h '#include "zeli/fixed_layout/reader.h"'
 add include/zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
 add src/zeli/report/report.cpp '#include "dialogue/answers.h"' '# include <dialogue/answers.h>'
-add src/dialogue/answers.h '#include "zeli/dataset/table_detail.h"' '#include "zeli/dataset/table.h"'
+add src/dialogue/answers.h '#include "zeli/dataset/table_detail.h"' '#include "zeli/dataset/table.h"' '#include "zeli/report/report.h"'
 expected="include/zeli/base/outcome.h:3 includes zeli/dataset/table.h: base may not include dataset
 src/zeli/dataset/table.h:5 includes zeli/index/pairing.h: dataset may not include index
 src/zeli/dataset/table.h:6 includes zeli/report/report.h: dataset may not include report
@@ -115,8 +116,9 @@ include/zeli/index/pairing.h:5 includes zeli/zeli.h: index may not include zeli/
 include/zeli/index/pairing.h:6 includes missing.h: index may not include missing.h
 src/zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include dialogue
 src/zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue
-src/dialogue/answers.h:4 includes zeli/dataset/table_detail.h: a front may include only the facade (include/zeli/)
-src/dialogue/answers.h:5 includes zeli/dataset/table.h: a front may include only the facade (include/zeli/)"
+src/dialogue/answers.h:4 includes zeli/dataset/table_detail.h: a front may include only zeli/zeli.h and zeli/base/
+src/dialogue/answers.h:5 includes zeli/dataset/table.h: a front may include only zeli/zeli.h and zeli/base/
+src/dialogue/answers.h:6 includes zeli/report/report.h: a front may include only zeli/zeli.h and zeli/base/"
 got=$(check "$tree") && fail "planted includes pass"
 [ "$(sed "s|^zeli layering: $tree/||" <<<"$got")" = "$expected" ] ||
   fail "caught other than the planted includes:"$'\n'"$got"

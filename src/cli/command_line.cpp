@@ -14,13 +14,10 @@
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
-#include "zeli/analysis/analysis.h"
 #include "zeli/base/file_path.h"
 #include "zeli/base/visible_text.h"
-#include "zeli/index/threshold.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/report.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

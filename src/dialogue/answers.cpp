@@ -15,12 +15,8 @@
 #include <cmath>
 
 #include "zeli/base/file_path.h"
-#include "zeli/index/threshold.h"
 #include "zeli/base/visible_text.h"
-#include "zeli/dataset/compound_table.h"
-#include "zeli/fixed_layout/reader.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/report/report.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

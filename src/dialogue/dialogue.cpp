@@ -19,14 +19,10 @@
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
-#include "zeli/analysis/analysis.h"
 #include "zeli/base/file_path.h"
 #include "zeli/base/visible_text.h"
-#include "zeli/dataset/data_set_file.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/warnings.h"
-#include "zeli/report/report.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

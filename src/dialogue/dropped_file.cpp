@@ -11,11 +11,10 @@
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
-#include "zeli/analysis/analysis.h"
 #include "zeli/base/file_path.h"
 #include "zeli/base/number_text.h"
 #include "zeli/base/visible_text.h"
-#include "zeli/report/report.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

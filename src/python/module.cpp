@@ -24,15 +24,8 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/dropped_file.h"
 #include "python/interruptible_run.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/data_set_file.h"
-#include "zeli/fixed_layout/reader.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/layout_json.h"
-#include "zeli/report/report.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace py = pybind11;
 

@@ -21,15 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/analysis/analysis.h"
 #include "zeli/base/number_syntax.h"
 #include "zeli/base/visible_text.h"
-#include "zeli/dataset/non_text_file.h"
-#include "zeli/index/activity_classes.h"
-#include "zeli/index/threshold.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/layout_json.h"
-#include "zeli/report/report.h"
+#include "zeli/zeli.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
   if (Module["onProgress"]) Module["onProgress"](fractionDone);

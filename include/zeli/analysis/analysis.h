@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,13 +21,13 @@
 #include "zeli/dataset/finding.h"
 #include "zeli/dataset/reading_options.h"
 #include "zeli/delimited/delimited_reader.h"
-#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
 
 namespace zeli {
 
 class Analysis;
+struct DataSetCounts;  // fixed_layout/reader.h
+struct SweepRow;       // index/sweep.h
 
 // What a column of a table a caller already holds contains, by its type.
 enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <utility>
 
 #include "zeli/base/file_path.h"
 #include "zeli/dataset/data_set_file.h"
 #include "zeli/delimited/delimited_columns.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/activity_classes.h"
+#include "zeli/index/sweep.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
