@@ -17,9 +17,13 @@ fail() {  # fail WHAT: a check that failed, said as it is
 }
 skip() { skipped=$((skipped + 1)); echo "SKIP: $1"; }
 
-# finish NAME: the closing line, and the script's exit status.
+# finish NAME: the closing line, and the script's exit status. Scripts whose checks are written
+# `condition || fail ...` count only failures.
 finish() {
-  echo "$1: $passed passed, $failed failed$([ "$skipped" -eq 0 ] || echo ", $skipped skipped")"
+  local counts="$passed passed, $failed failed"
+  [ "$passed" -eq 0 ] && counts="$failed failed"
+  [ "$skipped" -eq 0 ] || counts+=", $skipped skipped"
+  echo "$1: $counts"
   [ "$failed" -eq 0 ]
 }
 
