@@ -105,6 +105,9 @@ TEST(ReadDelimited, AcceptedForms) {
       {"a line break in a quoted id", "id,act,D1\n\"two\nlines\",1,2\n3,4,5\n", {}, {"two\nlines", "3"}, "1 4", "2 5",
        {"D1"}},
       {"blanks around quoted fields", "id,act,D1\n \"a\" ,\t\"1\"\t, 2\n", {}, {"a"}, "1", "2", {"D1"}},
+      // The quotes hold an id exactly; an unquoted one is trimmed; numbers read either way.
+      {"blanks inside quoted ids", "id,act,D1\n\" =1+1\",1,\" 2 \"\n=1+1,3,4\n \"b \" ,5,6\n c ,7,8\n", {},
+       {" =1+1", "=1+1", "b ", "c"}, "1 3 5 7", "2 4 6 8", {"D1"}},
       {"empty quoted header name", "\"\",act,D1\n1,2,3\n", {.id = At(1)}, {"1"}, "2", "3", {"D1"}},
       {"tabs", "id\tact\tD1\n1\t6.5\t0.25\n", {.delimiter = '\t'}, {"1"}, "6.5", "0.25", {"D1"}},
       {"semicolons and decimal commas", "id;act;D1;D2\n1;6,5;0,25;3\n2;7;-3,5e-1;,5\n",
@@ -202,7 +205,8 @@ TEST(ReadDelimited, CompoundNumbersFromTheIds) {
     float number;
   } cases[] = {{"25", 25.0f},           {"135398600", 135398600.0f}, {"1e3", 1000.0f}, {"+7", 7.0f},
                {"007", 7.0f},           {"-2.5", -2.5f},             {"CHEMBL25", nan}, {"0x1A", nan},
-               {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan}};
+               {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan},
+               {"\" 25 \"", 25.0f}};
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read("id,act,D1\n"s + c.id + ",6,1\n");
     ASSERT_TRUE(outcome.dataSet) << c.id << ":\n" << Describe(outcome);

@@ -826,6 +826,18 @@ def run_checks(page, work):
     check('two compounds: the axis plot says why it is empty', 'same mean distance' in page.text('point-info'),
           page.text('point-info'))
 
+    # Ids a spreadsheet would run as formulas: the download marks them as text, as the command line does.
+    with open(os.path.join(work, 'formulas.csv'), 'w') as formulas:
+        formulas.write('id,pIC50,d1\n=1+1,7.2,0\n@SUM(1),6.8,7\n-1,6.1,5\nd,5.4,1\ne,4.9,3\n')
+    page.open()
+    page.choose_file(os.path.join(work, 'formulas.csv'))
+    state = page.type_threshold('6')
+    status, expected_report = zeli_report(work, 'formulas.csv', '6')
+    saved = page.download('download-report')
+    check('formula ids: the report byte for byte, each marked as text', state == 'ready' and saved == expected_report
+          and b"\n'=1+1," in expected_report and b"\n'@SUM(1)," in expected_report and b'\n-1,' in expected_report,
+          saved)
+
     # A file chosen while the one before is still being computed: that computation is dropped, and
     # what shows is the new file's, whole.
     page.open()

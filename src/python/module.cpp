@@ -194,13 +194,31 @@ Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activitie
   return Analysis::OverCompounds(compounds, std::move(ids), std::move(named.names), std::move(named.columns));
 }
 
-// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop.
+// Distances beyond single precision as Python words them: the descriptors to rescale by their
+// names where the caller gave names, else as columns of the descriptors' array.
+[[noreturn]] void ThrowOverflow(const DistanceOverflow& overflow) {
+  std::string message =
+      "the distances between compounds go beyond single precision (about 3.4e38), so no index can be computed; "
+      "rescale the descriptors with the largest values (divide them by a power of ten): ";
+  for (size_t k = 0; k < overflow.largest.size(); ++k) {
+    const OverflowingDescriptor& descriptor = overflow.largest[k];
+    if (k > 0) message += ", ";
+    message += descriptor.name.empty() ? "descriptors[:, " + std::to_string(descriptor.descriptor) + "]"
+                                       : "'" + descriptor.name + "'";
+    message += " (values up to " + ShortestText(descriptor.largest) + ")";
+  }
+  throw py::value_error(message);
+}
+
+// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop; distances
+// beyond single precision end it with ValueError.
 void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
   auto place = [&analysis](const RunOptions& options) {
     analysis.Place(options);
     return true;
   };
   RunInterruptibly(place, threads, progress);
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) ThrowOverflow(*overflow);
 }
 
 void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
@@ -299,9 +317,11 @@ py::list ReportColumnsOf(const NativeResult& native) {
   return columns;
 }
 
-// The command line's report: ids as text.
-py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids) {
-  return Bytes(FormatReportWithIds(ids, native.activities, native.result));
+// The command line's report: ids as text, those a spreadsheet would run marked as text unless
+// `rawIds`.
+py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds) {
+  return Bytes(FormatReportWithIds(ids, native.activities, native.result,
+                                   rawIds ? IdText::kAsWritten : IdText::kSpreadsheetSafe));
 }
 
 // A text file of this system, replacing `path` only once it is complete.
@@ -604,7 +624,7 @@ PYBIND11_MODULE(_core, module) {
       .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
       .def("report_columns", &ReportColumnsOf)
       .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())
-      .def("report_with_ids", &ReportWithIds, py::arg("ids"));
+      .def("report_with_ids", &ReportWithIds, py::arg("ids"), py::arg("raw_ids") = false);
 
   py::class_<NativeDataSet>(module, "NativeDataSet")
       .def("fields", &DataSetFields)

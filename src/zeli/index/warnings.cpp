@@ -312,8 +312,10 @@ std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
 std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, int32_t descriptorCount) {
   const std::vector<float>& means = profile.meanDistance;
   if (means.size() < 2 || descriptorCount < 1) return {};
-  // A NaN mean is unequal to all, so NaN distances are not taken for a tie.
-  const bool allTied = std::all_of(means.begin(), means.end(), [&](float mean) { return mean == means.front(); });
+  // A NaN mean is unequal to all, so NaN distances are not taken for a tie; nor are infinite
+  // ones, which are distances beyond single precision, said as such.
+  const bool allTied = std::isfinite(means.front()) &&
+                       std::all_of(means.begin(), means.end(), [&](float mean) { return mean == means.front(); });
   if (!allTied) return {};
   return {{"every compound lies at the same mean distance: the pairing rests on ties, and the index says little",
            {}}};
