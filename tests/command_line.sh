@@ -239,7 +239,7 @@ run huge.csv -t 6 -o report.csv
   grep -q '^zeli: "huge.csv": the distances between compounds go beyond single precision' err.txt &&
   grep -q 'column 3 "D1" (values up to 3.4e+38), column 4 "MolWt" (values up to 4e+37), column 5 "D3" (values up to 0). Rescale them' err.txt
 check "distances beyond single precision: an error naming the descriptors to rescale" $? "rc=$rc; $(cat out.txt err.txt)"
-sed 's/3.4e38/3.4e36/' huge.csv >large.csv
+printf 'id,pIC50,D1,MolWt,D3\na,7.2,9e18,1,0\nb,6.8,-4e18,2,0\nc,6.1,1e10,3,0\nd,5.4,1,-4e17,0\n' >large.csv
 run large.csv -t 6
 [ "$rc" -eq 0 ] && ! grep -q 'single precision' err.txt
 check "large descriptors whose distances stay finite: computed" $? "rc=$rc; $(cat err.txt)"

@@ -311,10 +311,11 @@ class Result:
         A path that is the data set file read_csv read these arrays from, however spelled, is
         refused (ValueError) before anything is written.
         """
-        if self._data_set is not None and self._data_set.would_replace(os.fsencode(path)):
+        target = _path_bytes(path, "path")
+        if self._data_set is not None and self._data_set.would_replace(target):
             raise ValueError(f"zeli: the report would replace the data set file {os.fsdecode(path)!r}, which "
                              f"these compounds were read from; write it to another path")
-        _core.save_report(os.fsencode(path), self.report_bytes(raw_ids))
+        _core.save_report(target, self.report_bytes(raw_ids))
 
 
 class Sweep:
@@ -790,7 +791,7 @@ def _warn(messages: Sequence[str]) -> None:
 
 def _text_ids(id_array: np.ndarray) -> list[str]:
     """String ids for the core, which finds those that repeat; numbers stay with the package."""
-    return [] if id_array.dtype == np.float32 else [str(id) for id in id_array]
+    return [] if id_array.dtype == np.float32 else [_utf8_text(str(id), "the id") for id in id_array]
 
 
 # ---- pandas: labels, not positions ----
@@ -1131,7 +1132,7 @@ def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) 
     labels = [_label_text(label) for label in frame.columns]
     kinds = [_column_kind(frame.iloc[:, k]) for k in range(len(labels))]
     first = [_first_value(frame.iloc[:, k], kinds[k]) for k in range(len(labels))]
-    names = [_evidence_name(label, k) for k, label in enumerate(frame.columns)]
+    names = [_utf8_text(_evidence_name(label, k), "the column label") for k, label in enumerate(frame.columns)]
     id_apart = chosen.id is None and _names_rows(frame.index)
     told = _core.tell_columns_apart(names, kinds, first, *_frame_choices(frame, chosen), id_apart)
     if told["kind"] == "setting":
@@ -1489,11 +1490,35 @@ def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[
     return Sweep(arrays, threshold, activity_name=compounds.activity_name, layout=compounds.layout)
 
 
+def _utf8_text(text: str, what: str) -> str:
+    """`text` as the core takes it, UTF-8; a lone surrogate ('\\udcff', '\\ud800') is no character
+    that UTF-8 can write, and is named here rather than in pybind11's list of signatures."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, a lone surrogate, which is no "
+                         f"character UTF-8 can write; give it as text") from None
+    return text
+
+
+def _path_bytes(path: PathLike, what: str) -> bytes:
+    """A path as the file system's bytes: a surrogate os.fsdecode made of a byte that is not
+    UTF-8 is that byte again; any other lone surrogate is refused, naming the argument."""
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError(f"{what} must be a path (str, bytes or os.PathLike), not {type(path).__name__}")
+    try:
+        return os.fsencode(path)
+    except UnicodeEncodeError as error:
+        text = os.fspath(path)
+        raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, a lone surrogate, which names no "
+                         f"file; give the path as text or as bytes") from None
+
+
 def _column_choice(column: Union[str, int], what: str) -> tuple[int, str]:
     """(1-based position, '') for an int, (0, name) for a str: the core's choice by position or
     by name. A str is always a name, even '1': a number in quotes names the column so headed."""
     if isinstance(column, str):
-        return (0, column)
+        return (0, _utf8_text(column, what))
     if isinstance(column, bool) or not isinstance(column, (int, np.integer)):
         raise TypeError(f"{what} must be a header name (str) or a 1-based column position (int), not {column!r}")
     if column < 1:
@@ -1619,12 +1644,13 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
         if mark != mark.strip(" \t"):
             raise ValueError(f"na {mark!r} has blanks around it, which fields are read without; give it without them")
     outcome = _core.read_csv(
-        os.fsencode(path),
+        _path_bytes(path, "path"),
         None if id is None else _column_choice(id, "id"),
         None if activity is None else _column_choice(activity, "activity"),
         [_column_choice(column, "exclude") for column in _choices_list(exclude)],
         [_column_choice(column, "descriptor") for column in _choices_list(descriptor)],
-        _delimiter_text(delimiter), decimal_comma, missing, header, units_row, [mark.encode() for mark in marks],
+        _delimiter_text(delimiter), decimal_comma, missing, header, units_row,
+        [_utf8_text(mark, "na").encode() for mark in marks],
         _spell_among)
     _warn_findings(outcome["findings"])
     kind = outcome["kind"]
