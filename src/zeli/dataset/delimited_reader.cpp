@@ -613,9 +613,10 @@ class Reader {
 
   FirstRecord FirstRecordKinds() {
     FirstRecord first;
-    first.kinds.assign(names_.size(), CellKind::kMissing);
-    first.values.assign(names_.size(), 0.0f);
-    for (size_t k = 0; k < names_.size() && k < kept_.size(); ++k) {
+    const size_t fields = std::min(names_.size(), kept_.size());
+    first.kinds.assign(fields, CellKind::kMissing);
+    first.values.assign(fields, 0.0f);
+    for (size_t k = 0; k < fields; ++k) {
       if (!kept_.AfterQuote(k).empty()) continue;
       first.kinds[k] = cells_.Kind(Trim(kept_.Text(k)), first.values[k]);
     }
@@ -694,10 +695,14 @@ class Reader {
     pendingListed_ = 0;
     missingSlots_.clear();
     activity_ = 0.0f;
+    nextSlot_ = 0;
     row_ = storing_ ? store_->RowSlot() : nullptr;
   }
 
+  // Called for each column in order, from the first: the descriptors take their places in the row
+  // in that order.
   void ReadField(int64_t column, const Field& field, std::string_view text) {
+    const int32_t slot = columns_.roles[column] == Role::kDescriptor ? nextSlot_++ : -1;
     if (!field.afterQuote.empty()) {
       allEmpty_ = false;
       AddPending(column, FieldProblem::kTextAfterQuote, field.line, field.afterQuote);
@@ -708,7 +713,6 @@ class Reader {
     switch (columns_.roles[column]) {
       case Role::kDescriptor: {
         const Cell cell = cells_.Read(text, value);
-        const int32_t slot = columns_.slots[column];
         if (cell == Cell::kNumber) {
           if (row_ != nullptr) row_[slot] = value;
           return;
@@ -942,9 +946,10 @@ class Reader {
   DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
     DelimitedDataSet data;
     std::vector<int32_t> kept;
+    int32_t slot = -1;
     for (size_t column = 0; column < names_.size(); ++column) {
-      const int32_t slot = columns_.slots[column];
-      if (slot < 0) continue;
+      if (columns_.roles[column] != Role::kDescriptor) continue;
+      ++slot;
       if (hasMissing_[static_cast<size_t>(slot)]) {
         data.dropped.columns.push_back(names_[column]);
       } else {
@@ -1001,6 +1006,7 @@ class Reader {
   FieldReader in_;
   CellReader cells_;
   char delimiter_ = ',';
+  int32_t nextSlot_ = 0;  // the next descriptor's place in the row being read
   std::string tiedDelimiters_;  // line 1 holds as many of each, and nothing settles which
   size_t tiedCount_ = 0;
   TextList names_;  // compact: a line of delimiters is a header of as many empty names
