@@ -247,7 +247,7 @@ def test_write_report_marks_ids_a_spreadsheet_would_run_as_text(source, tmp_path
         path.write_text("id,pIC50,D1\n" + "".join(f'"{id}",{a},{d}\n' for id, a, d in
                                                   zip(FORMULA_IDS, [7.2, 6.8, 6.1, 5.4, 4.9], [0, 7, 5, 1, 3])))
         data = zeli.read_csv(path)
-        result = zeli.compute(data, threshold=6.0)
+        result = zeli.compute(data.descriptors, data.activity, 6.0, ids=data.ids)
     else:
         result = zeli.compute(np.array([[0], [7], [5], [1], [3]], dtype=np.float32),
                               np.array([7.2, 6.8, 6.1, 5.4, 4.9], dtype=np.float32), 6.0, ids=FORMULA_IDS)

@@ -920,7 +920,7 @@ def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
     names: list[str] = []
     if getattr(descriptors, "ndim", 0) == 2 and hasattr(descriptors, "columns"):
         # A frame's names let the core say which descriptor holds the activity, or never varies.
-        names = [str(name) for name in descriptors.columns]
+        names = [_utf8_text(str(name), "the column label") for name in descriptors.columns]
     return _Compounds(matrix, activities, activity, ids, names, list(range(len(names))), index,
                       _name_of(activity), None)
 
