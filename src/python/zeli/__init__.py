@@ -293,7 +293,7 @@ class Result:
         return pandas.DataFrame(columns, index=self._labels)
 
     def report_bytes(self, raw_ids: bool = False) -> bytes:
-        """The report's text as write_report writes it on Linux (lines end in LF)."""
+        """The report's text as write_report writes it on Linux (lines end in LF); raw_ids as there."""
         if self.ids.dtype == np.float32:
             return self._native.report_with_numbers(self.ids)
         return self._native.report_with_ids([str(id) for id in self.ids], raw_ids=bool(raw_ids))
