@@ -32,21 +32,6 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
 // Fills the normalised means.
 void NormaliseMeanDistances(DistanceProfile& profile);
 
-// True when a distance, or a sum of them, went beyond single precision (about 3.4e38): the sums
-// are then infinite and every normalised mean is NaN, so the pairing and the index mean nothing.
-// Finite descriptors near the top of the range are enough: their differences and squares overflow.
-bool DistancesOverflowed(const DistanceProfile& profile);
-
-// A descriptor and the largest magnitude it holds.
-struct DescriptorPeak {
-  int64_t descriptor = 0;  // 0-based, among the descriptors
-  float largest = 0.0f;    // the largest absolute value in its column
-};
-
-// The `count` descriptors of largest magnitude, largest first (ties in descriptor order): those to
-// rescale when the distances overflow.
-std::vector<DescriptorPeak> LargestDescriptors(const CompoundsView& compounds, size_t count);
-
 // Bytes the distance stage works in besides the profile: the sums and the tiles in flight.
 uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCount, int threadCount);
 

@@ -9,7 +9,6 @@
 #include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/file_path.h"
 #include "zeli/index/activity_classes.h"
-#include "zeli/index/distance_profile.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
