@@ -358,4 +358,4 @@ cli bidi.csv -t $'6\u200f' --delimiter $'\u061c'
 printable "bidi marks in option values"
 cd "$work" || exit 1
 
-finish
+finish "$FAULTS"
