@@ -278,6 +278,14 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
     if (layout.header && data.descriptorNames[k] != layout.columnNames[static_cast<size_t>(column)]) {
       return "a descriptor's name is not its column's";
     }
+    // A name that says the column is something else (an id, an activity, a measurement, a class
+    // label) never makes it a descriptor without a word: only a setting keeps it as one.
+    const delimited::NameSays said = delimited::WhatNameSays(data.descriptorNames[k]);
+    const bool confirmed = std::any_of(layout.confirmed.begin(), layout.confirmed.end(),
+                                       [&](const ColumnUse& use) { return use.column == column; });
+    if (layout.header && !confirmed && said != delimited::NameSays::kNothing && said != delimited::NameSays::kDescriptor) {
+      return "a column named " + Shown(data.descriptorNames[k]) + " became a descriptor";
+    }
   }
   if (static_cast<size_t>(std::count(parts.begin(), parts.end(), 0)) != data.dropped.columns.size()) {
     return "columns that play no part, other than those dropped";
@@ -380,16 +388,47 @@ class FailingBuffer : public std::streambuf {
   int_type underflow() override { throw std::ios_base::failure("injected read error"); }
 };
 
-// Every remedy a refusal offers has been tried: following it never gives the same refusal again.
+// A remedy that names no column can't be tried, and is offered as it is.
+bool Untried(const Remedy& remedy) {
+  const bool namesColumn = remedy.setting == Setting::kId || remedy.setting == Setting::kActivity ||
+                           remedy.setting == Setting::kExclude || remedy.setting == Setting::kDescriptor;
+  return namesColumn && remedy.column < 0;
+}
+
+// Every remedy a refusal offers has been tried: following it, the reading goes past the problem
+// it was offered for (never the same refusal, nor an error at the same place) and its own setting
+// is not refused.
 std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
   const auto loaded = Analysis::ReadBytes(text, "test.csv", options);
   const LoadOutcome& load = loaded.first;
-  if (!load.settingError) return {};
-  for (const Remedy& remedy : load.settingError->remedies) {
+  const auto followed = [&](const DelimitedOptions& from, const Remedy& remedy) {
+    return Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy)).first;
+  };
+  const auto ownSettingRefused = [](const LoadOutcome& again, const Remedy& remedy) {
+    return again.settingError && again.settingError->setting == remedy.setting && !again.settingError->given.empty();
+  };
+  if (load.settingError) {
     const DelimitedOptions from = WithoutRefusedChoice(options, *load.settingError);
-    const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
-    if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
-      return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+    for (const Remedy& remedy : load.settingError->remedies) {
+      if (Untried(remedy)) continue;
+      const LoadOutcome again = followed(from, remedy);
+      if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
+        return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+      }
+      if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(again.settingError->problem);
+    }
+  }
+  if (!load.errors.empty()) {
+    const std::string place = load.errors.front().Place();
+    for (const DataSetError& error : load.errors) {
+      for (const Remedy& remedy : error.remedies) {
+        if (Untried(remedy)) continue;
+        const LoadOutcome again = followed(options, remedy);
+        if (!again.errors.empty() && again.errors.front().Place() == place) {
+          return "a remedy offered for an error stops at the same place: " + Shown(place);
+        }
+        if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(again.settingError->problem);
+      }
     }
   }
   return {};
@@ -470,6 +509,7 @@ std::string Check(const uint8_t* data, size_t size) {
   }
 
   if (auto problem = RemedyProblem(text, inferredOptions); !problem.empty()) return "inferred: " + problem;
+  if (auto problem = RemedyProblem(text, options); !problem.empty()) return "chosen: " + problem;
 
   // A read error before the end of the file never passes for its end.
   if (!text.empty()) {

@@ -207,9 +207,11 @@ cli() {
   rc=$?
 }
 # printable NAME: standard error holds no control byte but the line feed, no C1 control
-# (U+0080-U+009F, UTF-8 C2 80-C2 9F) and is valid UTF-8; zeli ended by itself.
+# (U+0080-U+009F, UTF-8 C2 80-C2 9F), no bidirectional control (U+202A-U+202E, U+2066-U+2069,
+# U+200E, U+200F, U+061C) and is valid UTF-8; zeli ended by itself.
 printable() {
   ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err.txt" && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/err.txt" &&
+    ! LC_ALL=C grep -Eq $'\xe2\x80[\x8e\x8f\xaa-\xae]|\xe2\x81[\xa6-\xa9]|\xd8\x9c' "$work/err.txt" &&
     [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
     iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1
   check "$1: standard error printable" $? "$(head -c 300 "$work/err.txt" | od -c | head -4)"
@@ -342,6 +344,18 @@ cli odd_ids.csv -t 6 --format json
 [ "$rc" -eq 0 ] && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/out.txt" && grep -q '\\u009b' "$work/out.txt"
 check "a C1 CSI in an id is escaped in the JSON" $? "rc=$rc; $(od -c "$work/out.txt" | head -5)"
 printable "escape sequences and a C1 CSI in ids"
+# Bidirectional controls would show a message's words out of order: escaped as C1 controls are,
+# in ids (a duplicate id is named), header names, file names and option values.
+printf 'id,pIC50,D\342\200\256gnp.exe\n\342\200\256a,7.2,0\n\342\200\256a,6.8,7\nc\342\201\246,6.1,5\nd\330\234,5.4,1\ne,4.9,3\n' >bidi.csv
+cli bidi.csv -t 6 -o -
+[ "$rc" -eq 0 ] && grep -q 'xE2\\x80\\xAEa' "$work/err.txt"; check "bidi controls in ids: named, escaped" $? "rc=$rc; $(cat "$work/err.txt")"
+printable "bidi controls in ids"
+cli bidi.csv -t 6 --exclude $'D\u202egnp.exe' --exclude $'\u2067x\u2069'
+printable "bidi controls in header names and option values"
+cli $'\u202Ecsv.exe' -t 6
+printable "a bidi control in the file name"
+cli bidi.csv -t $'6\u200f' --delimiter $'\u061c'
+printable "bidi marks in option values"
 cd "$work" || exit 1
 
 finish "$FAULTS"

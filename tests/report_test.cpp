@@ -128,6 +128,25 @@ TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
 
 // Two compounds paired with each other: the first id appears at the start of row 1 and at the
 // end of row 2, written as the field it becomes.
+zeli::Result TwoPairedCompounds() {
+  zeli::Result result;
+  result.classes = {{'H', 'L'}, 1, 1};
+  result.profile.distanceSum = {1, 1};
+  result.profile.meanDistance = {1, 1};
+  result.profile.normMeanDistance = {0, 1};
+  result.pairing.neighbour = {1, 0};
+  result.agreement = {0, 0, 0};
+  return result;
+}
+
+std::string TwoCompoundReport(const std::string& field) {
+  return "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
+         field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" + "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
+         "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
+         "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
+         "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
+}
+
 TEST(FormatReportWithIds, IdsAreQuotedOnlyWhenTheyMustBe) {
   const struct {
     const char* id;
@@ -144,26 +163,60 @@ TEST(FormatReportWithIds, IdsAreQuotedOnlyWhenTheyMustBe) {
       {"carriage\rreturn", "\"carriage\rreturn\""},
       {"all, \"of\"\r\nit", "\"all, \"\"of\"\"\r\nit\""},
   };
-  zeli::Result result;
-  result.classes = {{'H', 'L'}, 1, 1};
-  result.profile.distanceSum = {1, 1};
-  result.profile.meanDistance = {1, 1};
-  result.profile.normMeanDistance = {0, 1};
-  result.pairing.neighbour = {1, 0};
-  result.agreement = {0, 0, 0};
   const std::vector<float> activities = {7, 5};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const std::vector<std::string> ids = {c.id, "other"};
-    const std::string field = c.field;
-    const std::string expected =
-        "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
-        field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" +
-        "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
-        "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
-        "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
-        "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
-    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, result), expected);
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds()), TwoCompoundReport(c.field));
+  }
+}
+
+// A cell that starts as a formula runs when a spreadsheet opens the report: such an id is marked
+// as text with a leading "'", unless it is a number; asked for as written, every id stays.
+TEST(FormatReportWithIds, IdsASpreadsheetWouldRunAreMarkedAsText) {
+  const struct {
+    const char* id;
+    const char* safe;
+    const char* raw;
+  } cases[] = {
+      // Formulas, and what a spreadsheet takes for one.
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+      {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0", "-2+3+cmd|' /C calc'!A0"},
+      {"@SUM(1)", "'@SUM(1)", "@SUM(1)"},
+      {"=1+1", "'=1+1", "=1+1"},
+      {"\t=1", "'\t=1", "\t=1"},
+      {"\r=1", "\"'\r=1\"", "\"\r=1\""},
+      {"-", "'-", "-"},
+      {"+", "'+", "+"},
+      {"-1-1", "'-1-1", "-1-1"},
+      {"-1e", "'-1e", "-1e"},
+      {"-nanny", "'-nanny", "-nanny"},
+      {"=", "'=", "="},
+      // Numbers, and ids that start otherwise: as they are.
+      {"-1", "-1", "-1"},
+      {"+2.5", "+2.5", "+2.5"},
+      {"-.5", "-.5", "-.5"},
+      {"-1e5", "-1e5", "-1e5"},
+      {"-1E+400", "-1E+400", "-1E+400"},
+      {"1e5", "1e5", "1e5"},
+      {"-nan", "-nan", "-nan"},
+      {"-NaN", "-NaN", "-NaN"},
+      {"+inf", "+inf", "+inf"},
+      {"-Infinity", "-Infinity", "-Infinity"},
+      {"CHEMBL25", "CHEMBL25", "CHEMBL25"},
+      {" =1+1", " =1+1", " =1+1"},
+      {"a=b", "a=b", "a=b"},
+      {"'=1", "'=1", "'=1"},
+  };
+  const std::vector<float> activities = {7, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::vector<std::string> ids = {c.id, "other"};
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds()), TwoCompoundReport(c.safe));
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds(), zeli::IdText::kAsWritten),
+              TwoCompoundReport(c.raw));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/json_output.h"
+#include "console/overflow_words.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
@@ -38,6 +39,7 @@ struct Request {
   std::optional<int64_t> descriptors;
   bool json = false;
   std::optional<std::string> output;
+  IdText idText = IdText::kSpreadsheetSafe;
   int threads = 0;
   bool quiet = false;
 };
@@ -208,6 +210,10 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_option("--format", format, "Standard output as csv or json")->capture_default_str();
   app.add_option("-o,--output", request.output,
                  "Write the per-compound report for a single threshold to PATH ('-': standard output)");
+  bool rawIds = false;
+  app.add_flag("--raw-ids", rawIds,
+               "Write ids into the -o report exactly as the file holds them (default: an id a spreadsheet would "
+               "run as a formula, such as =1+1, gets a leading ')");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
@@ -223,6 +229,8 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (request.output && (request.sweep || request.thresholds.size() != 1)) {
     throw UsageError{"-o writes the report of a single threshold"};
   }
+  if (rawIds && !request.output) throw UsageError{"--raw-ids is for the report of -o; give -o PATH too"};
+  if (rawIds) request.idText = IdText::kAsWritten;
   DelimitedOptions& reading = request.reading;
   if (id) reading.id = ParseColumn("--id", *id);
   if (activity) reading.activity = ParseColumn("--activity", *activity);
@@ -435,6 +443,9 @@ int Run(const Request& request) {
     options.progress = TerminalProgressBar();
   }
   analysis.Place(options);
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) {
+    return WriteFailure("zeli: " + QuotePath(request.file, kShownBytes) + ": " + OverflowWords(*overflow));
+  }
   if (!request.quiet) WriteWarnings(RunNotes(request, analysis));
   const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
   const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
@@ -442,7 +453,7 @@ int Run(const Request& request) {
   std::optional<Result> single;
   if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
   if (request.output) {
-    std::string report = analysis.Report(*single);
+    std::string report = analysis.Report(*single, request.idText);
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : WriteFailure("zeli: can't write the report to standard output");
     }

@@ -1,5 +1,7 @@
 #include "dialogue/shared_steps.h"
 
+#include "console/overflow_words.h"
+
 namespace zeli {
 
 std::vector<std::string> RunWarnings(const Analysis& analysis, float activityThreshold) {
@@ -8,6 +10,8 @@ std::vector<std::string> RunWarnings(const Analysis& analysis, float activityThr
        {analysis.Findings(), analysis.PlacementFindings(), analysis.ThresholdFindings(activityThreshold)}) {
     for (const Finding& finding : findings) warnings.push_back(finding.text);
   }
+  // The dialogue's output is fixed, NaN places and all: the overflow is a warning here.
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) warnings.push_back(OverflowWords(*overflow));
   return warnings;
 }
 

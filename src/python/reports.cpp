@@ -51,8 +51,9 @@ py::list ReportColumnsOf(const NativeResult& native) {
   return columns;
 }
 
-py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids) {
-  return Bytes(FormatReportWithIds(ids, native.activities, native.result));
+py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds) {
+  return Bytes(FormatReportWithIds(ids, native.activities, native.result,
+                                   rawIds ? IdText::kAsWritten : IdText::kSpreadsheetSafe));
 }
 
 namespace {

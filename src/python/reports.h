@@ -21,7 +21,8 @@ py::bytes ReportWithNumbers(const NativeResult& native, const FloatArray& number
 // is made from these, so that a column added to the report reaches Python by itself.
 py::list ReportColumnsOf(const NativeResult& native);
 
-// The command line's report: ids as text.
-py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids);
+// The command line's report: ids as text, those a spreadsheet would run marked as text unless
+// `rawIds`.
+py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds);
 
 }  // namespace zeli::python

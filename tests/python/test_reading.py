@@ -235,6 +235,33 @@ def test_write_report_never_replaces_the_data_set(spelling, rows, read_set):
     assert (path.parent / "report.csv").read_bytes() == result.report_bytes()
 
 
+FORMULA_IDS = ["=1+1", "+cmd|' /C calc'!A0", "@SUM(1)", "-1", "+2.5"]
+
+
+@pytest.mark.parametrize("source", ["file", "arrays"])
+def test_write_report_marks_ids_a_spreadsheet_would_run_as_text(source, tmp_path):
+    """An id that starts as a formula gets a leading ' (numbers stay as they are); raw_ids=True
+    writes the ids as they are, as the command line's --raw-ids does."""
+    if source == "file":
+        path = tmp_path / "formulas.csv"
+        path.write_text("id,pIC50,D1\n" + "".join(f'"{id}",{a},{d}\n' for id, a, d in
+                                                  zip(FORMULA_IDS, [7.2, 6.8, 6.1, 5.4, 4.9], [0, 7, 5, 1, 3])))
+        data = zeli.read_csv(path)
+        result = zeli.compute(data.descriptors, data.activity, 6.0, ids=data.ids)
+    else:
+        result = zeli.compute(np.array([[0], [7], [5], [1], [3]], dtype=np.float32),
+                              np.array([7.2, 6.8, 6.1, 5.4, 4.9], dtype=np.float32), 6.0, ids=FORMULA_IDS)
+    result.write_report(tmp_path / "safe.csv")
+    result.write_report(tmp_path / "raw.csv", raw_ids=True)
+
+    def first_fields(name):
+        return [line.split(",")[0] for line in (tmp_path / name).read_text().splitlines()[1:6]]
+
+    assert first_fields("safe.csv") == ["'=1+1", "'+cmd|' /C calc'!A0", "'@SUM(1)", "-1", "+2.5"]
+    assert first_fields("raw.csv") == FORMULA_IDS
+    assert list(result.to_frame()["id"]) == FORMULA_IDS
+
+
 # name, file text, keywords, a remedy the refusal must offer as worded: each offered remedy, passed
 # as worded, reads the file.
 REFUSED_ROWS_AND_VALUES = [

@@ -23,10 +23,25 @@
 #include "zeli/dataset/reading_options.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
+#include "zeli/report/report.h"
 
 namespace zeli {
 
 class Analysis;
+
+// The distances went beyond single precision: the descriptors of largest magnitude, largest first,
+// each by its place among the descriptors, its name and 0-based column where known (else "" and
+// -1), and its largest absolute value. Every front ends the run with them, but the dialogue, whose
+// output is fixed: it warns.
+struct OverflowingDescriptor {
+  int64_t descriptor = 0;
+  std::string name;
+  int64_t column = -1;
+  float largest = 0.0f;
+};
+struct DistanceOverflow {
+  std::vector<OverflowingDescriptor> largest;
+};
 
 // What a column of a table a caller already holds contains, by its type.
 enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };
@@ -118,6 +133,8 @@ class Analysis {
   const Placement& GetPlacement() const { return *placement_; }
   // What the placement may hide: every compound at one mean distance (the index rests on ties).
   std::vector<Finding> PlacementFindings() const;
+  // After Place: whether the distances overflowed single precision, and which descriptors to rescale.
+  std::optional<DistanceOverflow> Overflow() const;
 
   // After Place: the whole result at one threshold; the rows of a sweep over `thresholds`; each
   // distinct activity (the thresholds of a full sweep); a threshold's findings (an empty or
@@ -127,9 +144,10 @@ class Analysis {
   std::vector<float> EveryActivity() const;
   std::vector<Finding> ThresholdFindings(float threshold) const;
 
-  // The per-compound report of `result` with the ids' text (the command line's and the page's);
+  // The per-compound report of `result` with the ids' text (the command line's and the page's),
+  // ids that a spreadsheet would run marked as text unless `idText` asks for them as written;
   // the dialogue's, with compound numbers (of an owned table only).
-  std::string Report(const Result& result) const;
+  std::string Report(const Result& result, IdText idText = IdText::kSpreadsheetSafe) const;
   std::string NumberReport(const Result& result) const;
 
  private:
