@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = zeli::CommandLineArguments(argc, argv);
   if (arguments.size() <= 1) return zeli::RunDialogue();
   // Without a threshold a script gets the usage error; a person at a console is asked for it.
-  if (IsDroppedFile(arguments) && zeli::StandardInputIsTerminal()) return zeli::RunOnDroppedFile(arguments[1]);
+  if (IsDroppedFile(arguments) && zeli::BothEndsAreTerminals()) return zeli::RunOnDroppedFile(arguments[1]);
   // Windows programs take /? for their help.
   for (std::string& argument : arguments) {
     if (argument == "/?") argument = "--help";

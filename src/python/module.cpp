@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,7 @@
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
 #include "zeli/dataset/reader.h"
+#include "zeli/dataset/visible_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/json_writer.h"
@@ -304,13 +306,36 @@ py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::strin
   return Bytes(FormatReportWithIds(ids, native.activities, native.result));
 }
 
-// A text file of this system, replacing `path` only once it is complete.
-void SaveReport(const std::string& path, const std::string& content) {
-  const Status saved = SaveFileReplacing(path, WithLineEnds(content));
-  if (!saved) {
-    PyErr_SetString(PyExc_OSError, saved.Error().Message().c_str());
-    throw py::error_already_set();
+// Every data set file read_csv has read in this process, as the open file was: no report takes
+// the place of one, whatever arrays it was made from (a copy, astype, np.array) and however its
+// path is spelled.
+std::mutex gFilesReadMutex;
+std::vector<FileIdentity> gFilesRead;
+
+void RememberFilesRead(const Analysis& analysis) {
+  const std::lock_guard<std::mutex> lock(gFilesReadMutex);
+  for (const FileIdentity& file : analysis.FilesRead()) {
+    if (std::find(gFilesRead.begin(), gFilesRead.end(), file) == gFilesRead.end()) gFilesRead.push_back(file);
   }
+}
+
+std::vector<FileIdentity> FilesReadSoFar() {
+  const std::lock_guard<std::mutex> lock(gFilesReadMutex);
+  return gFilesRead;
+}
+
+// A text file of this system, replacing `path` only once it is complete; never a data set read.
+void SaveReport(const std::string& path, const std::string& content) {
+  const Status saved = SaveFileReplacing(path, WithLineEnds(content), FilesReadSoFar());
+  if (saved) return;
+  if (saved.Error().kind == FileErrorKind::kSaveOverDataSet) {
+    const std::string message = "zeli: the report would replace the data set file " + QuotePath(path, 256) +
+                                ", which read_csv read; write it to another path";
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+  } else {
+    PyErr_SetString(PyExc_OSError, saved.Error().Message().c_str());
+  }
+  throw py::error_already_set();
 }
 
 // The flat index of the first NaN or infinite value, or -1.
@@ -467,6 +492,7 @@ py::dict ReadCsv(const std::string& path, const ColumnChoices& chosen, const std
     const py::gil_scoped_release release;
     loaded = Analysis::ReadFile(path, options);
   }
+  if (loaded.second) RememberFilesRead(*loaded.second);
   LoadOutcome& outcome = loaded.first;
   py::dict answer;
   if (outcome.openFailure) {
@@ -562,7 +588,7 @@ int RunProgram(std::vector<std::string> arguments) {
   if (arguments.size() <= 1) return RunDialogue();
   // One file and a person at the terminal: the threshold is asked, as main() does.
   const bool oneFile = arguments.size() == 2 && !arguments[1].empty() && arguments[1][0] != '-' && arguments[1] != "/?";
-  if (oneFile && StandardInputIsTerminal()) return RunOnDroppedFile(arguments[1]);
+  if (oneFile && BothEndsAreTerminals()) return RunOnDroppedFile(arguments[1]);
   for (std::string& argument : arguments) {
     if (argument == "/?") argument = "--help";
   }

@@ -308,10 +308,12 @@ class Result:
         A path that is the data set file read_csv read these arrays from, however spelled, is
         refused (ValueError) before anything is written.
         """
-        if self._data_set is not None and self._data_set.would_replace(os.fsencode(path)):
+        encoded = _path_bytes(path)
+        if self._data_set is not None and self._data_set.would_replace(encoded):
             raise ValueError(f"zeli: the report would replace the data set file {os.fsdecode(path)!r}, which "
                              f"these compounds were read from; write it to another path")
-        _core.save_report(os.fsencode(path), self.report_bytes())
+        # Any data set file read_csv has read is refused there too, where the report is put in place.
+        _core.save_report(encoded, self.report_bytes())
 
 
 class Sweep:
@@ -1557,6 +1559,15 @@ def _open_error(name: str, outcome: dict) -> OSError:
     return OSError(f"zeli: can't open {name!r}: {outcome['reason']}")
 
 
+def _path_bytes(path: PathLike) -> bytes:
+    """The path's bytes as the system takes them. A NUL would cut the name short (the system reads
+    up to it), so that another file than the one named were read or written: refused."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError(f"zeli: the path {os.fsdecode(path)!r} holds a NUL character, which no file name can hold")
+    return encoded
+
+
 def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: Optional[Union[str, int]] = None,
              exclude: Union[str, int, Sequence[Union[str, int]]] = (),
              descriptor: Union[str, int, Sequence[Union[str, int]]] = (), delimiter: Optional[str] = None,
@@ -1616,7 +1627,7 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
         if mark != mark.strip(" \t"):
             raise ValueError(f"na {mark!r} has blanks around it, which fields are read without; give it without them")
     outcome = _core.read_csv(
-        os.fsencode(path),
+        _path_bytes(path),
         None if id is None else _column_choice(id, "id"),
         None if activity is None else _column_choice(activity, "activity"),
         [_column_choice(column, "exclude") for column in _choices_list(exclude)],

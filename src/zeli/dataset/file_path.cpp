@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <string>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace zeli {
@@ -57,5 +59,26 @@ bool IsSameFile(const std::string& pathA, const std::string& pathB) {
   const bool same = std::filesystem::equivalent(PathFromUtf8(pathA), PathFromUtf8(pathB), error);
   return same && !error;
 }
+
+#ifdef _WIN32
+std::optional<FileIdentity> IdentityOf(const std::string& name) {
+  // No access asked for: a file that another program holds open is still looked at.
+  const HANDLE file = ::CreateFileW(PathFromUtf8(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  ::CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+#else
+std::optional<FileIdentity> IdentityOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+#endif
 
 }  // namespace zeli
