@@ -4,14 +4,15 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
-#include <latch>
-#include <new>
 #include <thread>
-#include <vector>
 
 #ifdef _OPENMP
 #include <omp.h>
+
+#include <atomic>
+#include <latch>
+#include <new>
+#include <vector>
 #endif
 
 namespace zeli {
