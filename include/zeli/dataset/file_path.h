@@ -39,4 +39,7 @@ struct FileIdentity {
 // The identity of the file `name` (UTF-8) names, links followed; none when nothing can be looked at there.
 std::optional<FileIdentity> IdentityOf(const std::string& name);
 
+// The identity of the file open as the C runtime's descriptor `descriptor`.
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor);
+
 }  // namespace zeli

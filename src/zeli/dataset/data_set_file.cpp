@@ -8,13 +8,6 @@
 
 #include "zeli/dataset/file_path.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
 namespace zeli {
 
 namespace {
@@ -31,18 +24,7 @@ struct BufferDescriptor : std::filebuf {
 std::optional<FileIdentity> IdentityOfOpen(std::ifstream& input, const std::string& fileName) {
 #ifdef __GLIBCXX__
   (void)fileName;
-  const int fd = BufferDescriptor::Of(*input.rdbuf());
-#ifdef _WIN32
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &information)) return std::nullopt;
-  return FileIdentity{information.dwVolumeSerialNumber,
-                      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-#else
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
-#endif
+  return IdentityOfOpenFile(BufferDescriptor::Of(*input.rdbuf()));
 #else
   (void)input;
   return IdentityOf(fileName);
