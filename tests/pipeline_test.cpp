@@ -80,9 +80,10 @@ TEST(ComputeIndexTest, StopsWhenCancelledAndTheNextRunIsExact) {
   cancel = true;
   cancelledRun({.threads = 3});
 
+  // On a busy machine the first report may be the last (1.0): a cancel then still counts.
   RunOptions fromProgress{.threads = 3};
   fromProgress.progress = [&](double fraction) {
-    if (fraction > 0.0 && fraction < 1.0) cancel = true;
+    if (fraction > 0.0) cancel = true;
   };
   cancelledRun(fromProgress);
 

@@ -372,6 +372,9 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   pairProgress.ThrowAnyFailure();
   if (IsCancelled(cancel)) throw RunCancelled();
   if (progress) progress(1.0);
+  // One thread may have done every tile before the reporting thread took any, so the last report
+  // can be the first: a cancel asked for during it still ends the run.
+  if (IsCancelled(cancel)) throw RunCancelled();
   return ProfileFromSums(rowSums.get(), n);
 }
 

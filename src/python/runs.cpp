@@ -1,0 +1,66 @@
+#include "python/runs.h"
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "python/interruptible_run.h"
+#include "python/parts.h"
+#include "zeli/index/pipeline.h"
+
+namespace zeli::python {
+
+Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids,
+                      DescriptorNames named) {
+  const CompoundsView compounds = ViewOf(descriptors, activities);
+  if (!named.names.empty() &&
+      (named.names.size() != static_cast<size_t>(compounds.descriptorCount) || named.columns.size() != named.names.size())) {
+    throw py::value_error("one name and one column per descriptor");
+  }
+  return Analysis::OverCompounds(compounds, std::move(ids), std::move(named.names), std::move(named.columns));
+}
+
+void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
+  auto place = [&analysis](const RunOptions& options) {
+    analysis.Place(options);
+    return true;
+  };
+  RunInterruptibly(place, threads, progress);
+}
+
+void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
+  for (Finding& finding : more) findings.push_back(std::move(finding));
+}
+
+namespace {
+
+// The flat index of the first NaN or infinite value, or -1.
+int64_t FirstNonFinite(const FloatArray& values) {
+  const std::span<const float> floats = Floats(values);
+  const py::gil_scoped_release release;
+  for (size_t k = 0; k < floats.size(); ++k) {
+    if (!std::isfinite(floats[k])) return static_cast<int64_t>(k);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void RegisterRuns(py::module_& module) {
+  module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
+  module.def("run_bytes", &ComputeIndexBytes, py::arg("compounds"), py::arg("descriptors"), py::arg("threads"),
+             "Bytes a run takes at most besides the compounds.");
+  module.def(
+      "core_compute_index",
+      [](const FloatArray& descriptors, const FloatArray& activities, float threshold, int threads) {
+        const CompoundsView compounds = ViewOf(descriptors, activities);
+        const py::gil_scoped_release release;
+        return ComputeIndex(compounds, threshold, RunOptions{.threads = threads}).agreement.index;
+      },
+      py::arg("descriptors").noconvert(), py::arg("activities").noconvert(), py::arg("threshold"), py::arg("threads"),
+      "The core's ComputeIndex alone, on this thread: what the benchmark measures zeli.compute against.");
+}
+
+}  // namespace zeli::python
