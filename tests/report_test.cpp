@@ -2,20 +2,29 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "zeli/report/save_file.h"
 
 namespace {
 
@@ -353,5 +362,114 @@ TEST_F(SaveFileReplacingTest, MissingFolderIsReported) {
   ASSERT_FALSE(saved.Ok());
   EXPECT_EQ(saved.Error().reason.rfind("No such file or directory", 0), 0u) << saved.Error().reason;
 }
+
+TEST_F(SaveFileReplacingTest, NamesNoReportCanHaveAreRefusedAsSuch) {
+  const struct {
+    const char* name;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "the name is empty"},
+      {"cut short by a NUL", (folder_ / "report").string() + std::string(1, '\0') + ".csv", "NUL"},
+  };
+  for (const auto& c : cases) {
+    const zeli::Status saved = zeli::SaveFileReplacing(c.path, "report\n");
+    ASSERT_FALSE(saved.Ok()) << c.name;
+    EXPECT_NE(saved.Error().reason.find(c.reason), std::string::npos) << c.name << ": " << saved.Error().Message();
+  }
+  EXPECT_EQ(EntriesInFolder(), 0u);
+}
+
+#ifndef _WIN32
+// The temporary stands beside the report: its name must fit where the report's does.
+TEST_F(SaveFileReplacingTest, ReportsWithTheLongestNamesAreReplaced) {
+  for (const size_t length : {248u, 249u, 252u, 255u}) {
+    const std::string path = (folder_ / std::string(length, 'r')).string();
+    ASSERT_TRUE(zeli::SaveFileReplacing(path, "earlier\n").Ok()) << length;
+    const zeli::Status replaced = zeli::SaveFileReplacing(path, "new\n");
+    ASSERT_TRUE(replaced.Ok()) << length << ": " << replaced.Error().Message();
+    EXPECT_EQ(Contents(path), "new\n") << length;
+    std::filesystem::remove(path);
+    EXPECT_EQ(EntriesInFolder(), 0u) << length;  // no temporary left
+  }
+}
+
+// Whatever the report's name has come to name by the time it is put in place, a data set read is
+// kept: the name itself, a link to it, a hard link.
+TEST_F(SaveFileReplacingTest, DataSetsReadAreNeverReplaced) {
+  const std::filesystem::path dataSet = folder_ / "data.csv";
+  std::ofstream(dataSet) << "CompNo,pIC50,D1\n";
+  const std::optional<zeli::FileIdentity> identity = zeli::IdentityOf(dataSet.string());
+  ASSERT_TRUE(identity.has_value());
+  const zeli::FileIdentity filesRead[] = {*identity};
+  std::filesystem::create_symlink("data.csv", folder_ / "link.csv");
+  std::filesystem::create_hard_link(dataSet, folder_ / "hard.csv");
+  for (const char* name : {"data.csv", "link.csv", "hard.csv"}) {
+    const zeli::Status saved = zeli::SaveFileReplacing((folder_ / name).string(), "report\n", filesRead);
+    ASSERT_FALSE(saved.Ok()) << name;
+    EXPECT_EQ(saved.Error().kind, zeli::FileErrorKind::kSaveOverDataSet) << name;
+    EXPECT_EQ(Contents(dataSet), "CompNo,pIC50,D1\n") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.csv"));
+  EXPECT_EQ(EntriesInFolder(), 3u);
+  EXPECT_TRUE(zeli::SaveFileReplacing((folder_ / "report.csv").string(), "report\n", filesRead).Ok());
+}
+
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<int> gSignalsSeen[3];
+
+void CountSignal(int signal) {
+  for (int k = 0; k < 3; ++k) {
+    if (kCleanedSignals[k] == signal) gSignalsSeen[k].fetch_add(1);
+  }
+}
+
+// Reports written from several threads while SIGINT, SIGTERM and SIGHUP keep arriving: each
+// signal reaches the handler the process had (once, not in a loop), no temporary is left, and
+// that handler is in place again when the writes are over.
+TEST_F(SaveFileReplacingTest, ReportsFromSeveralThreadsWhileSignalsArrive) {
+  struct sigaction counting {};
+  counting.sa_handler = CountSignal;
+  sigemptyset(&counting.sa_mask);
+  struct sigaction before[3];
+  for (int k = 0; k < 3; ++k) {
+    gSignalsSeen[k] = 0;
+    ::sigaction(kCleanedSignals[k], &counting, &before[k]);
+  }
+  std::atomic<bool> writing{true};
+  std::atomic<int> sent[3] = {0, 0, 0};
+  std::thread sender([&] {
+    for (int n = 0; writing.load(); ++n) {
+      ::kill(::getpid(), kCleanedSignals[n % 3]);
+      sent[n % 3].fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([this, w] {
+      const std::string path = (folder_ / ("report" + std::to_string(w) + ".csv")).string();
+      for (int k = 0; k < 300; ++k) {
+        // A write whose temporary a signal removed fails; the next one tries again.
+        [[maybe_unused]] const zeli::Status saved = zeli::SaveFileReplacing(path, "report " + std::to_string(k) + "\n");
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  writing = false;
+  sender.join();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GT(gSignalsSeen[k].load(), 0) << kCleanedSignals[k];
+    EXPECT_LE(gSignalsSeen[k].load(), sent[k].load()) << kCleanedSignals[k];
+    struct sigaction now {};
+    ::sigaction(kCleanedSignals[k], &before[k], &now);
+    EXPECT_EQ(now.sa_handler, &CountSignal) << kCleanedSignals[k];
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.size() == 11 && name.starts_with("report") && name.ends_with(".csv")) << name;
+  }
+}
+#endif
 
 }  // namespace

@@ -276,6 +276,9 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
     throw UsageError{"--threads " + std::to_string(request.threads) + " is more than this machine can use: at most " +
                      std::to_string(MostThreads()) + " (4 per processor, at most 1024)"};
   }
+  if (request.output && request.output->empty()) {
+    throw UsageError{"-o is empty; give the report's file name, or - for standard output"};
+  }
   // Refused before anything is read or computed, so that the data set is never touched.
   if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
     throw UsageError{"-o " + QuotePath(*request.output, kShownBytes) + " names the data set itself; the report "
@@ -429,6 +432,14 @@ int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
   return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
 }
 
+// The name given to -o came to name the data set while the run went on (a link aimed at it).
+std::string SaveFailureMessage(const Request& request, const FileError& error) {
+  if (error.kind != FileErrorKind::kSaveOverDataSet) return error.Message();
+  return "zeli: -o " + QuotePath(*request.output, kShownBytes) + " now names the data set " +
+         QuotePath(request.file, kShownBytes) + " itself; the data set is kept and no report was written. Give the "
+         "report another name";
+}
+
 int Run(const Request& request) {
   auto [load, loaded] = Analysis::ReadFile(request.file, request.reading);
   if (!loaded) return ReportLoadFailure(request, load);
@@ -458,9 +469,8 @@ int Run(const Request& request) {
       return WriteOut(report) ? 0 : WriteFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !saved) {
-      return WriteFailure(saved.Error().Message());
-    }
+    const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report)), analysis.FilesRead());
+    if (!saved) return WriteFailure(SaveFailureMessage(request, saved.Error()));
     if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =

@@ -13,6 +13,7 @@
 
 #include "python/findings.h"
 #include "python/parts.h"
+#include "python/reports.h"
 #include "python/values.h"
 #include "zeli/analysis/analysis.h"
 #include "zeli/dataset/data_set_file.h"
@@ -101,6 +102,7 @@ py::dict ReadCsv(const std::string& path, const ColumnChoices& chosen, const std
     const py::gil_scoped_release release;
     loaded = Analysis::ReadFile(path, options);
   }
+  if (loaded.second) RememberFilesRead(*loaded.second);
   LoadOutcome& outcome = loaded.first;
   py::dict answer;
   if (outcome.openFailure) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "python/results.h"
+#include "zeli/analysis/analysis.h"
 #include "python/values.h"
 
 namespace zeli::python {
@@ -24,5 +25,10 @@ py::list ReportColumnsOf(const NativeResult& native);
 // The command line's report: ids as text, those a spreadsheet would run marked as text unless
 // `rawIds`.
 py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds);
+
+// Keeps the data set file `analysis` read among those save_report never replaces: every data set
+// file read_csv has read in this process, whatever arrays a report is made from (a copy, astype,
+// np.array) and however its path is spelled.
+void RememberFilesRead(const Analysis& analysis);
 
 }  // namespace zeli::python

@@ -17,6 +17,7 @@
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/delimited_reader.h"
+#include "zeli/dataset/file_path.h"
 #include "zeli/dataset/outcome.h"
 #include "zeli/dataset/finding.h"
 #include "zeli/dataset/reader.h"
@@ -111,6 +112,9 @@ class Analysis {
   // True when writing to `path` would replace the data set's own file, however the two are
   // spelled: every front refuses that before anything is computed.
   bool WouldReplaceDataSet(const std::string& path) const;
+  // The file ReadFile read, as the open file was (none for other sources): what a report written
+  // later must not replace, whatever its name names by then.
+  std::span<const FileIdentity> FilesRead() const { return filesRead_; }
 
   // Moved, never copied: the compounds' view points into the owned table.
   Analysis(Analysis&&) = default;
@@ -163,6 +167,7 @@ class Analysis {
   std::vector<float> ownActivities_;  // the caller's activities, copied; a moved vector keeps its buffer
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
+  std::vector<FileIdentity> filesRead_;
 };
 
 }  // namespace zeli

@@ -240,17 +240,22 @@ def _utf8_text(text: str, what: str) -> str:
     return text
 
 
-def _path_bytes(path: Any, what: str) -> bytes:
+def _path_bytes(path: Any, what: str = "path") -> bytes:
     """A path as the file system's bytes: a surrogate os.fsdecode made of a byte that is not
-    UTF-8 is that byte again; any other lone surrogate is refused, naming the argument."""
+    UTF-8 is that byte again; any other lone surrogate is refused, naming the argument. A NUL
+    would cut the name short (the system reads up to it), so that another file than the one named
+    were read or written: refused too."""
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError(f"{what} must be a path (str, bytes or os.PathLike), not {type(path).__name__}")
     try:
-        return os.fsencode(path)
+        encoded = os.fsencode(path)
     except UnicodeEncodeError as error:
         text = os.fspath(path)
         raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, a lone surrogate, which names no "
                          f"file; give the path as text or as bytes") from None
+    if b"\0" in encoded:
+        raise ValueError(f"zeli: the path {os.fsdecode(path)!r} holds a NUL character, which no file name can hold")
+    return encoded
 
 
 def _column_choice(column: Union[str, int], what: str) -> tuple[int, str]:

@@ -134,13 +134,14 @@ class Result:
         and is not a number, such as "=HYPERLINK(...)") gets a leading ' so that it shows as text;
         raw_ids=True writes every id as it is (the command line's --raw-ids). The file is
         replaced only once the new one is complete; OSError says why it could not be written.
-        A path that is the data set file read_csv read these arrays from, however spelled, is
-        refused (ValueError) before anything is written.
+        A path that is a data set file read_csv has read in this process, however spelled and
+        whatever these arrays were made from, is refused (ValueError); so is a path with a NUL.
         """
         target = _path_bytes(path, "path")
         if self._data_set is not None and self._data_set.would_replace(target):
             raise ValueError(f"zeli: the report would replace the data set file {os.fsdecode(path)!r}, which "
                              f"these compounds were read from; write it to another path")
+        # Any data set file read_csv has read is refused there too, where the report is put in place.
         _core.save_report(target, self.report_bytes(raw_ids))
 
 

@@ -207,7 +207,8 @@ Loaded Analysis::FromRead(DelimitedReadOutcome read) {
 
 Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& options) {
   std::ifstream input;
-  if (Status opened = OpenDataSetFile(path, input); !opened) {
+  const Outcome<FileIdentity> opened = OpenDataSetFile(path, input);
+  if (!opened) {
     LoadOutcome outcome;
     outcome.openFailure = opened.Error();
     outcome.likelyName = LikelyName(path);
@@ -219,7 +220,9 @@ Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& optio
     if (!OpenDataSetFile(path, again)) return DelimitedReadOutcome{};
     return ReadDelimited(again, path, tried);
   });
-  return FromRead(std::move(read));
+  Loaded loaded = FromRead(std::move(read));
+  if (loaded.second) loaded.second->filesRead_.push_back(opened.Value());
+  return loaded;
 }
 
 // The page's bytes, read as a stream without a copy.
