@@ -1079,7 +1079,12 @@ DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::strin
     return outcome;
   }
   // A stream that can be read twice is measured first, so that rows go straight into the table.
-  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds, MeasureRest(decoded.Stream()));
+  const std::optional<StreamRest> rest = MeasureRest(decoded.Stream());
+  // A block need not be larger than what is left to read: each read zero-fills its block, and a
+  // 1 MB block for a file of a few lines is a thousand times the work (remedies are proven by
+  // reading a file again, once per remedy).
+  if (rest) blockBytes = std::min(blockBytes, rest->bytes + 1);
+  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds, rest);
   DelimitedReadOutcome outcome = reader.Read();
   if (outcome.dataSet) outcome.dataSet->layout.encoding = decoded.Encoding();
   return outcome;
