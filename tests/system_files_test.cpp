@@ -118,7 +118,7 @@ TEST_F(SystemFilesTest, MissingDataSetIsNamedByTheSystemsReason) {
   } cases[] = {{"absente.csv", "No such file or directory"}, {"dossier.csv", "it is a folder, not a file"}};
   for (const auto& c : cases) {
     std::ifstream input;
-    const Status opened = OpenDataSetFile(c.name, input);
+    const Outcome<FileIdentity> opened = OpenDataSetFile(c.name, input);
     ASSERT_FALSE(opened.Ok()) << c.name;
     EXPECT_EQ(opened.Error().kind, FileErrorKind::kOpenDataSet);
     EXPECT_EQ(opened.Error().subject, c.name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/json_output.h"
+#include "console/overflow_words.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
@@ -36,6 +37,7 @@ struct Request {
   std::optional<int64_t> descriptors;
   bool json = false;
   std::optional<std::string> output;
+  IdText idText = IdText::kSpreadsheetSafe;
   int threads = 0;
   bool quiet = false;
 };
@@ -206,6 +208,10 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_option("--format", format, "Standard output as csv or json")->capture_default_str();
   app.add_option("-o,--output", request.output,
                  "Write the per-compound report for a single threshold to PATH ('-': standard output)");
+  bool rawIds = false;
+  app.add_flag("--raw-ids", rawIds,
+               "Write ids into the -o report exactly as the file holds them (default: an id a spreadsheet would "
+               "run as a formula, such as =1+1, gets a leading ')");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
@@ -221,6 +227,8 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (request.output && (request.sweep || request.thresholds.size() != 1)) {
     throw UsageError{"-o writes the report of a single threshold"};
   }
+  if (rawIds && !request.output) throw UsageError{"--raw-ids is for the report of -o; give -o PATH too"};
+  if (rawIds) request.idText = IdText::kAsWritten;
   DelimitedOptions& reading = request.reading;
   if (id) reading.id = ParseColumn("--id", *id);
   if (activity) reading.activity = ParseColumn("--activity", *activity);
@@ -265,6 +273,9 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (request.threads > MostThreads()) {
     throw UsageError{"--threads " + std::to_string(request.threads) + " is more than this machine can use: at most " +
                      std::to_string(MostThreads()) + " (4 per processor, at most 1024)"};
+  }
+  if (request.output && request.output->empty()) {
+    throw UsageError{"-o is empty; give the report's file name, or - for standard output"};
   }
   // Refused before anything is read or computed, so that the data set is never touched.
   if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
@@ -421,6 +432,14 @@ int ReportLoadFailure(const Request& request, const LoadFailure& failure) {
                     failure);
 }
 
+// The name given to -o came to name the data set while the run went on (a link aimed at it).
+std::string SaveFailureMessage(const Request& request, const FileError& error) {
+  if (error.kind != FileErrorKind::kSaveOverDataSet) return error.Message();
+  return "zeli: -o " + QuotePath(*request.output, kShownBytes) + " now names the data set " +
+         QuotePath(request.file, kShownBytes) + " itself; the data set is kept and no report was written. Give the "
+         "report another name";
+}
+
 int Run(const Request& request) {
   Outcome<Analysis, LoadFailure> loaded = Analysis::ReadFile(request.file, request.reading);
   if (!loaded) return ReportLoadFailure(request, loaded.Error());
@@ -435,6 +454,9 @@ int Run(const Request& request) {
     options.progress = TerminalProgressBar();
   }
   analysis.Place(options);
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) {
+    return WriteFailure("zeli: " + QuotePath(request.file, kShownBytes) + ": " + OverflowWords(*overflow));
+  }
   if (!request.quiet) {
     // A sweep's lowest threshold always puts every compound in H: a sweep is not warned about its
     // own ends, only the thresholds given are.
@@ -450,14 +472,13 @@ int Run(const Request& request) {
   std::optional<Result> single;
   if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
   if (request.output) {
-    std::string report = analysis.Report(*single);
+    std::string report = analysis.Report(*single, request.idText);
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : WriteFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !saved) {
-      return WriteFailure(saved.Error().Message());
-    }
+    const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report)), analysis.FilesRead());
+    if (!saved) return WriteFailure(SaveFailureMessage(request, saved.Error()));
     if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =

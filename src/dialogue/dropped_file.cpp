@@ -30,6 +30,11 @@ std::string ReportPathBeside(const std::string& dataSetPath) {
   return std::string(text.begin(), text.end());
 }
 
+int ReportOverDataSet(const std::string& reportPath) {
+  return WriteFailure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
+                      " would replace the data set itself; the data set is kept. Rename it and try again.");
+}
+
 int ReportLoadFailure(const LoadFailure& failure) {
   const auto notes = [](const std::vector<Finding>& findings) {
     std::vector<std::string> lines;
@@ -74,13 +79,10 @@ int AnalyseAndReport(const std::string& dataSetPath) {
   std::cout << FormatSweepTable(analysis.Sweep(thresholds)) << "\n" << std::flush;
 
   const std::string reportPath = ReportPathBeside(dataSetPath);
-  if (IsSameFile(reportPath, dataSetPath)) {
-    return WriteFailure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
-                   " would replace the data set itself; the data set is kept. Rename it and try again.");
-  }
-  if (const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result))); !saved) {
-    return WriteFailure(saved.Error().Message());
-  }
+  if (IsSameFile(reportPath, dataSetPath)) return ReportOverDataSet(reportPath);
+  const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result)), analysis.FilesRead());
+  if (!saved && saved.Error().kind == FileErrorKind::kSaveOverDataSet) return ReportOverDataSet(reportPath);
+  if (!saved) return WriteFailure(saved.Error().Message());
   WriteReportPlace(reportPath);
   return 0;
 }

@@ -19,7 +19,7 @@ bool IsDroppedFile(const std::vector<std::string>& arguments) {
 int RunProgram(std::vector<std::string> arguments) {
   if (arguments.size() <= 1) return RunDialogue();
   // Without a threshold a script gets the usage error; a person at a console is asked for it.
-  if (IsDroppedFile(arguments) && StandardInputIsTerminal()) return RunOnDroppedFile(arguments[1]);
+  if (IsDroppedFile(arguments) && BothEndsAreTerminals()) return RunOnDroppedFile(arguments[1]);
   // Windows programs take /? for their help.
   for (std::string& argument : arguments) {
     if (argument == "/?") argument = "--help";

@@ -13,6 +13,7 @@
 
 #include "python/findings.h"
 #include "python/parts.h"
+#include "python/reports.h"
 #include "python/values.h"
 #include "zeli/zeli.h"
 
@@ -100,6 +101,7 @@ py::dict ReadCsv(const std::string& path, const ColumnChoices& chosen, const std
     loaded.emplace(Analysis::ReadFile(path, options));
   }
   if (*loaded) {
+    RememberFilesRead(loaded->Value());
     py::dict answer;
     answer["kind"] = "data";
     answer["data_set"] = py::cast(NativeDataSet{std::make_unique<Analysis>(std::move(loaded->Value()))});

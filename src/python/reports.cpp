@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 #include "python/parts.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/zeli.h"
 
 namespace zeli::python {
@@ -50,22 +52,43 @@ py::list ReportColumnsOf(const NativeResult& native) {
   return columns;
 }
 
-py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids) {
-  return Bytes(FormatReportWithIds(ids, native.activities, native.result));
+py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds) {
+  return Bytes(FormatReportWithIds(ids, native.activities, native.result,
+                                   rawIds ? IdText::kAsWritten : IdText::kSpreadsheetSafe));
 }
 
 namespace {
 
-// A text file of this system, replacing `path` only once it is complete.
+std::mutex gFilesReadMutex;
+std::vector<FileIdentity> gFilesRead;
+
+std::vector<FileIdentity> FilesReadSoFar() {
+  const std::lock_guard<std::mutex> lock(gFilesReadMutex);
+  return gFilesRead;
+}
+
+// A text file of this system, replacing `path` only once it is complete; never a data set read.
 void SaveReport(const std::string& path, const std::string& content) {
-  const Status saved = SaveFileReplacing(path, WithLineEnds(content));
-  if (!saved) {
+  const Status saved = SaveFileReplacing(path, WithLineEnds(content), FilesReadSoFar());
+  if (saved) return;
+  if (saved.Error().kind == FileErrorKind::kSaveOverDataSet) {
+    const std::string message = "zeli: the report would replace the data set file " + QuotePath(path, 256) +
+                                ", which read_csv read; write it to another path";
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+  } else {
     PyErr_SetString(PyExc_OSError, saved.Error().Message().c_str());
-    throw py::error_already_set();
   }
+  throw py::error_already_set();
 }
 
 }  // namespace
+
+void RememberFilesRead(const Analysis& analysis) {
+  const std::lock_guard<std::mutex> lock(gFilesReadMutex);
+  for (const FileIdentity& file : analysis.FilesRead()) {
+    if (std::find(gFilesRead.begin(), gFilesRead.end(), file) == gFilesRead.end()) gFilesRead.push_back(file);
+  }
+}
 
 void RegisterReports(py::module_& module) {
   module.def("save_report", &SaveReport, py::arg("path"), py::arg("content"));

@@ -10,6 +10,7 @@
 
 #include "python/results.h"
 #include "python/values.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -21,7 +22,13 @@ py::bytes ReportWithNumbers(const NativeResult& native, const FloatArray& number
 // is made from these, so that a column added to the report reaches Python by itself.
 py::list ReportColumnsOf(const NativeResult& native);
 
-// The command line's report: ids as text.
-py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids);
+// The command line's report: ids as text, those a spreadsheet would run marked as text unless
+// `rawIds`.
+py::bytes ReportWithIds(const NativeResult& native, const std::vector<std::string>& ids, bool rawIds);
+
+// Keeps the data set file `analysis` read among those save_report never replaces: every data set
+// file read_csv has read in this process, whatever arrays a report is made from (a copy, astype,
+// np.array) and however its path is spelled.
+void RememberFilesRead(const Analysis& analysis);
 
 }  // namespace zeli::python

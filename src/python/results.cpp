@@ -60,7 +60,7 @@ void RegisterResults(py::module_& module) {
       .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
       .def("report_columns", &ReportColumnsOf)
       .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())
-      .def("report_with_ids", &ReportWithIds, py::arg("ids"));
+      .def("report_with_ids", &ReportWithIds, py::arg("ids"), py::arg("raw_ids") = false);
 
   const auto compute = [](const FloatArray& descriptors, const FloatArray& activities, float threshold,
                           std::vector<std::string> ids, std::vector<std::string> names, std::vector<int64_t> columns,

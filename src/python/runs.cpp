@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -22,12 +23,33 @@ Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activitie
   return Analysis::OverCompounds(compounds, std::move(ids), std::move(named.names), std::move(named.columns));
 }
 
+namespace {
+
+// Distances beyond single precision as Python words them: the descriptors to rescale by their
+// names where the caller gave names, else as columns of the descriptors' array.
+[[noreturn]] void ThrowOverflow(const DistanceOverflow& overflow) {
+  std::string message =
+      "the distances between compounds go beyond single precision (about 3.4e38), so no index can be computed; "
+      "rescale the descriptors with the largest values (divide them by a power of ten): ";
+  for (size_t k = 0; k < overflow.largest.size(); ++k) {
+    const OverflowingDescriptor& descriptor = overflow.largest[k];
+    if (k > 0) message += ", ";
+    message += descriptor.name.empty() ? "descriptors[:, " + std::to_string(descriptor.descriptor) + "]"
+                                       : "'" + descriptor.name + "'";
+    message += " (values up to " + ShortestText(descriptor.largest) + ")";
+  }
+  throw py::value_error(message);
+}
+
+}  // namespace
+
 void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
   auto place = [&analysis](const RunOptions& options) {
     analysis.Place(options);
     return true;
   };
   RunInterruptibly(place, threads, progress);
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) ThrowOverflow(*overflow);
 }
 
 namespace {

@@ -27,7 +27,8 @@ struct DescriptorNames {
 Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids,
                       DescriptorNames named);
 
-// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop.
+// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop; distances
+// beyond single precision end it with ValueError.
 void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress);
 
 

@@ -442,6 +442,21 @@ int AnswerNotText(const std::string& fileName, const std::string& kind) {
   return kRefused;
 }
 
+// Distances beyond single precision: no control reads such a file, its values must be rescaled.
+int AnswerOverflow(const std::string& fileName, const DistanceOverflow& overflow) {
+  std::string message = "zeli: " + QuoteVisible(fileName, kShownBytes) +
+                        ": the distances between compounds go beyond single precision (about 3.4e38), so the "
+                        "compounds can't be placed on the axis. Rescale the descriptors with the largest values "
+                        "(divide them by a power of ten) and choose the file again: ";
+  for (size_t k = 0; k < overflow.largest.size(); ++k) {
+    const OverflowingDescriptor& descriptor = overflow.largest[k];
+    if (k > 0) message += ", ";
+    message += ColumnWords(descriptor.column, descriptor.name);
+    message += " up to " + ShortestText(descriptor.largest);
+  }
+  return AnswerError(message + ".");
+}
+
 void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("threshold").Number(row.threshold);
   json.Key("threshold_text").String(ShortestText(row.threshold));
@@ -611,6 +626,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     if (!read) return AnswerFailedLoad(read.Error());
     Analysis& analysis = read.Value();
     analysis.Place({.progress = [](double fraction) { ReportProgress(fraction); }});
+    if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) return AnswerOverflow(fileName, *overflow);
     std::vector<SweepRow> sweep = analysis.Sweep(analysis.EveryActivity());
     loaded.emplace(Loaded{std::move(analysis), std::move(sweep)});
     return AnswerLoaded(*loaded, options);

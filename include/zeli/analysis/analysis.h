@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "zeli/base/file_path.h"
 #include "zeli/base/outcome.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
@@ -22,12 +23,27 @@
 #include "zeli/dataset/reading_options.h"
 #include "zeli/delimited/delimited_reader.h"
 #include "zeli/index/pipeline.h"
+#include "zeli/report/report.h"
 
 namespace zeli {
 
 class Analysis;
 struct DataSetCounts;  // fixed_layout/reader.h
 struct SweepRow;       // index/sweep.h
+
+// The distances went beyond single precision: the descriptors of largest magnitude, largest first,
+// each by its place among the descriptors, its name and 0-based column where known (else "" and
+// -1), and its largest absolute value. Every front ends the run with them, but the dialogue, whose
+// output is fixed: it warns.
+struct OverflowingDescriptor {
+  int64_t descriptor = 0;
+  std::string name;
+  int64_t column = -1;
+  float largest = 0.0f;
+};
+struct DistanceOverflow {
+  std::vector<OverflowingDescriptor> largest;
+};
 
 // What a column of a table a caller already holds contains, by its type.
 enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };
@@ -99,6 +115,9 @@ class Analysis {
   // True when writing to `path` would replace the data set's own file, however the two are
   // spelled: every front refuses that before anything is computed.
   bool WouldReplaceDataSet(const std::string& path) const;
+  // The file ReadFile read, as the open file was (none for other sources): what a report written
+  // later must not replace, whatever its name names by then.
+  std::span<const FileIdentity> FilesRead() const { return filesRead_; }
 
   // Moved, never copied: the compounds' view points into the owned table.
   Analysis(Analysis&&) = default;
@@ -121,6 +140,8 @@ class Analysis {
   const Placement& GetPlacement() const { return *placement_; }
   // What the placement may hide: every compound at one mean distance (the index rests on ties).
   std::vector<Finding> PlacementFindings() const;
+  // After Place: whether the distances overflowed single precision, and which descriptors to rescale.
+  std::optional<DistanceOverflow> Overflow() const;
 
   // Every finding of a run at `thresholds`, in the order the fronts show them: the reading's and
   // the compounds' (Findings), the placement's (once placed), then each threshold's. No thresholds
@@ -136,9 +157,10 @@ class Analysis {
   std::vector<float> EveryActivity() const;
   std::vector<Finding> ThresholdFindings(float threshold) const;
 
-  // The per-compound report of `result` with the ids' text (the command line's and the page's);
+  // The per-compound report of `result` with the ids' text (the command line's and the page's),
+  // ids that a spreadsheet would run marked as text unless `idText` asks for them as written;
   // the dialogue's, with compound numbers (of an owned table only).
-  std::string Report(const Result& result) const;
+  std::string Report(const Result& result, IdText idText = IdText::kSpreadsheetSafe) const;
   std::string NumberReport(const Result& result) const;
 
  private:
@@ -154,6 +176,7 @@ class Analysis {
   std::vector<float> ownActivities_;  // the caller's activities, copied; a moved vector keeps its buffer
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
+  std::vector<FileIdentity> filesRead_;
 };
 
 }  // namespace zeli

@@ -1,7 +1,9 @@
 // File names as zeli takes them, UTF-8 text, as paths of the system the program runs on.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,19 @@ bool IsExistingFile(const std::string& name);
 // ignores case. False when either does not exist or can't be looked at, so that a file about
 // to be written is never taken for one that is read.
 bool IsSameFile(const std::string& pathA, const std::string& pathB);
+
+// One file on the disk whatever its names: its device and inode (on Windows, the volume's serial
+// number and the file's index). A report is checked against the data sets read by this.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `name` (UTF-8) names, links followed; none when nothing can be looked at there.
+std::optional<FileIdentity> IdentityOf(const std::string& name);
+
+// The identity of the file open as the C runtime's descriptor `descriptor`.
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor);
 
 }  // namespace zeli

@@ -12,6 +12,7 @@ namespace zeli {
 enum class FileErrorKind {
   kOpenDataSet,  // a data set file that can't be opened for reading
   kSaveFile,     // a file that can't be written, created or put in the place of the earlier one
+  kSaveOverDataSet,  // a report whose name names, when it is put in place, a data set that was read
 };
 
 struct FileError {

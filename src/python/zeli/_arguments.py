@@ -4,6 +4,7 @@ thresholds, ids, threads and the progress bar."""
 from __future__ import annotations
 
 import numbers
+import os
 import sys
 import time
 from typing import Any, NamedTuple, Optional, Union
@@ -210,7 +211,7 @@ def _run_with_progress(progress: bool, run: Any) -> Any:
 
 def _text_ids(id_array: np.ndarray) -> list[str]:
     """String ids for the core, which finds those that repeat; numbers stay with the package."""
-    return [] if id_array.dtype == np.float32 else [str(id) for id in id_array]
+    return [] if id_array.dtype == np.float32 else [_utf8_text(str(id), "the id") for id in id_array]
 
 
 class _Compounds(NamedTuple):
@@ -228,11 +229,40 @@ class _Compounds(NamedTuple):
     layout: Optional[FrameLayout]
 
 
+def _utf8_text(text: str, what: str) -> str:
+    """`text` as the core takes it, UTF-8; a lone surrogate ('\\udcff', '\\ud800') is no character
+    that UTF-8 can write, and is named here rather than in pybind11's list of signatures."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, a lone surrogate, which is no "
+                         f"character UTF-8 can write; give it as text") from None
+    return text
+
+
+def _path_bytes(path: Any, what: str = "path") -> bytes:
+    """A path as the file system's bytes: a surrogate os.fsdecode made of a byte that is not
+    UTF-8 is that byte again; any other lone surrogate is refused, naming the argument. A NUL
+    would cut the name short (the system reads up to it), so that another file than the one named
+    were read or written: refused too."""
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError(f"{what} must be a path (str, bytes or os.PathLike), not {type(path).__name__}")
+    try:
+        encoded = os.fsencode(path)
+    except UnicodeEncodeError as error:
+        text = os.fspath(path)
+        raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, a lone surrogate, which names no "
+                         f"file; give the path as text or as bytes") from None
+    if b"\0" in encoded:
+        raise ValueError(f"zeli: the path {os.fsdecode(path)!r} holds a NUL character, which no file name can hold")
+    return encoded
+
+
 def _column_choice(column: Union[str, int], what: str) -> tuple[int, str]:
     """(1-based position, '') for an int, (0, name) for a str: the core's choice by position or
     by name. A str is always a name, even '1': a number in quotes names the column so headed."""
     if isinstance(column, str):
-        return (0, column)
+        return (0, _utf8_text(column, what))
     if isinstance(column, bool) or not isinstance(column, (int, np.integer)):
         raise TypeError(f"{what} must be a header name (str) or a 1-based column position (int), not {column!r}")
     if column < 1:

@@ -11,7 +11,7 @@ import numpy as np
 from . import _core
 from ._arguments import (
     _Compounds, _activity_vector, _descriptor_matrix, _id_array, _run_with_progress, _text_ids, _thread_count,
-    _threshold_value
+    _threshold_value, _utf8_text
 )
 from ._errors import _choices_list, _finding_text, _warn
 from ._frames import _FrameChoices, _frame_compounds
@@ -74,7 +74,7 @@ def _array_compounds(descriptors: Any, activity: Any, ids: Any) -> _Compounds:
     names: list[str] = []
     if getattr(descriptors, "ndim", 0) == 2 and hasattr(descriptors, "columns"):
         # A frame's names let the core say which descriptor holds the activity, or never varies.
-        names = [str(name) for name in descriptors.columns]
+        names = [_utf8_text(str(name), "the column label") for name in descriptors.columns]
     return _Compounds(matrix, activities, activity, ids, names, list(range(len(names))), index,
                       _name_of(activity), None)
 

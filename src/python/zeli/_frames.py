@@ -10,7 +10,8 @@ import numpy as np
 
 from . import _core
 from ._arguments import (
-    _Compounds, _activity_vector, _column_choice, _descriptor_matrix, _float32_array, _is_number, _refuse_non_finite
+    _Compounds, _activity_vector, _column_choice, _descriptor_matrix, _float32_array, _is_number, _refuse_non_finite,
+    _utf8_text
 )
 from ._errors import SettingError, _COLUMN_KEYWORDS, _choices_list, _remedies_sentence, _remedy_list, _setting_error
 from ._layout import Column, FrameLayout, _column_of, _columns_words
@@ -212,7 +213,7 @@ def _frame_compounds(frame: Any, chosen: _FrameChoices, ids: Any, missing: str) 
     labels = [_label_text(label) for label in frame.columns]
     kinds = [_column_kind(frame.iloc[:, k]) for k in range(len(labels))]
     first = [_first_value(frame.iloc[:, k], kinds[k]) for k in range(len(labels))]
-    names = [_evidence_name(label, k) for k, label in enumerate(frame.columns)]
+    names = [_utf8_text(_evidence_name(label, k), "the column label") for k, label in enumerate(frame.columns)]
     id_apart = chosen.id is None and _names_rows(frame.index)
     told = _core.tell_columns_apart(names, kinds, first, *_frame_choices(frame, chosen), id_apart)
     if told["kind"] == "setting":

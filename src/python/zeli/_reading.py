@@ -9,7 +9,7 @@ from typing import Any, NamedTuple, Optional, Sequence, Union
 import numpy as np
 
 from . import _core
-from ._arguments import _column_choice
+from ._arguments import _column_choice, _path_bytes, _utf8_text
 from ._errors import (
     _choices_list, _finding_text, _open_error, _read_error, _setting_error, _spell_among, _warn_findings
 )
@@ -147,12 +147,13 @@ def read_csv(path: PathLike, *, id: Optional[Union[str, int]] = None, activity: 
         if mark != mark.strip(" \t"):
             raise ValueError(f"na {mark!r} has blanks around it, which fields are read without; give it without them")
     outcome = _core.read_csv(
-        os.fsencode(path),
+        _path_bytes(path, "path"),
         None if id is None else _column_choice(id, "id"),
         None if activity is None else _column_choice(activity, "activity"),
         [_column_choice(column, "exclude") for column in _choices_list(exclude)],
         [_column_choice(column, "descriptor") for column in _choices_list(descriptor)],
-        _delimiter_text(delimiter), decimal_comma, missing, header, units_row, [mark.encode() for mark in marks],
+        _delimiter_text(delimiter), decimal_comma, missing, header, units_row,
+        [_utf8_text(mark, "na").encode() for mark in marks],
         _spell_among)
     _warn_findings(outcome["findings"])
     kind = outcome["kind"]

@@ -9,6 +9,7 @@ from typing import TYPE_CHECKING, Any, Optional, Sequence, Union
 import numpy as np
 
 from . import _core
+from ._arguments import _path_bytes
 from ._layout import FrameLayout
 
 
@@ -117,26 +118,31 @@ class Result:
                 columns[key + "_id"] = self.ids[values]
         return pandas.DataFrame(columns, index=self._labels)
 
-    def report_bytes(self) -> bytes:
-        """The report's text as write_report writes it on Linux (lines end in LF)."""
+    def report_bytes(self, raw_ids: bool = False) -> bytes:
+        """The report's text as write_report writes it on Linux (lines end in LF); raw_ids as there."""
         if self.ids.dtype == np.float32:
             return self._native.report_with_numbers(self.ids)
-        return self._native.report_with_ids([str(id) for id in self.ids])
+        return self._native.report_with_ids([str(id) for id in self.ids], raw_ids=bool(raw_ids))
 
-    def write_report(self, path: PathLike) -> None:
+    def write_report(self, path: PathLike, raw_ids: bool = False) -> None:
         """Writes the program's report to `path`: a row per compound, then the counts and the index.
 
         With ids that are numbers (the default, 1 ... n) the bytes are those of the console
         dialogue's Output_ZELI.csv; ids that are strings are written as text, as the command
-        line's report (-o) writes them, quoted where they hold a comma or a quote. The file is
+        line's report (-o) writes them, quoted where they hold a comma or a quote. An id that a
+        spreadsheet would run as a formula (it starts with =, +, -, @, a tab or a carriage return
+        and is not a number, such as "=HYPERLINK(...)") gets a leading ' so that it shows as text;
+        raw_ids=True writes every id as it is (the command line's --raw-ids). The file is
         replaced only once the new one is complete; OSError says why it could not be written.
-        A path that is the data set file read_csv read these arrays from, however spelled, is
-        refused (ValueError) before anything is written.
+        A path that is a data set file read_csv has read in this process, however spelled and
+        whatever these arrays were made from, is refused (ValueError); so is a path with a NUL.
         """
-        if self._data_set is not None and self._data_set.would_replace(os.fsencode(path)):
+        target = _path_bytes(path, "path")
+        if self._data_set is not None and self._data_set.would_replace(target):
             raise ValueError(f"zeli: the report would replace the data set file {os.fsdecode(path)!r}, which "
                              f"these compounds were read from; write it to another path")
-        _core.save_report(os.fsencode(path), self.report_bytes())
+        # Any data set file read_csv has read is refused there too, where the report is put in place.
+        _core.save_report(target, self.report_bytes(raw_ids))
 
 
 class Sweep:

@@ -205,7 +205,8 @@ Loaded Analysis::FromRead(DelimitedReadOutcome read) {
 
 Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& options) {
   std::ifstream input;
-  if (Status opened = OpenDataSetFile(path, input); !opened) {
+  const Outcome<FileIdentity> opened = OpenDataSetFile(path, input);
+  if (!opened) {
     return LoadFailure(OpenFailure{opened.Error(), LikelyName(path)});
   }
   DelimitedReadOutcome read = ReadDelimited(input, path, options);
@@ -214,7 +215,9 @@ Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& optio
     if (!OpenDataSetFile(path, again)) return DelimitedReadOutcome{};
     return ReadDelimited(again, path, tried);
   });
-  return FromRead(std::move(read));
+  Loaded loaded = FromRead(std::move(read));
+  if (loaded) loaded.Value().filesRead_.push_back(opened.Value());
+  return loaded;
 }
 
 // The page's bytes, read as a stream without a copy.
@@ -273,6 +276,9 @@ Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, D
   data.layout.activity = {1, {}, ColumnReason::kPosition};
   data.layout.compoundCount = counts.compoundCount;
   data.layout.descriptorCount = counts.descriptorCount;
+  // Their columns, for the messages that name a descriptor: the id and the activity come first.
+  data.descriptorColumns.resize(static_cast<size_t>(counts.descriptorCount));
+  for (size_t k = 0; k < data.descriptorColumns.size(); ++k) data.descriptorColumns[k] = static_cast<int64_t>(k) + 2;
   std::vector<Finding> findings;
   AddSentences(findings, std::move(read.warnings));
   const int64_t shared = CountSharedReportIds(data.table.CompoundNumbers());
@@ -307,6 +313,20 @@ std::vector<Finding> Analysis::PlacementFindings() const {
   return TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
 }
 
+std::optional<DistanceOverflow> Analysis::Overflow() const {
+  if (!DistancesOverflowed(placement_->profile)) return std::nullopt;
+  // A few, so that a message names what to rescale without listing a thousand columns.
+  constexpr size_t kNamed = 3;
+  DistanceOverflow overflow;
+  for (const DescriptorPeak& peak : LargestDescriptors(compounds_, kNamed)) {
+    const auto k = static_cast<size_t>(peak.descriptor);
+    overflow.largest.push_back({peak.descriptor,
+                                k < data_.descriptorNames.size() ? std::string(data_.descriptorNames[k]) : std::string(),
+                                k < data_.descriptorColumns.size() ? data_.descriptorColumns[k] : -1, peak.largest});
+  }
+  return overflow;
+}
+
 Result Analysis::At(float threshold) const { return ResultAt(*placement_, Activities(), threshold); }
 
 std::vector<SweepRow> Analysis::Sweep(std::span<const float> thresholds) const {
@@ -321,8 +341,8 @@ std::vector<Finding> Analysis::ThresholdFindings(float threshold) const {
   return findings;
 }
 
-std::string Analysis::Report(const Result& result) const {
-  return FormatReportWithIds(data_.ids, Activities(), result);
+std::string Analysis::Report(const Result& result, IdText idText) const {
+  return FormatReportWithIds(data_.ids, Activities(), result, idText);
 }
 
 std::string Analysis::NumberReport(const Result& result) const { return FormatReport(data_.table, result); }

@@ -3,9 +3,12 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 
 #include <string>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace zeli {
@@ -57,5 +60,52 @@ bool IsSameFile(const std::string& pathA, const std::string& pathB) {
   const bool same = std::filesystem::equivalent(PathFromUtf8(pathA), PathFromUtf8(pathB), error);
   return same && !error;
 }
+
+#ifdef _WIN32
+namespace {
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& name) {
+  // No access asked for: a file that another program holds open is still looked at.
+  const HANDLE file = ::CreateFileW(PathFromUtf8(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileIdentity> identity = IdentityOfHandle(file);
+  ::CloseHandle(file);
+  return identity;
+}
+
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor) {
+  return IdentityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)));
+}
+#else
+namespace {
+
+FileIdentity IdentityOfStatus(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOfStatus(status);
+}
+
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return std::nullopt;
+  return IdentityOfStatus(status);
+}
+#endif
 
 }  // namespace zeli

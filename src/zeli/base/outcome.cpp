@@ -13,7 +13,7 @@ constexpr size_t kShownNameBytes = 256;
 }  // namespace
 
 std::string FileError::Message() const {
-  const std::string what = kind == FileErrorKind::kSaveFile ? " the report " : " ";
+  const std::string what = kind == FileErrorKind::kOpenDataSet ? " " : " the report ";
   return "zeli: can't " + action + what + QuotePath(subject, kShownNameBytes) + ": " + reason;
 }
 

@@ -6,6 +6,16 @@ namespace zeli {
 
 namespace {
 
+// The marks, embeddings, overrides and isolates that reorder the text shown after them: a name
+// holding U+202E could show a message's own words backwards. U+061C; U+200E, U+200F; U+202A-U+202E;
+// U+2066-U+2069.
+bool IsBidiControl(const unsigned char* p, int length) {
+  if (length == 2) return p[0] == 0xD8 && p[1] == 0x9C;
+  if (length != 3 || p[0] != 0xE2) return false;
+  if (p[1] == 0x80) return p[2] == 0x8E || p[2] == 0x8F || (p[2] >= 0xAA && p[2] <= 0xAE);
+  return p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9;
+}
+
 // Length of the valid UTF-8 sequence at p that shows as a visible character, else 0.
 int VisibleUtf8Length(const unsigned char* p, const unsigned char* end) {
   const unsigned char c = p[0];
@@ -29,6 +39,7 @@ int VisibleUtf8Length(const unsigned char* p, const unsigned char* end) {
   if (c == 0xF4 && p[1] >= 0x90) return 0;                  // beyond U+10FFFF
   if (c == 0xC2 && p[1] < 0xA0) return 0;                   // C1 control characters
   if (c == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return 0;  // byte-order mark: invisible
+  if (IsBidiControl(p, length)) return 0;
   return length;
 }
 

@@ -389,7 +389,7 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   }
 
   // A data frame written with its index: an unnamed first column that counts the records.
-  if (header && count > 1 && names[0].empty() && Open(columns, 0) && first.kinds[0] == CellKind::kNumber) {
+  if (header && count > 1 && names[0].empty() && Open(columns, 0) && first.KindAt(0) == CellKind::kNumber) {
     const float start = first.values[0];
     if (start != 0.0f && start != 1.0f) {
       return Refusal(Setting::kExclude, std::nullopt,
@@ -411,7 +411,7 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
     // A column named as the activity stays a candidate for it whatever its first field holds: a
     // field such as "6,5" there is the activity's error, not a sign of a column of text.
     const bool activityCandidate = !chosen.activity && says[k] == NameSays::kActivity;
-    if (Open(columns, k) && first.kinds[k] == CellKind::kText && !activityCandidate) {
+    if (Open(columns, k) && first.KindAt(k) == CellKind::kText && !activityCandidate) {
       Give(columns, k, Role::kText, ColumnReason::kTextColumn);
     }
   }
@@ -422,11 +422,7 @@ std::optional<SettingError> AssignRoles(const TextList& names, const Chosen& cho
   const bool idOpen = !chosen.id && !chosen.idApart;
   AssignIdByEvidence(says, idOpen, columns);
   if (auto refusal = AssignByPlace(names, says, idOpen, chosen.idApart, columns)) return refusal;
-  columns.slots.assign(count, -1);
-  columns.descriptorCount = 0;
-  for (size_t k = 0; k < count; ++k) {
-    if (columns.roles[k] == Role::kDescriptor) columns.slots[k] = static_cast<int32_t>(columns.descriptorCount++);
-  }
+  columns.descriptorCount = std::count(columns.roles.begin(), columns.roles.end(), Role::kDescriptor);
   return std::nullopt;
 }
 

@@ -24,15 +24,21 @@ enum class Role : uint8_t { kDescriptor, kId, kActivity, kExcluded, kRowIndex, k
 // What a field of the first record is, for telling the columns apart.
 enum class CellKind : uint8_t { kNumber, kMissing, kText };
 
+// The first record's fields, as far as it has them: a header of many columns over a short record
+// (refused later) takes no memory per column here.
 struct FirstRecord {
-  std::vector<CellKind> kinds;  // one per column
+  std::vector<CellKind> kinds;  // one per field of the record, at most one per column
   std::vector<float> values;    // the number where kinds says kNumber
+
+  // Column k's field; a column beyond the record's fields is missing there.
+  CellKind KindAt(size_t k) const { return k < kinds.size() ? kinds[k] : CellKind::kMissing; }
 };
 
 struct Columns {
+  // One per header column, a byte each: a header of many columns is mostly this. A descriptor's
+  // place in a row of descriptors is counted as the columns are gone through, not kept.
   std::vector<Role> roles;            // one per header column
   std::vector<ColumnReason> reasons;  // why each column plays its role
-  std::vector<int32_t> slots;         // each descriptor column's place in a row of descriptors, else -1
   int64_t id = -1;                    // 0-based; -1 when no column is the id (the compounds are numbered)
   int64_t activity = -1;
   int64_t descriptorCount = 0;

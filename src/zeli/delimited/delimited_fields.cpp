@@ -27,23 +27,40 @@ void FieldReader::SetDelimiter(char delimiter) {
   }
 }
 
-char FieldReader::DetectDelimiter(size_t mostBytes, bool commaAllowed) {
-  size_t scanned = 0;
-  bool quoted = false;
-  std::array<size_t, 3> counts{};
+size_t FieldReader::CountDelimiters(size_t offset, size_t limit, std::array<size_t, 3>& counts) {
   constexpr std::array<char, 3> kCandidates = {',', ';', '\t'};
+  bool quoted = false;
   for (;;) {
-    for (; pos_ + scanned < end_ && scanned < mostBytes; ++scanned) {
-      const char c = buffer_[pos_ + scanned];
+    for (; pos_ + offset < end_ && offset < limit; ++offset) {
+      const char c = buffer_[pos_ + offset];
       if (c == '"') quoted = !quoted;
       if (quoted) continue;
       if (c == '\n') break;
       for (size_t k = 0; k < kCandidates.size(); ++k) counts[k] += c == kCandidates[k];
     }
-    if (scanned >= mostBytes || (pos_ + scanned < end_ && buffer_[pos_ + scanned] == '\n') || !Refill()) break;
+    if (offset >= limit || (pos_ + offset < end_ && buffer_[pos_ + offset] == '\n') || !Refill()) return offset;
   }
+}
+
+FieldReader::DelimiterGuess FieldReader::DetectDelimiter(size_t mostBytes, bool commaAllowed) {
+  constexpr std::array<char, 3> kCandidates = {',', ';', '\t'};
+  std::array<size_t, 3> counts{};
+  const size_t lineEnd = CountDelimiters(0, mostBytes, counts);
   if (!commaAllowed && (counts[1] > 0 || counts[2] > 0)) counts[0] = 0;
-  return Likeliest(counts, kCandidates);
+  const char likeliest = Likeliest(counts, kCandidates);
+  const size_t most = *std::max_element(counts.begin(), counts.end());
+  if (most == 0 || std::count(counts.begin(), counts.end(), most) < 2) return {likeliest, {}, 0};
+  // A record split into as many fields as line 1 by one of them alone tells which it is.
+  std::array<size_t, 3> next{};
+  if (pos_ + lineEnd < end_ && buffer_[pos_ + lineEnd] == '\n') CountDelimiters(lineEnd + 1, lineEnd + 1 + mostBytes, next);
+  std::string tied;
+  std::string settling;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] == most) tied += kCandidates[k];
+    if (counts[k] == most && next[k] == most) settling += kCandidates[k];
+  }
+  if (settling.size() == 1) return {settling.front(), {}, 0};
+  return {likeliest, tied, most};
 }
 
 int64_t FieldReader::SkipCommentLines(std::string& lastComment, int64_t& lastLine) {

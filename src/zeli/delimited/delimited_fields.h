@@ -32,8 +32,16 @@ class FieldReader {
   void SetDelimiter(char delimiter);
   // The delimiter that line 1 (from here, at most `mostBytes` of it) holds most of outside quotes:
   // ',', ';' or a tab; ',' when it holds none of them. Without `commaAllowed` (',' is the decimal
-  // mark) ';' or a tab, and ',' only when line 1 holds neither. Reads ahead without consuming.
-  char DetectDelimiter(size_t mostBytes, bool commaAllowed = true);
+  // mark) ';' or a tab, and ',' only when line 1 holds neither. Where line 1 holds as many of two
+  // of them, the next line settles it when it holds as many of exactly one of those as line 1
+  // does; else `tied` holds them (the delimiter is then the first, in the order above) and
+  // `tiedCount` how many of each line 1 holds. Reads ahead without consuming.
+  struct DelimiterGuess {
+    char delimiter = ',';
+    std::string tied;
+    size_t tiedCount = 0;
+  };
+  DelimiterGuess DetectDelimiter(size_t mostBytes, bool commaAllowed = true);
 
   // Drops a UTF-8 byte-order mark at the start of the file.
   void SkipByteOrderMark();
@@ -60,6 +68,9 @@ class FieldReader {
   bool Refill();
   static char Likeliest(const std::array<size_t, 3>& counts, const std::array<char, 3>& candidates);
   void ReadQuoted(Field& field, size_t contentStart);
+  // Adds the ',', ';' and tabs outside quotes of the line from `offset` (from `pos_`), up to the
+  // offset `limit`, to `counts`; returns the offset where it stopped (its line feed, if any).
+  size_t CountDelimiters(size_t offset, size_t limit, std::array<size_t, 3>& counts);
   // Offset from `pos_` of the first byte at or after `offset` that ends an unquoted field.
   size_t FindStop(size_t offset);
   // Offset from `pos_` of the first byte at or after `offset` that is not blank.

@@ -386,6 +386,11 @@ class Reader {
       return Outcome();
     }
     ChooseDelimiter();
+    if (std::optional<SettingError> refusal = CheckDelimiterTie()) {
+      outcome.settingError = std::move(refusal);
+      outcome.warnings = std::move(warnings_);
+      return outcome;
+    }
     if (options_.header) {
       if (!ReadHeader() || !CheckCommentIsNoHeader() || !CheckHeaderIsNames()) return Outcome();
     }
@@ -465,14 +470,38 @@ class Reader {
   // mark and line 1 holds ';' or a tab); then the decimal mark: ',' only where it can't be the
   // delimiter, and in ';' and tab files whichever the numbers use.
   void ChooseDelimiter() {
-    delimiter_ = options_.delimiter ? *options_.delimiter
-                                    : in_.DetectDelimiter(kDelimiterSniffBytes, options_.decimalComma != true);
+    if (options_.delimiter) {
+      delimiter_ = *options_.delimiter;
+    } else {
+      const FieldReader::DelimiterGuess guess = in_.DetectDelimiter(kDelimiterSniffBytes, options_.decimalComma != true);
+      delimiter_ = guess.delimiter;
+      tiedDelimiters_ = guess.tied;
+      tiedCount_ = guess.tiedCount;
+    }
     in_.SetDelimiter(delimiter_);
     if (options_.decimalComma) {
       cells_.SetMark(*options_.decimalComma ? CellReader::Mark::kComma : CellReader::Mark::kPoint);
     } else if (delimiter_ == ';' || delimiter_ == '\t') {
       cells_.SetMark(CellReader::Mark::kEither);
     }
+  }
+
+  // Line 1 holds as many ',' as ';' (or tabs) and the record under it does not tell which splits
+  // the fields: either reading could be meant, so neither is guessed.
+  std::optional<SettingError> CheckDelimiterTie() const {
+    if (tiedDelimiters_.empty()) return std::nullopt;
+    std::string shown;
+    std::vector<Remedy> remedies;
+    for (const char tied : tiedDelimiters_) {
+      shown += (shown.empty() ? "" : tied == tiedDelimiters_.back() ? " as " : ", ") + ShownDelimiter(tied);
+      remedies.push_back(Remedy::Delimiter(tied, "splits the fields at " + ShownDelimiter(tied)));
+    }
+    return SettingError{.setting = Setting::kDelimiter,
+                        .given = {},
+                        .problem = "is not given, and line " + std::to_string(headerLine_) + " holds as many " + shown +
+                                   " (" + std::to_string(tiedCount_) + " of each), and the line under it does not "
+                                   "tell which splits the fields",
+                        .remedies = std::move(remedies)};
   }
 
   // Decimal commas need a delimiter other than ',' whether it is given or found in line 1: the
@@ -669,9 +698,10 @@ class Reader {
 
   FirstRecord FirstRecordKinds() {
     FirstRecord first;
-    first.kinds.assign(names_.size(), CellKind::kMissing);
-    first.values.assign(names_.size(), 0.0f);
-    for (size_t k = 0; k < names_.size() && k < kept_.size(); ++k) {
+    const size_t fields = std::min(names_.size(), kept_.size());
+    first.kinds.assign(fields, CellKind::kMissing);
+    first.values.assign(fields, 0.0f);
+    for (size_t k = 0; k < fields; ++k) {
       if (!kept_.AfterQuote(k).empty()) continue;
       first.kinds[k] = cells_.Kind(Trim(kept_.Text(k)), first.values[k]);
     }
@@ -749,10 +779,14 @@ class Reader {
     errors_.DropPending();
     missingSlots_.clear();
     activity_ = 0.0f;
+    nextSlot_ = 0;
     row_ = storing_ ? store_->RowSlot() : nullptr;
   }
 
+  // Called for each column in order, from the first: the descriptors take their places in the row
+  // in that order.
   void ReadField(int64_t column, const Field& field, std::string_view text) {
+    const int32_t slot = columns_.roles[column] == Role::kDescriptor ? nextSlot_++ : -1;
     if (!field.afterQuote.empty()) {
       allEmpty_ = false;
       AddPending(column, FieldProblem::kTextAfterQuote, field.line, field.afterQuote);
@@ -763,7 +797,6 @@ class Reader {
     switch (columns_.roles[column]) {
       case Role::kDescriptor: {
         const Cell cell = cells_.Read(text, value);
-        const int32_t slot = columns_.slots[column];
         if (cell == Cell::kNumber) {
           if (row_ != nullptr) row_[slot] = value;
           return;
@@ -806,7 +839,8 @@ class Reader {
           textIdAfterBlank_ = true;
           textId_.assign(text);
         }
-        if (storing_) id_.assign(text);
+        // A quoted id is kept as the quotes hold it, blanks and all: " =1+1" and "=1+1" are two ids.
+        if (storing_) id_.assign(field.quoted ? field.text : text);
         return;
       case Role::kRowIndex:
         // It must go on counting, else it may be a descriptor after all.
@@ -861,7 +895,7 @@ class Reader {
     }
     // Without an id column the compounds are numbered in file order, as the dialogue's are.
     if (columns_.id < 0) id_ = std::to_string(compounds_ + 1);
-    store_->CommitRow(IdNumber(id_), activity_);
+    store_->CommitRow(IdNumber(Trim(id_)), activity_);
     ids_.push_back(std::move(id_));  // moved: an id may be as long as the file
     for (const int32_t slot : missingSlots_) hasMissing_[static_cast<size_t>(slot)] = true;
     ++compounds_;
@@ -968,9 +1002,10 @@ class Reader {
   DelimitedDataSet DataSet(std::vector<std::string>& warnings) {
     DelimitedDataSet data;
     std::vector<int32_t> kept;
+    int32_t slot = -1;
     for (size_t column = 0; column < names_.size(); ++column) {
-      const int32_t slot = columns_.slots[column];
-      if (slot < 0) continue;
+      if (columns_.roles[column] != Role::kDescriptor) continue;
+      ++slot;
       if (hasMissing_[static_cast<size_t>(slot)]) {
         data.dropped.columns.push_back(names_[column]);
       } else {
@@ -1027,6 +1062,9 @@ class Reader {
   FieldReader in_;
   CellReader cells_;
   char delimiter_ = ',';
+  int32_t nextSlot_ = 0;  // the next descriptor's place in the row being read
+  std::string tiedDelimiters_;  // line 1 holds as many of each, and nothing settles which
+  size_t tiedCount_ = 0;
   TextList names_;  // compact: a line of delimiters is a header of as many empty names
   KeptRecord kept_;  // the first record, until the columns are told apart
   int64_t firstLine_ = 0;
@@ -1088,7 +1126,12 @@ DelimitedReadOutcome ReadDelimitedInBlocks(std::istream& input, const std::strin
     return outcome;
   }
   // A stream that can be read twice is measured first, so that rows go straight into the table.
-  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds, MeasureRest(decoded.Stream()));
+  const std::optional<StreamRest> rest = MeasureRest(decoded.Stream());
+  // A block need not be larger than what is left to read: each read zero-fills its block, and a
+  // 1 MB block for a file of a few lines is a thousand times the work (remedies are proven by
+  // reading a file again, once per remedy).
+  if (rest) blockBytes = std::min(blockBytes, rest->bytes + 1);
+  Reader reader(decoded.Stream(), fileName, options, blockBytes, mostCompounds, rest);
   DelimitedReadOutcome outcome = reader.Read();
   if (outcome.dataSet) outcome.dataSet->layout.encoding = decoded.Encoding();
   return outcome;

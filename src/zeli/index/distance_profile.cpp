@@ -337,6 +337,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * rowStride;
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
   hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * kTileFloats);
+  EnsureThreadsCanStart(threadCount);
 
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threadCount)
