@@ -18,11 +18,11 @@
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/column_evidence.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/delimited/column_evidence.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 
 namespace zeli::fuzz {
@@ -400,34 +400,45 @@ bool Untried(const Remedy& remedy) {
 // is not refused.
 std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
   const auto loaded = Analysis::ReadBytes(text, "test.csv", options);
-  const LoadOutcome& load = loaded.first;
+  using Loaded = Outcome<Analysis, LoadFailure>;
+  // The refusal or the errors of a reading that failed so; none otherwise.
+  const auto refusalOf = [](const Loaded& read) -> const SettingError* {
+    const Refusal* refused = read ? nullptr : std::get_if<Refusal>(&read.Error());
+    return refused == nullptr ? nullptr : &refused->error;
+  };
+  const auto errorsOf = [](const Loaded& read) -> const std::vector<DataSetError>* {
+    const DataSetErrors* failed = read ? nullptr : std::get_if<DataSetErrors>(&read.Error());
+    return failed == nullptr || failed->errors.empty() ? nullptr : &failed->errors;
+  };
   const auto followed = [&](const DelimitedOptions& from, const Remedy& remedy) {
-    return Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy)).first;
+    return Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
   };
-  const auto ownSettingRefused = [](const LoadOutcome& again, const Remedy& remedy) {
-    return again.settingError && again.settingError->setting == remedy.setting && !again.settingError->given.empty();
+  const auto ownSettingRefused = [&](const Loaded& again, const Remedy& remedy) {
+    const SettingError* refusal = refusalOf(again);
+    return refusal != nullptr && refusal->setting == remedy.setting && !refusal->given.empty();
   };
-  if (load.settingError) {
-    const DelimitedOptions from = WithoutRefusedChoice(options, *load.settingError);
-    for (const Remedy& remedy : load.settingError->remedies) {
+  if (const SettingError* refusal = refusalOf(loaded)) {
+    const DelimitedOptions from = WithoutRefusedChoice(options, *refusal);
+    for (const Remedy& remedy : refusal->remedies) {
       if (Untried(remedy)) continue;
-      const LoadOutcome again = followed(from, remedy);
-      if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
-        return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+      const Loaded again = followed(from, remedy);
+      if (const SettingError* refusedAgain = refusalOf(again); refusedAgain != nullptr && SameRefusal(*refusedAgain, *refusal)) {
+        return "a remedy offered for a refusal gives the same refusal: " + Shown(refusal->problem);
       }
-      if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(again.settingError->problem);
+      if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(refusalOf(again)->problem);
     }
   }
-  if (!load.errors.empty()) {
-    const std::string place = load.errors.front().Place();
-    for (const DataSetError& error : load.errors) {
+  if (const std::vector<DataSetError>* errors = errorsOf(loaded)) {
+    const std::string place = errors->front().Place();
+    for (const DataSetError& error : *errors) {
       for (const Remedy& remedy : error.remedies) {
         if (Untried(remedy)) continue;
-        const LoadOutcome again = followed(options, remedy);
-        if (!again.errors.empty() && again.errors.front().Place() == place) {
+        const Loaded again = followed(options, remedy);
+        if (const std::vector<DataSetError>* errorsAgain = errorsOf(again);
+            errorsAgain != nullptr && errorsAgain->front().Place() == place) {
           return "a remedy offered for an error stops at the same place: " + Shown(place);
         }
-        if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(again.settingError->problem);
+        if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(refusalOf(again)->problem);
       }
     }
   }

@@ -126,10 +126,11 @@ TEST(PairNearestNeighboursTest, StopsWhenCancelled) {
 // distances stay finite are no overflow.
 TEST(DistanceOverflowTest, NamesTheDescriptorsOfLargestMagnitude) {
   const auto placed = [](const std::string& text) {
-    auto [load, analysis] = zeli::Analysis::ReadBytes(text, "huge.csv", {});
-    EXPECT_FALSE(load.Failed()) << text;
-    analysis->Place({.threads = 2});
-    return std::move(*analysis);
+    zeli::Outcome<zeli::Analysis, zeli::LoadFailure> loaded = zeli::Analysis::ReadBytes(text, "huge.csv", {});
+    EXPECT_TRUE(loaded.Ok()) << text;
+    zeli::Analysis& analysis = loaded.Value();
+    analysis.Place({.threads = 2});
+    return std::move(analysis);
   };
   const zeli::Analysis huge =
       placed("id,pIC50,D1,MolWt,D3,D4\na,7.2,3.4e38,1,0,5\nb,6.8,-3.4e38,2,0,5\nc,6.1,1e30,3,0,5\nd,5.4,1,-4e37,0,5\n");

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "zeli/dataset/data_set_file.h"
 #include "dialogue/answers.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/base/file_path.h"
+#include "zeli/dataset/data_set_file.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/report/report.h"
 

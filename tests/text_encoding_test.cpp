@@ -8,12 +8,12 @@
 #include "support/delimited_outcome.h"
 #include "support/failing_buffer.h"
 #include "support/same_value.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/reader_internal.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/text_encoding.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
+#include "zeli/fixed_layout/reader_internal.h"
 
 namespace {
 

@@ -15,12 +15,10 @@
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -145,8 +143,8 @@ float ParseThreshold(const std::string& given) {
     text.remove_suffix(1);
   }
   const ThresholdReading reading = ReadThreshold(text);
-  if (reading.value) return *reading.value;
-  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.problem};
+  if (reading) return reading.Value();
+  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + ThresholdProblemText(reading.Error())};
 }
 
 ColumnChoice ParseColumn(const char* option, const std::string& text) {
@@ -359,19 +357,6 @@ std::string FindingWords(const Finding& finding) {
   return text;
 }
 
-// The notes of the thresholds given: each class empty or of one compound. A sweep's lowest
-// threshold always puts every compound in H, so a sweep is not warned about its own ends.
-std::vector<std::string> RunNotes(const Request& request, const Analysis& analysis) {
-  std::vector<std::string> notes;
-  for (const Finding& finding : analysis.Findings()) notes.push_back(FindingWords(finding));
-  for (const Finding& finding : analysis.PlacementFindings()) notes.push_back(FindingWords(finding));
-  if (request.sweep) return notes;
-  for (const float threshold : request.thresholds) {
-    for (const Finding& finding : analysis.ThresholdFindings(threshold)) notes.push_back(FindingWords(finding));
-  }
-  return notes;
-}
-
 // Writes `text` to standard output. False when it could not be written.
 bool WriteOut(const std::string& text) {
   std::cout << text << std::flush;
@@ -391,45 +376,60 @@ void WriteRemediesJson(JsonWriter& json, const std::vector<Remedy>& remedies) {
 
 // A reading that was refused, for a script that reads --format json: the message and each remedy
 // as the arguments that apply it, on standard output beside the message on standard error.
-void WriteFailureJson(const LoadOutcome& load) {
+void WriteRefusalJson(const SettingError& refusal) {
   JsonWriter json(AppendJsonString);
   json.Open('{');
-  if (load.settingError) {
-    json.Key("refusal").Open('{');
-    json.Key("setting").String(OptionOf(load.settingError->setting));
-    json.Key("message").String(SettingErrorMessage(*load.settingError));
-    WriteRemediesJson(json, load.settingError->remedies);
-    json.Close('}');
-  } else {
-    json.Key("errors").Open('[');
-    for (const DataSetError& error : load.errors) {
-      json.Open('{');
-      json.Key("line").Whole(error.line);
-      json.Key("field").Whole(error.field);
-      json.Key("message").String(error.Message());
-      WriteRemediesJson(json, error.remedies);
-      json.Close('}');
-    }
-    json.Close(']');
-  }
+  json.Key("refusal").Open('{');
+  json.Key("setting").String(OptionOf(refusal.setting));
+  json.Key("message").String(SettingErrorMessage(refusal));
+  WriteRemediesJson(json, refusal.remedies);
+  json.Close('}');
   json.Close('}');
   WriteOut(json.Text() + "\n");
 }
 
-int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
-  if (load.openFailure) {
-    std::string message = load.openFailure->Message();
-    if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
-    return WriteFailure(message);
+void WriteErrorsJson(const std::vector<DataSetError>& errors) {
+  JsonWriter json(AppendJsonString);
+  json.Open('{');
+  json.Key("errors").Open('[');
+  for (const DataSetError& error : errors) {
+    json.Open('{');
+    json.Key("line").Whole(error.line);
+    json.Key("field").Whole(error.field);
+    json.Key("message").String(error.Message());
+    WriteRemediesJson(json, error.remedies);
+    json.Close('}');
   }
-  if (!request.quiet) {
-    std::vector<std::string> notes;
-    for (const Finding& finding : load.findings) notes.push_back(FindingWords(finding));
-    WriteWarnings(notes);
-  }
-  if (request.json && (load.settingError || !load.errors.empty())) WriteFailureJson(load);
-  if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
-  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
+  json.Close(']');
+  json.Close('}');
+  WriteOut(json.Text() + "\n");
+}
+
+int ReportLoadFailure(const Request& request, const LoadFailure& failure) {
+  const auto notes = [&](const std::vector<Finding>& findings) {
+    if (request.quiet) return;
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) lines.push_back(FindingWords(finding));
+    WriteWarnings(lines);
+  };
+  return std::visit(Overloaded{
+                        [](const OpenFailure& open) {
+                          std::string message = open.error.Message();
+                          if (open.likelyName) message += "; did you mean " + QuotePath(*open.likelyName, kShownBytes) + "?";
+                          return WriteFailure(message);
+                        },
+                        [&](const Refusal& refusal) {
+                          notes(refusal.findings);
+                          if (request.json) WriteRefusalJson(refusal.error);
+                          return ReportUsageError(SettingErrorMessage(refusal.error));
+                        },
+                        [&](const DataSetErrors& errors) {
+                          notes(errors.findings);
+                          if (request.json && !errors.errors.empty()) WriteErrorsJson(errors.errors);
+                          return WriteFailure(FormatDataSetErrors(errors.errors, errors.summary, OptionWords));
+                        },
+                    },
+                    failure);
 }
 
 // The name given to -o came to name the data set while the run went on (a link aimed at it).
@@ -441,9 +441,9 @@ std::string SaveFailureMessage(const Request& request, const FileError& error) {
 }
 
 int Run(const Request& request) {
-  auto [load, loaded] = Analysis::ReadFile(request.file, request.reading);
-  if (!loaded) return ReportLoadFailure(request, load);
-  Analysis& analysis = *loaded;
+  Outcome<Analysis, LoadFailure> loaded = Analysis::ReadFile(request.file, request.reading);
+  if (!loaded) return ReportLoadFailure(request, loaded.Error());
+  Analysis& analysis = loaded.Value();
   if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
     return WriteFailure(*mismatch);
   }
@@ -457,7 +457,15 @@ int Run(const Request& request) {
   if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) {
     return WriteFailure("zeli: " + QuotePath(request.file, kShownBytes) + ": " + OverflowWords(*overflow));
   }
-  if (!request.quiet) WriteWarnings(RunNotes(request, analysis));
+  if (!request.quiet) {
+    // A sweep's lowest threshold always puts every compound in H: a sweep is not warned about its
+    // own ends, only the thresholds given are.
+    std::vector<std::string> notes;
+    for (const Finding& finding : analysis.FindingsAt(request.sweep ? std::span<const float>() : request.thresholds)) {
+      notes.push_back(FindingWords(finding));
+    }
+    WriteWarnings(notes);
+  }
   const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
   const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
 

@@ -1,7 +1,7 @@
 #include "console/overflow_words.h"
 
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
 
 namespace zeli {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

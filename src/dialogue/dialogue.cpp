@@ -13,20 +13,16 @@
 
 #include "dialogue/dialogue.h"
 
-#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/warnings.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -91,10 +87,13 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName, co
   }
   std::cout << "\n";
 
-  auto [load, loaded] = Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
-  if (!loaded) return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
+  Outcome<Analysis, LoadFailure> loaded =
+      Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
+  // The fixed layout has no settings to refuse, and the file is open: only the file's errors.
+  if (!loaded) return WriteFailure(FormatDataSetErrors(std::get<DataSetErrors>(loaded.Error()).errors,
+                                                       std::get<DataSetErrors>(loaded.Error()).summary));
   input.close();
-  Analysis& analysis = *loaded;
+  Analysis& analysis = loaded.Value();
 
   float activityThreshold = 0.0f;
   if (!AskUntilAccepted(kThresholdPrompt,

@@ -3,8 +3,7 @@
 #include <pybind11/stl.h>
 
 #include "python/values.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/layout_json.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

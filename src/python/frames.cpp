@@ -12,7 +12,7 @@
 #include "python/findings.h"
 #include "python/parts.h"
 #include "python/values.h"
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -46,10 +46,10 @@ py::dict TellFrameColumns(const std::vector<std::string>& names, const std::vect
   std::vector<ColumnValues> values;
   for (const std::string& kind : kinds) values.push_back(ValuesOf(kind));
   TableColumns told = TellColumnsApart(names, values, first, options, idApart);
-  if (told.refusal) return RefusalData(*told.refusal, options);
+  if (!told) return RefusalData(told.Error(), options);
   py::dict answer;
   answer["kind"] = "columns";
-  answer["layout"] = py::cast(FrameLayout{std::move(told.layout)});
+  answer["layout"] = py::cast(FrameLayout{std::move(told.Value())});
   return answer;
 }
 

@@ -15,9 +15,7 @@
 #include "python/parts.h"
 #include "python/reports.h"
 #include "python/values.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/data_set_file.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -97,33 +95,48 @@ py::dict ReadCsv(const std::string& path, const ColumnChoices& chosen, const std
                  const std::vector<std::string>& missingMarks, const PythonWords& words) {
   const DelimitedOptions options =
       OptionsOf(chosen, delimiter, decimalComma, missing, header, unitsRow, missingMarks);
-  std::pair<LoadOutcome, std::optional<Analysis>> loaded;
+  std::optional<Outcome<Analysis, LoadFailure>> loaded;
   {
     const py::gil_scoped_release release;
-    loaded = Analysis::ReadFile(path, options);
+    loaded.emplace(Analysis::ReadFile(path, options));
   }
-  if (loaded.second) RememberFilesRead(*loaded.second);
-  LoadOutcome& outcome = loaded.first;
-  py::dict answer;
-  if (outcome.openFailure) {
-    answer["kind"] = "open";
-    answer["reason"] = Text(outcome.openFailure->reason);
-    answer["likely_name"] = outcome.likelyName ? py::object(FileName(*outcome.likelyName)) : py::none();
-  } else if (outcome.settingError) {
-    answer = RefusalData(*outcome.settingError, options);
-  } else if (!outcome.errors.empty() || !loaded.second) {
-    answer["kind"] = "errors";
-    py::list errors;
-    for (const DataSetError& error : outcome.errors) errors.append(ErrorFields(error, words));
-    answer["errors"] = errors;
-    const std::vector<Remedy> firstRemedies = outcome.errors.empty() ? std::vector<Remedy>{} : outcome.errors[0].remedies;
-    answer["message"] = Text(FormatDataSetErrors(outcome.errors, outcome.errorSummary, Wording(words, firstRemedies)));
-  } else {
+  if (*loaded) {
+    RememberFilesRead(loaded->Value());
+    py::dict answer;
     answer["kind"] = "data";
-    answer["data_set"] = py::cast(NativeDataSet{std::make_unique<Analysis>(std::move(*loaded.second))});
+    answer["data_set"] = py::cast(NativeDataSet{std::make_unique<Analysis>(std::move(loaded->Value()))});
+    answer["findings"] = FindingsData({});
+    return answer;
   }
-  answer["findings"] = FindingsData(outcome.findings);
-  return answer;
+  return std::visit(Overloaded{
+                        [](const OpenFailure& open) {
+                          py::dict answer;
+                          answer["kind"] = "open";
+                          answer["reason"] = Text(open.error.reason);
+                          answer["likely_name"] = open.likelyName ? py::object(FileName(*open.likelyName)) : py::none();
+                          answer["findings"] = FindingsData({});
+                          return answer;
+                        },
+                        [&](const Refusal& refusal) {
+                          py::dict answer = RefusalData(refusal.error, options);
+                          answer["findings"] = FindingsData(refusal.findings);
+                          return answer;
+                        },
+                        [&](const DataSetErrors& failure) {
+                          py::dict answer;
+                          answer["kind"] = "errors";
+                          py::list errors;
+                          for (const DataSetError& error : failure.errors) errors.append(ErrorFields(error, words));
+                          answer["errors"] = errors;
+                          const std::vector<Remedy> firstRemedies =
+                              failure.errors.empty() ? std::vector<Remedy>{} : failure.errors[0].remedies;
+                          answer["message"] =
+                              Text(FormatDataSetErrors(failure.errors, failure.summary, Wording(words, firstRemedies)));
+                          answer["findings"] = FindingsData(failure.findings);
+                          return answer;
+                        },
+                    },
+                    loaded->Error());
 }
 
 }  // namespace

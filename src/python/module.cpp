@@ -8,8 +8,8 @@
 #include <string>
 
 #include "python/parts.h"
-#include "zeli/analysis/analysis.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 PYBIND11_MODULE(_core, module) {
   using namespace zeli;

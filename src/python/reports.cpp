@@ -8,9 +8,8 @@
 #include <type_traits>
 
 #include "python/parts.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/report.h"
-#include "zeli/report/save_file.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "python/results.h"
-#include "zeli/analysis/analysis.h"
 #include "python/values.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

@@ -29,9 +29,7 @@ std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const Float
   auto native = std::make_unique<NativeResult>();
   native->result = analysis.At(threshold);
   native->activities.assign(analysis.Activities().begin(), analysis.Activities().end());
-  native->findings = analysis.Findings();
-  Append(native->findings, analysis.PlacementFindings());
-  Append(native->findings, analysis.ThresholdFindings(threshold));
+  native->findings = analysis.FindingsAt(threshold);
   return native;
 }
 

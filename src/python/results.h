@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

@@ -9,8 +9,7 @@
 
 #include "python/interruptible_run.h"
 #include "python/parts.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/index/pipeline.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -51,10 +50,6 @@ void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progr
   };
   RunInterruptibly(place, threads, progress);
   if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) ThrowOverflow(*overflow);
-}
-
-void Append(std::vector<Finding>& findings, std::vector<Finding> more) {
-  for (Finding& finding : more) findings.push_back(std::move(finding));
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "python/values.h"
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -31,6 +31,5 @@ Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activitie
 // beyond single precision end it with ValueError.
 void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress);
 
-void Append(std::vector<Finding>& findings, std::vector<Finding> more);
 
 }  // namespace zeli::python

@@ -13,7 +13,7 @@
 #include "python/parts.h"
 #include "python/runs.h"
 #include "python/values.h"
-#include "zeli/index/sweep.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 
@@ -41,9 +41,7 @@ py::dict SweepArrays(const Analysis& analysis, const std::optional<FloatArray>& 
   arrays["true_positives"] = ArrayOf(truePositives);
   arrays["true_negatives"] = ArrayOf(trueNegatives);
   arrays["index"] = ArrayOf(index);
-  std::vector<Finding> findings = analysis.Findings();
-  Append(findings, analysis.PlacementFindings());
-  arrays["findings"] = FindingsData(findings);
+  arrays["findings"] = FindingsData(analysis.FindingsAt(std::span<const float>()));
   return arrays;
 }
 

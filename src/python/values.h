@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/index/pipeline.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "zeli/base/text_list.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/text_list.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/distance_profile.h"
 

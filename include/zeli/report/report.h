@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zeli/base/number_text.h"
 #include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/number_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/save_file.h"

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/outcome.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/outcome.h"
 
 namespace zeli {
 

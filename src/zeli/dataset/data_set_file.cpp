@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "zeli/dataset/file_path.h"
+#include "zeli/base/file_path.h"
 
 namespace zeli {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <utility>
 
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
 
 namespace zeli {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/number_text_internal.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/number_text_internal.h"
 
 namespace zeli {
 

@@ -27,8 +27,8 @@
 #include <random>
 #include <span>
 
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 #ifndef _WIN32
 #include "zeli/report/interrupt_cleanup.h"
 #endif

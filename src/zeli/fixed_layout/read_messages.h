@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "zeli/base/number_syntax.h"
 #include "zeli/dataset/data_set_error.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/reading_state.h"
+#include "zeli/fixed_layout/reading_state.h"
 
 namespace zeli::reading {
 
 // Before reading: counts that can't size a table, a stream that can't go back for its second
-// reading, a read error (the file or its disk), a file of more compounds than a table takes.
+// reading, a file of more compounds than a table takes.
 DataSetError CountsCanNotSizeATable(const std::string& fileName, int64_t compoundCount, int64_t descriptorCount);
 DataSetError CanNotReadTwice(const std::string& fileName);
-DataSetError ReadFailed(const std::string& fileName, int64_t line);
 DataSetError TooManyRecordsForATable(Reading& r, int64_t records);
 
 // Line 1 is the whole file.

@@ -1,4 +1,4 @@
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/visible_text.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "zeli/dataset/delimited_columns.h"
+#include "zeli/delimited/delimited_columns.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "zeli/dataset/column_evidence.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/delimited/column_evidence.h"
 
 namespace zeli::delimited {
 

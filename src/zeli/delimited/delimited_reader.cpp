@@ -1,4 +1,4 @@
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/delimited/delimited_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,15 @@
 #include <memory>
 #include <utility>
 
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_fields.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_messages.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/read_messages.h"
-#include "zeli/dataset/text_encoding.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/table_builder.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/dataset/text_encoding.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_fields.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_messages.h"
 
 namespace zeli {
 
@@ -246,6 +246,98 @@ CompoundTable WithoutDescriptors(const CompoundTable& table, const std::vector<b
 // Bytes of line 1 looked at to tell its delimiter.
 constexpr size_t kDelimiterSniffBytes = size_t{1} << 20;
 
+// A file's errors as the reading finds them: the first kMostListedErrors listed in file order,
+// every one counted by column and kind for the summary. A record's field errors wait until the
+// record is known to be of the right width (a record of the wrong width is one error of its own).
+class ErrorList {
+ public:
+  bool Empty() const { return errors_.empty(); }
+  // Room for one more field error of the record being read, counting those still waiting.
+  bool RoomForPending() const { return errors_.size() + pendingListed_ < kMostListedErrors; }
+
+  // A field error of the record being read; `error` is made only while the list has room.
+  void AddPending(int64_t column, FieldProblem problem, int64_t line, std::optional<DataSetError> error) {
+    if (error) ++pendingListed_;
+    pending_.push_back({column, problem, line, std::move(error)});
+  }
+  void DropPending() {
+    pending_.clear();
+    pendingListed_ = 0;
+  }
+  bool HasPending() const { return !pending_.empty(); }
+  // The record is of the right width: its field errors count. True when it had any.
+  bool CommitPending() {
+    for (PendingError& pending : pending_) {
+      tally_.Count(pending.column, pending.problem, pending.line);
+      if (pending.error) errors_.push_back(std::move(*pending.error));
+    }
+    const bool any = !pending_.empty();
+    pending_.clear();
+    return any;
+  }
+
+  // The record at `line` as a whole is wrong.
+  void AddRecordError(RecordProblem problem, int64_t line, DataSetError error) {
+    tally_.Count(problem, line);
+    if (errors_.size() < kMostListedErrors) errors_.push_back(std::move(error));
+  }
+
+  // The rows of one summary under a blank line are one error, which names their words.
+  void AddSummaryRow(const MessageContext& context, int64_t blankLine, int64_t line, const std::string& word) {
+    tally_.Count(RecordProblem::kSummaryRow, line);
+    if (summaryBlankLine_ != blankLine) {
+      summaryBlankLine_ = blankLine;
+      summaryFirstLine_ = line;
+      summaryWords_.clear();
+      summaryError_.reset();
+      if (errors_.size() < kMostListedErrors) {
+        errors_.emplace_back();
+        summaryError_ = errors_.size() - 1;
+      }
+    }
+    if (summaryWords_.size() <= 4) summaryWords_.push_back(word);  // the message shows four
+    if (summaryError_) {
+      errors_[*summaryError_] = SummaryRowsError(context, summaryBlankLine_, summaryFirstLine_, line, summaryWords_);
+    }
+  }
+
+  // An error that ends the reading, listed even when the list is full, in place of its last.
+  void AddFinal(DataSetError error) {
+    ++finalErrors_;
+    if (errors_.size() < kMostListedErrors) {
+      errors_.push_back(std::move(error));
+    } else {
+      if (summaryError_ == errors_.size() - 1) summaryError_.reset();
+      errors_.back() = std::move(error);
+    }
+  }
+
+  // The summary by column of `records` records; then the listed errors, handed over.
+  std::vector<std::string> Summary(const TextList& names, int64_t records) const {
+    return tally_.Summary(names, records, tally_.Total() + finalErrors_);
+  }
+  std::vector<DataSetError> Take() { return std::move(errors_); }
+
+ private:
+  struct PendingError {
+    int64_t column;
+    FieldProblem problem;
+    int64_t line;
+    std::optional<DataSetError> error;  // made only while the list has room
+  };
+
+  std::vector<DataSetError> errors_;
+  ErrorTally tally_;
+  int64_t finalErrors_ = 0;
+  std::vector<PendingError> pending_;
+  size_t pendingListed_ = 0;
+  // The summary under the latest blank line that has one: its first record, its words, its error.
+  int64_t summaryBlankLine_ = 0;
+  int64_t summaryFirstLine_ = 0;
+  std::vector<std::string> summaryWords_;
+  std::optional<size_t> summaryError_;
+};
+
 class Reader {
  public:
   Reader(std::istream& input, const std::string& fileName, const DelimitedOptions& options, size_t blockBytes,
@@ -338,13 +430,6 @@ class Reader {
   }
 
  private:
-  struct PendingError {
-    int64_t column;
-    FieldProblem problem;
-    int64_t line;
-    std::optional<DataSetError> error;  // made only while the list has room
-  };
-
   // A bound on the rows the store is asked for, when the file could be measured: every record
   // while none is refused, up to one past the most compounds.
   std::optional<size_t> MostRows() const {
@@ -691,8 +776,7 @@ class Reader {
     rowMissing_ = false;
     summaryRow_ = false;
     textIdAfterBlank_ = false;
-    pending_.clear();
-    pendingListed_ = 0;
+    errors_.DropPending();
     missingSlots_.clear();
     activity_ = 0.0f;
     nextSlot_ = 0;
@@ -795,7 +879,7 @@ class Reader {
                      TextIdAfterBlankLineError(context_, recordLine_, blankLine_, textId_));
       return;
     }
-    if (!pending_.empty()) {
+    if (errors_.HasPending()) {
       CommitPending();
       return;
     }
@@ -817,62 +901,34 @@ class Reader {
     ++compounds_;
   }
 
-  // The rows of one summary under a blank line are one error, which names their words.
+  // Each error stops the storing: a refused file's values are of no use.
   void AddSummaryRow() {
-    tally_.Count(RecordProblem::kSummaryRow, recordLine_);
+    errors_.AddSummaryRow(context_, blankLine_, recordLine_, summaryWord_);
     StopStoring();
-    if (summaryBlankLine_ != blankLine_) {
-      summaryBlankLine_ = blankLine_;
-      summaryFirstLine_ = recordLine_;
-      summaryWords_.clear();
-      summaryError_.reset();
-      if (errors_.size() < kMostListedErrors) {
-        errors_.emplace_back();
-        summaryError_ = errors_.size() - 1;
-      }
-    }
-    if (summaryWords_.size() <= 4) summaryWords_.push_back(summaryWord_);  // the message shows four
-    if (summaryError_) {
-      errors_[*summaryError_] = SummaryRowsError(context_, summaryBlankLine_, summaryFirstLine_, recordLine_, summaryWords_);
-    }
   }
 
   void AddPending(int64_t column, FieldProblem problem, int64_t line, std::string_view text) {
-    PendingError pending{column, problem, line, std::nullopt};
-    if (errors_.size() + pendingListed_ < kMostListedErrors) {
+    std::optional<DataSetError> error;
+    if (errors_.RoomForPending()) {
       const CellReader::Mark mark = cells_.DecidedMark();
       const bool toldByFile = !options_.decimalComma && (delimiter_ == ';' || delimiter_ == '\t');
       decidedMark_ = !toldByFile ? 0 : mark == CellReader::Mark::kComma ? ',' : mark == CellReader::Mark::kPoint ? '.' : 0;
-      pending.error = FieldError(context_, line, column, problem, text);
-      ++pendingListed_;
+      error = FieldError(context_, line, column, problem, text);
     }
-    pending_.push_back(std::move(pending));
+    errors_.AddPending(column, problem, line, std::move(error));
   }
 
   void CommitPending() {
-    for (PendingError& pending : pending_) {
-      tally_.Count(pending.column, pending.problem, pending.line);
-      if (pending.error) errors_.push_back(std::move(*pending.error));
-    }
-    if (!pending_.empty()) StopStoring();
-    pending_.clear();
+    if (errors_.CommitPending()) StopStoring();
   }
 
   void AddRecordError(RecordProblem problem, DataSetError error) {
-    tally_.Count(problem, recordLine_);
-    if (errors_.size() < kMostListedErrors) errors_.push_back(std::move(error));
+    errors_.AddRecordError(problem, recordLine_, std::move(error));
     StopStoring();
   }
 
-  // An error that ends the reading, listed even when the list is full, in place of its last.
   void AddFinal(DataSetError error) {
-    ++finalErrors_;
-    if (errors_.size() < kMostListedErrors) {
-      errors_.push_back(std::move(error));
-    } else {
-      if (summaryError_ == errors_.size() - 1) summaryError_.reset();
-      errors_.back() = std::move(error);
-    }
+    errors_.AddFinal(std::move(error));
     StopStoring();
   }
 
@@ -889,19 +945,19 @@ class Reader {
     DelimitedReadOutcome outcome;
     if (in_.ReadFailed()) {
       // Whatever went wrong after the failed read comes from the missing bytes, not the file.
-      AddFinal(reading::ReadFailed(fileName_, in_.Line()));
-    } else if (errors_.empty() && names_.empty()) {
+      AddFinal(ReadFailedError(fileName_, in_.Line()));
+    } else if (errors_.Empty() && names_.empty()) {
       // Without a header, a file of blank lines has neither names nor a record to tell columns by.
       AddFinal(EmptyFileError(fileName_));
-    } else if (errors_.empty() && records_ == 0 && !names_.empty()) {
+    } else if (errors_.Empty() && records_ == 0 && !names_.empty()) {
       AddFinal(NoRecordsError(fileName_, in_.Line()));
-    } else if (errors_.empty() && compounds_ == 0 && !names_.empty()) {
+    } else if (errors_.Empty() && compounds_ == 0 && !names_.empty()) {
       AddFinal(NoCompoundLeftError(fileName_, records_));
     }
     outcome.warnings = std::move(warnings_);
-    if (!errors_.empty()) {
-      outcome.errorSummary = tally_.Summary(names_, records_, tally_.Total() + finalErrors_);
-      outcome.errors = std::move(errors_);
+    if (!errors_.Empty()) {
+      outcome.errorSummary = errors_.Summary(names_, records_);
+      outcome.errors = errors_.Take();
       return outcome;
     }
     DelimitedDataSet data = DataSet(outcome.warnings);
@@ -1049,22 +1105,13 @@ class Reader {
   std::string summaryWord_;
   bool textIdAfterBlank_ = false;
   std::string textId_;
-  std::vector<PendingError> pending_;
-  size_t pendingListed_ = 0;
 
   // Blank lines among the records: the latest one's line, and what the ids above the first were.
   int64_t blankLine_ = 0;
   int64_t idsAboveBlank_ = 0;
   bool idsAllNumbers_ = true;
-  // The summary under the latest blank line that has one: its first record, its words, its error.
-  int64_t summaryBlankLine_ = 0;
-  int64_t summaryFirstLine_ = 0;
-  std::vector<std::string> summaryWords_;
-  std::optional<size_t> summaryError_;
 
-  std::vector<DataSetError> errors_;
-  ErrorTally tally_;
-  int64_t finalErrors_ = 0;
+  ErrorList errors_;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "zeli/dataset/reader.h"
+#include "zeli/fixed_layout/reader.h"
 
 namespace zeli {
 

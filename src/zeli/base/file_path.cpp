@@ -1,4 +1,4 @@
-#include "zeli/dataset/file_path.h"
+#include "zeli/base/file_path.h"
 
 #include <system_error>
 

@@ -1,12 +1,12 @@
-#include "zeli/dataset/delimited_messages.h"
+#include "zeli/delimited/delimited_messages.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/message_parts.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/visible_text.h"
 
 namespace zeli::delimited {
 

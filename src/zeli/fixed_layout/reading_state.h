@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "zeli/base/number_syntax.h"
 #include "zeli/dataset/data_set_error.h"
-#include "zeli/dataset/number_syntax.h"
 
 namespace zeli::reading {
 

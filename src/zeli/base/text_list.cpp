@@ -1,4 +1,4 @@
-#include "zeli/dataset/text_list.h"
+#include "zeli/base/text_list.h"
 
 namespace zeli {
 

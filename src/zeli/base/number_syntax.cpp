@@ -1,4 +1,4 @@
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/base/number_syntax.h"
 
 #include <fast_float/fast_float.h>
 // {fmt} as headers alone, whatever builds this file: no library to link on any platform.

@@ -1,4 +1,4 @@
-#include "zeli/dataset/column_evidence.h"
+#include "zeli/delimited/column_evidence.h"
 
 #include <algorithm>
 #include <array>

@@ -4,18 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zeli/base/text_list.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/reading_options.h"
-#include "zeli/dataset/text_list.h"
 
 namespace zeli {
 

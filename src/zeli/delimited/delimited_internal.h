@@ -7,8 +7,8 @@
 #include <istream>
 #include <string>
 
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/dataset/data_set_limits.h"
+#include "zeli/delimited/delimited_reader.h"
 
 namespace zeli {
 

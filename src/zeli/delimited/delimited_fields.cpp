@@ -1,4 +1,4 @@
-#include "zeli/dataset/delimited_fields.h"
+#include "zeli/delimited/delimited_fields.h"
 
 #include <algorithm>
 #include <cstring>

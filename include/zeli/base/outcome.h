@@ -1,9 +1,9 @@
-// What an operation that can fail gives back: its value, or a FileError that says what went wrong
-// with the facts for a front to show its own way. DataSetError is the reader's richer kind of
-// failure; this one serves the operations on whole files.
+// What an operation that can fail gives back: its value, or an error that says what went wrong
+// with the facts for a front to show its own way.
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -29,13 +29,16 @@ struct FileError {
 // Nothing to give but success.
 struct Done {};
 
-// The value, or the FileError. [[nodiscard]]: a result left unread is a compiler warning (an error
-// in zeli's own build).
-template <typename T>
+// The value, or the error: exactly one, as the variant holds it. FileError is the error of the
+// operations on whole files; loading a data set fails with its own kind (analysis.h). [[nodiscard]]:
+// a result left unread is a compiler warning (an error in zeli's own build).
+template <typename T, typename E = FileError>
 class [[nodiscard]] Outcome {
+  static_assert(!std::is_same_v<T, E>, "a value and an error of one type could not be told apart");
+
  public:
-  Outcome(T value) : state_(std::move(value)) {}  // NOLINT: a value is an outcome
-  Outcome(FileError failure) : state_(std::move(failure)) {}  // NOLINT: so is a failure
+  Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: a value is an outcome
+  Outcome(E failure) : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT: so is a failure
 
   bool Ok() const { return state_.index() == 0; }
   explicit operator bool() const { return Ok(); }
@@ -43,12 +46,22 @@ class [[nodiscard]] Outcome {
   T& Value() { return std::get<0>(state_); }
   const T& Value() const { return std::get<0>(state_); }
   // Only when not Ok().
-  const FileError& Error() const { return std::get<1>(state_); }
+  E& Error() { return std::get<1>(state_); }
+  const E& Error() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, FileError> state_;
+  std::variant<T, E> state_;
 };
 
 using Status = Outcome<Done>;
+
+// Visits a variant with one lambda per alternative: std::visit(Overloaded{...}, failure).
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+// Spelt out: clang 14 deduces no aggregate's arguments by itself.
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace zeli

@@ -11,11 +11,11 @@
 
 #include <span>
 
-#include "zeli/dataset/column_evidence.h"
 #include "zeli/dataset/data_set_layout.h"
 #include "zeli/dataset/reading_options.h"
+#include "zeli/delimited/column_evidence.h"
 
-#include "zeli/dataset/text_list.h"
+#include "zeli/base/text_list.h"
 
 namespace zeli::delimited {
 

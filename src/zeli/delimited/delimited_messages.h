@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "zeli/base/text_list.h"
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_limits.h"
-#include "zeli/dataset/delimited_columns.h"
 #include "zeli/dataset/reading_options.h"
-#include "zeli/dataset/text_list.h"
+#include "zeli/delimited/delimited_columns.h"
 
 namespace zeli::delimited {
 

@@ -1,12 +1,13 @@
-#include "zeli/dataset/reader.h"
+#include "zeli/fixed_layout/reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "zeli/dataset/read_messages.h"
-#include "zeli/dataset/reader_internal.h"
-#include "zeli/dataset/reading_state.h"
+#include "zeli/dataset/message_parts.h"
 #include "zeli/dataset/text_encoding.h"
+#include "zeli/fixed_layout/read_messages.h"
+#include "zeli/fixed_layout/reader_internal.h"
+#include "zeli/fixed_layout/reading_state.h"
 
 namespace zeli {
 
@@ -296,7 +297,7 @@ ReadOutcome ReadCompoundTableInBlocks(std::istream& file, const std::string& fil
     }
     shape = reading::MeasureFile(input, blockBytes);
     if (shape.readFailed) {
-      outcome.errors.push_back(reading::ReadFailed(fileName, shape.lastLine));
+      outcome.errors.push_back(ReadFailedError(fileName, shape.lastLine));
       return outcome;
     }
     input.clear();
@@ -337,7 +338,7 @@ ReadOutcome ReadCompoundTableInBlocks(std::istream& file, const std::string& fil
   if (error && fieldErrors.count > 0 && fieldErrors.lastRecord == r.recordsStarted) error.reset();
   if (r.in.readFailed) {
     // Whatever went wrong after the failed read comes from the missing bytes, not the file.
-    error = reading::ReadFailed(fileName, r.line);
+    error = ReadFailedError(fileName, r.line);
   }
   outcome.errors = std::move(fieldErrors.listed);
   if (error) outcome.errors.push_back(std::move(*error));

@@ -1,6 +1,6 @@
-#include "zeli/dataset/outcome.h"
+#include "zeli/base/outcome.h"
 
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/visible_text.h"
 
 namespace zeli {
 

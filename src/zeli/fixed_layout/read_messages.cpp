@@ -1,10 +1,10 @@
-#include "zeli/dataset/read_messages.h"
+#include "zeli/fixed_layout/read_messages.h"
 
 #include <algorithm>
 
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/data_set_limits.h"
 #include "zeli/dataset/message_parts.h"
-#include "zeli/dataset/visible_text.h"
 
 namespace zeli::reading {
 
@@ -216,12 +216,6 @@ DataSetError CountsCanNotSizeATable(const std::string& fileName, int64_t compoun
 DataSetError CanNotReadTwice(const std::string& fileName) {
   return Statement(fileName, 0,
                    "can't be read twice (once to count its records, once to read them): give a file, not a pipe.");
-}
-
-DataSetError ReadFailed(const std::string& fileName, int64_t line) {
-  return Statement(fileName, line,
-                   "a read error stopped the reading here (the file or its disk may be damaged, or the file is not a "
-                   "regular file).");
 }
 
 DataSetError TooManyRecordsForATable(Reading& r, int64_t records) {

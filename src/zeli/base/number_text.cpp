@@ -1,6 +1,6 @@
 // Numbers written as zeli shows them: {fmt} rounds the exact binary value correctly, as printf
 // does ("nan", "-nan", "inf" included), and the same on every platform.
-#include "zeli/dataset/number_text.h"
+#include "zeli/base/number_text.h"
 
 // {fmt} as headers alone, whatever builds this file: no library to link on any platform.
 #define FMT_HEADER_ONLY
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "zeli/dataset/number_text_internal.h"
+#include "zeli/base/number_text_internal.h"
 
 namespace zeli {
 
