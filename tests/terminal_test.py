@@ -178,6 +178,10 @@ def several_files_dropped(zeli, folder):
           screen.count("Read 5 compounds with 1 descriptor.") == 2 and screen.count("Press any key") == 1, screen)
     check("two files dropped: each report's place",
           all(f'zeli: the report is "{report}"' in errors for report in reports), errors)
+    # An empty class: the index line shows NaN as the table under it does.
+    status, screen, errors = drop(zeli, ["five.csv"], folder, [b"100"])
+    check("an index that is not a number: nan on its line and in the table",
+          status == 0 and "(ZELI):nan\r\n" in screen and "100,0,5,0,5,nan" in screen, screen)
     # A report that would land on another data set dropped with it is refused; that data set is kept.
     shutil.copy(os.path.join(folder, "five.csv"), reports[0])
     status, screen, errors = drop(zeli, ["five.csv", "five ZELI 6.csv"], folder, [b"6", b"6"])

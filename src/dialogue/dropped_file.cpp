@@ -1,6 +1,7 @@
 #include "dialogue/dropped_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -45,10 +46,12 @@ int ReportOverDataSet(const std::string& reportPath) {
 // One argument as the system's shell takes it back: Windows' command prompt in double quotes,
 // a POSIX shell in single quotes, plain words as they are.
 std::string ShellArgument(const std::string& argument) {
-  const bool plain = !argument.empty() &&
-                     argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.,/:+=@%\\") ==
-                         std::string::npos;
-  if (plain) return argument;
+#ifdef _WIN32
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:\\";
+#else
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.,/:+=@%";
+#endif
+  if (!argument.empty() && argument.find_first_not_of(kPlain) == std::string::npos) return argument;
 #ifdef _WIN32
   std::string quoted = "\"";
   for (const char c : argument) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
@@ -174,7 +177,9 @@ int AnalyseAndReport(const std::string& dataSetPath, const std::vector<std::stri
   const Result result = analysis.At(activityThreshold);
   std::cout << "\n\n" << std::flush;
   WriteWarnings(RunWarnings(analysis, activityThreshold));
-  std::cout << "ZELventicity Index (ZELI):" << ReportNumberText(result.agreement.index) << "\n\n";
+  // The sign of a NaN means nothing: the line shows it as the table under it does.
+  const double index = result.agreement.index;
+  std::cout << "ZELventicity Index (ZELI):" << (std::isnan(index) ? "nan" : ReportNumberText(index)) << "\n\n";
   const float thresholds[] = {activityThreshold};
   std::cout << FormatSweepTable(analysis.Sweep(thresholds)) << "\n" << std::flush;
 
