@@ -149,17 +149,17 @@ check "five.csv at the prompt: five.csv.csv is tried, with a hint" $? "rc=$rc; $
 
 # zeli FILE without a threshold: at a terminal (a pseudo-terminal here) the threshold is asked
 # and the run pauses; from a script it is a usage error.
-rm -f Output_ZELI.csv
 printf '6\nx' | script -qec "'$ZELI' 'my données.csv'" /dev/null >out.txt 2>&1
 rc=$?
 tr -d '\r' <out.txt >screen.txt
 [ "$rc" -eq 0 ] && grep -qF "zeli: \"$PWD/my données.csv\"" screen.txt &&
   grep -q 'Enter the activity threshold value' screen.txt && grep -q 'ZELventicity Index (ZELI):0.5833' screen.txt &&
-  grep -qF "zeli: the report is \"$PWD/Output_ZELI.csv\"" screen.txt && grep -q 'Press any key' screen.txt
+  grep -qF "zeli: the report is \"$PWD/my données ZELI 6.csv\"" screen.txt && grep -q 'Press any key' screen.txt
 check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
 # The command line's report: the ids as the file writes them.
-cmp -s <(ids_as_text expected_report.csv) Output_ZELI.csv
-check "zeli FILE at a terminal: the report beside the data set" $? "$(diff Output_ZELI.csv expected_report.csv | head -5)"
+cmp -s <(ids_as_text expected_report.csv) "my données ZELI 6.csv"
+check "zeli FILE at a terminal: the report beside the data set, named after it and the threshold" $? \
+  "$(diff "my données ZELI 6.csv" expected_report.csv | head -5)"
 "$ZELI" five.csv </dev/null >out.txt 2>err.txt
 [ $? -eq 2 ] && grep -q 'give one or more thresholds' err.txt
 check "zeli FILE from a script: a usage error" $? "$(cat err.txt)"
