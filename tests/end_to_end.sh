@@ -147,6 +147,15 @@ run_dialogue 'five.csv\n'
 [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
 check "five.csv at the prompt: five.csv.csv is tried, with a hint" $? "rc=$rc; $(cat err.txt)"
 
+# A folder the report can't be written to: advice where to run zeli instead.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  mkdir locked && cp five.csv locked/ && chmod 555 locked
+  (cd locked && printf 'five\n5\n1\n6\n' | setpriv --reuid=nobody --regid=nogroup --clear-groups "$ZELI" >/dev/null 2>../err.txt)
+  rc=$?
+  [ "$rc" -eq 1 ] && grep -q "can't create the report" err.txt && grep -q 'a folder you can write to, such as Documents' err.txt
+  check "a folder the report can't be written to: the advice" $? "rc=$rc; $(cat err.txt)"
+fi
+
 # zeli FILE without a threshold: at a terminal (a pseudo-terminal here) the threshold is asked
 # and the run pauses; from a script it is a usage error.
 printf '6\nx' | script -qec "'$ZELI' 'my données.csv'" /dev/null >out.txt 2>&1

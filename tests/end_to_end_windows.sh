@@ -81,6 +81,20 @@ for case in "quoted full path with spaces and accents|\"$full_path\"\n5\n1\n6\n|
   [ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv" && report_place_only err.txt
   check "$name: the data set opens, the report is written" $? "rc=$rc; $(head -c 300 err.txt)"
 done
+# A full path with blanks, typed without quotes, opens whole; answers on the lines after it.
+unquoted=$(winepath -w "$PWD/mes données" 2>/dev/null)
+run_dialogue "${unquoted//\\/\\\\}\n5\n1\n6\n"
+[ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv"
+check "an unquoted path with blanks at the prompt" $? "rc=$rc; $(cat err.txt)"
+# Names Windows keeps for devices or can't hold are named as such; a missing one, the folder searched.
+for case in "CON#for a device (CON)" "NUL#for a device (NUL)" "aux#for a device (AUX)" "a?b#holds '?'" \
+            "a*b#holds '*'" "a<b#holds '<'" "a|b#holds '|'" \
+            "absente#looked for it in \"$(winepath -w "$PWD" 2>/dev/null)\", the folder zeli runs in"; do
+  name=${case%%#*} says=${case#*#}
+  run_dialogue "$name\n"
+  [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -qF -- "$says" err.txt
+  check "the name $name at the prompt: $says" $? "rc=$rc; $(cat err.txt)"
+done
 # A name typed with its .csv still looks for five.csv.csv, and is told why it was not found.
 run_dialogue 'five.csv\n'
 [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
