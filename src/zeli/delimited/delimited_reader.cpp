@@ -36,7 +36,8 @@ DelimitedReadOutcome ReadFile(std::istream& input, const std::string& fileName, 
   FieldReader in(input, blockBytes, options.delimiter.value_or(','));
   CellReader cells(options.missingMarks);
   ErrorList errors;
-  FileStart start(in, cells, errors, fileName, options);
+  const FileReading file{in, cells, errors, fileName, options};
+  FileStart start(file);
   Outcome<AfterStart, SettingError> settled = start.Settle();
   if (!settled) return RefusedOutcome(std::move(settled.Error()), start.TakeWarnings());
   if (settled.Value() == AfterStart::kStop) {
@@ -46,17 +47,16 @@ DelimitedReadOutcome ReadFile(std::istream& input, const std::string& fileName, 
     }
     return ErrorsOutcome(errors, start.Names(), start.RecordsRead(), start.TakeWarnings());
   }
-  RecordReader records(in, cells, errors, start, fileName, options, mostCompounds,
-                       MostRows(rest, start.Names(), mostCompounds));
+  RecordReader records(file, start, mostCompounds, MostRows(rest, start.Names(), mostCompounds));
   records.ReadAll(start.TakeReadAhead());
   const ReadingEnd end{in.ReadFailed(), in.Line(), start.Names().empty(), records.Records(), records.Compounds()};
   if (std::optional<DataSetError> closing = ClosingError(fileName, end, errors.Empty())) {
     records.AddFinal(std::move(*closing));
   }
   if (!errors.Empty()) return ErrorsOutcome(errors, start.Names(), records.Records(), start.TakeWarnings());
-  const FileFacts file{fileName,          options,           start.Names(),
-                       start.ColumnRoles(), start.Delimiter(), cells.DecidedMark() == CellReader::Mark::kComma};
-  return DataSetOutcome(file, records.TakeRead(), start.TakeWarnings());
+  const FileFacts facts{fileName,          options,           start.Names(),
+                        start.ColumnRoles(), start.Delimiter(), cells.DecidedMark() == CellReader::Mark::kComma};
+  return DataSetOutcome(facts, records.TakeRead(), start.TakeWarnings());
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ std::vector<std::string> ReadDelimitedHeader(std::istream& input, const Delimite
   FieldReader in(decoded.Stream(), kDelimitedBlockBytes, options.delimiter.value_or(','));
   CellReader cells(options.missingMarks);
   ErrorList errors;
-  return FileStart(in, cells, errors, noName, options).HeaderNames();
+  return FileStart(FileReading{in, cells, errors, noName, options}).HeaderNames();
 }
 
 bool IsSummaryWord(std::string_view text) {

@@ -28,26 +28,26 @@ bool CountsColumns(const TextList& names) {
 }  // namespace
 
 Outcome<AfterStart, SettingError> FileStart::Settle() {
-  if (std::optional<SettingError> refusal = CheckDelimiterSettings(options_)) return std::move(*refusal);
-  if (options_.unitsRow && !options_.header) {
+  if (std::optional<SettingError> refusal = CheckDelimiterSettings(file_.options)) return std::move(*refusal);
+  if (file_.options.unitsRow && !file_.options.header) {
     return SettingError{.setting = Setting::kUnitsRow,
                         .given = {},
                         .problem = "is given without a header line; the header's second row stands under a header",
                         .remedies = {}};
   }
-  in_.SkipByteOrderMark();
+  file_.in.SkipByteOrderMark();
   SkipComments();
-  if (in_.AtFileEnd()) {
-    if (!in_.ReadFailed()) errors_.AddFinal(EmptyFileError(fileName_));
+  if (file_.in.AtFileEnd()) {
+    if (!file_.in.ReadFailed()) file_.errors.AddFinal(EmptyFileError(file_.fileName));
     return AfterStart::kStop;
   }
   ChooseDelimiter();
   if (std::optional<SettingError> refusal = CheckDelimiterTie()) return std::move(*refusal);
-  if (options_.header) {
+  if (file_.options.header) {
     if (!ReadHeader() || !CheckCommentIsNoHeader() || !CheckHeaderIsNames()) return AfterStart::kStop;
   }
   if (!KeepFirstRecord()) return AfterStart::kStop;
-  if (options_.unitsRow) {
+  if (file_.options.unitsRow) {
     if (std::optional<SettingError> refusal = UnitsRowRefusal()) return std::move(*refusal);
     warnings_.push_back("line " + std::to_string(firstLine_) + ", under the header, was skipped as the "
                         "header's second row (units or descriptions)");
@@ -57,27 +57,27 @@ Outcome<AfterStart, SettingError> FileStart::Settle() {
     return AfterStart::kStop;
   }
   TakeRowNames();
-  if (!options_.header) {
+  if (!file_.options.header) {
     for (size_t k = 0; k < kept_.size(); ++k) names_.push_back({});
   }
   Chosen chosen;
   std::optional<SettingError> refusal = CheckDetectedDelimiter();
   if (!refusal) refusal = CheckNoHeader();
-  if (!refusal) refusal = ResolveChoices(names_, options_, chosen);
-  if (!refusal) refusal = CheckColumnCount(names_, delimiter_, options_.delimiter.has_value());
-  if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), options_.header, columns_);
+  if (!refusal) refusal = ResolveChoices(names_, file_.options, chosen);
+  if (!refusal) refusal = CheckColumnCount(names_, delimiter_, file_.options.delimiter.has_value());
+  if (!refusal) refusal = AssignRoles(names_, chosen, FirstRecordKinds(), file_.options.header, columns_);
   if (refusal) return std::move(*refusal);
   return AfterStart::kReadRecords;
 }
 
 std::vector<std::string> FileStart::HeaderNames() {
-  if (CheckDelimiterSettings(options_)) return {};
-  in_.SkipByteOrderMark();
+  if (CheckDelimiterSettings(file_.options)) return {};
+  file_.in.SkipByteOrderMark();
   SkipComments();
-  if (in_.AtFileEnd()) return {};
+  if (file_.in.AtFileEnd()) return {};
   ChooseDelimiter();
   // Without a header line 1 is a record, and a line of numbers alone is one too: no names.
-  if (!options_.header) return {};
+  if (!file_.options.header) return {};
   if (!ReadHeader() || !CheckCommentIsNoHeader() || !CheckHeaderIsNames() || CheckDetectedDelimiter()) return {};
   // The column of row names comes first, as the records hold it.
   if (KeepFirstRecord()) TakeRowNames();
@@ -94,13 +94,13 @@ std::vector<ReadAhead> FileStart::TakeReadAhead() {
 // Lines that start with '#' above the header (or the first record) are skipped, and said so;
 // every line keeps its number in the file.
 void FileStart::SkipComments() {
-  const int64_t comments = in_.SkipCommentLines(lastComment_, lastCommentLine_);
-  headerLine_ = in_.Line();
+  const int64_t comments = file_.in.SkipCommentLines(lastComment_, lastCommentLine_);
+  headerLine_ = file_.in.Line();
   if (comments == 0) return;
   commentLines_ = comments;
   const std::string lines = lastCommentLine_ == 1 ? "line 1" : "lines 1-" + std::to_string(lastCommentLine_);
   warnings_.push_back("skipped " + std::to_string(comments) + (comments == 1 ? " comment line" : " comment lines") +
-                      (options_.header ? " above the header (" : " above the first record (") + lines + ")");
+                      (file_.options.header ? " above the header (" : " above the first record (") + lines + ")");
 }
 
 // The last comment above a header that holds a number among its names may be the header itself
@@ -111,12 +111,12 @@ bool FileStart::CheckCommentIsNoHeader() {
   bool numberName = false;
   for (const std::string_view name : names_) {
     float value = 0.0f;
-    numberName = numberName || cells_.Kind(name, value) == CellKind::kNumber;
+    numberName = numberName || file_.cells.Kind(name, value) == CellKind::kNumber;
   }
   if (!numberName) return true;
   const int64_t fields = 1 + std::count(lastComment_.begin(), lastComment_.end(), delimiter_);
   if (fields != static_cast<int64_t>(names_.size())) return true;
-  errors_.AddFinal(CommentedHeaderError(fileName_, lastCommentLine_, lastComment_, headerLine_, fields));
+  file_.errors.AddFinal(CommentedHeaderError(file_.fileName, lastCommentLine_, lastComment_, headerLine_, fields));
   return false;
 }
 
@@ -124,19 +124,19 @@ bool FileStart::CheckCommentIsNoHeader() {
 // mark and line 1 holds ';' or a tab); then the decimal mark: ',' only where it can't be the
 // delimiter, and in ';' and tab files whichever the numbers use.
 void FileStart::ChooseDelimiter() {
-  if (options_.delimiter) {
-    delimiter_ = *options_.delimiter;
+  if (file_.options.delimiter) {
+    delimiter_ = *file_.options.delimiter;
   } else {
-    const FieldReader::DelimiterGuess guess = in_.DetectDelimiter(kDelimiterSniffBytes, options_.decimalComma != true);
+    const FieldReader::DelimiterGuess guess = file_.in.DetectDelimiter(kDelimiterSniffBytes, file_.options.decimalComma != true);
     delimiter_ = guess.delimiter;
     tiedDelimiters_ = guess.tied;
     tiedCount_ = guess.tiedCount;
   }
-  in_.SetDelimiter(delimiter_);
-  if (options_.decimalComma) {
-    cells_.SetMark(*options_.decimalComma ? CellReader::Mark::kComma : CellReader::Mark::kPoint);
+  file_.in.SetDelimiter(delimiter_);
+  if (file_.options.decimalComma) {
+    file_.cells.SetMark(*file_.options.decimalComma ? CellReader::Mark::kComma : CellReader::Mark::kPoint);
   } else if (delimiter_ == ';' || delimiter_ == '\t') {
-    cells_.SetMark(CellReader::Mark::kEither);
+    file_.cells.SetMark(CellReader::Mark::kEither);
   }
 }
 
@@ -164,7 +164,7 @@ std::optional<SettingError> FileStart::CheckDelimiterTie() const {
 // Decimal commas given without a delimiter leave ',' only to a line 1 that holds no ';' or tab:
 // no setting reads such a file, since one ',' can't both split fields and mark decimals.
 std::optional<SettingError> FileStart::CheckDetectedDelimiter() const {
-  if (options_.delimiter || names_.size() < 2 || options_.decimalComma != true || delimiter_ != ',') {
+  if (file_.options.delimiter || names_.size() < 2 || file_.options.decimalComma != true || delimiter_ != ',') {
     return std::nullopt;
   }
   return SettingError{.setting = Setting::kDecimalComma,
@@ -179,32 +179,32 @@ std::optional<SettingError> FileStart::CheckDetectedDelimiter() const {
 bool FileStart::ReadHeader() {
   Field field;
   do {
-    in_.Next(field);
+    file_.in.Next(field);
     const int64_t column = static_cast<int64_t>(names_.size());
-    if (in_.ReadFailed()) return false;  // told by the outcome
+    if (file_.in.ReadFailed()) return false;  // told by the outcome
     if (field.unclosed) {
-      errors_.AddFinal(UnclosedQuoteError(fileName_, names_, headerLine_, column));
+      file_.errors.AddFinal(UnclosedQuoteError(file_.fileName, names_, headerLine_, column));
       return false;
     }
     if (!field.afterQuote.empty()) {
-      errors_.AddFinal(HeaderFieldError(fileName_, headerLine_, column, delimiter_, field.afterQuote));
+      file_.errors.AddFinal(HeaderFieldError(file_.fileName, headerLine_, column, delimiter_, field.afterQuote));
       return false;
     }
     const std::string_view name = Trim(field.text);
     if (!field.quoted && name.find('\r') != std::string_view::npos) {
       // Lines that end in a carriage return alone make the whole file line 1: stop before
       // keeping all of it as names.
-      errors_.AddFinal(CarriageReturnLineEndsError(fileName_, headerLine_));
+      file_.errors.AddFinal(CarriageReturnLineEndsError(file_.fileName, headerLine_));
       return false;
     }
     names_.push_back(name);
   } while (field.end == FieldEnd::kDelimiter);
   if (names_.size() == 1 && names_[0].empty()) {
-    errors_.AddFinal(EmptyHeaderError(fileName_, headerLine_));
+    file_.errors.AddFinal(EmptyHeaderError(file_.fileName, headerLine_));
     return false;
   }
   if (static_cast<int64_t>(names_.size()) > kMaxDescriptorCount + 2) {
-    errors_.AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(names_.size())));
+    file_.errors.AddFinal(TooManyColumnsError(file_.fileName, static_cast<int64_t>(names_.size())));
     return false;
   }
   return true;
@@ -216,10 +216,10 @@ bool FileStart::CheckHeaderIsNames() {
   if (names_.size() < 2) return true;
   for (const std::string_view name : names_) {
     float value = 0.0f;
-    if (cells_.Kind(name, value) != CellKind::kNumber) return true;
+    if (file_.cells.Kind(name, value) != CellKind::kNumber) return true;
   }
   if (CountsColumns(names_)) return true;
-  errors_.AddFinal(NumbersForHeaderError(fileName_, headerLine_));
+  file_.errors.AddFinal(NumbersForHeaderError(file_.fileName, headerLine_));
   return false;
 }
 
@@ -227,13 +227,13 @@ bool FileStart::CheckHeaderIsNames() {
 // columns as a data frame's labels do, is a header after all: read as a compound it would add
 // one that is not in the data set, and shift no column visibly.
 std::optional<SettingError> FileStart::CheckNoHeader() {
-  if (options_.header || kept_.size() < 2) return std::nullopt;
+  if (file_.options.header || kept_.size() < 2) return std::nullopt;
   TextList fields;
   bool anyNumber = false;
   for (size_t k = 0; k < kept_.size(); ++k) {
     fields.push_back(Trim(kept_.Text(k)));
     float value = 0.0f;
-    anyNumber = anyNumber || (kept_.AfterQuote(k).empty() && cells_.Kind(Trim(kept_.Text(k)), value) == CellKind::kNumber);
+    anyNumber = anyNumber || (kept_.AfterQuote(k).empty() && file_.cells.Kind(Trim(kept_.Text(k)), value) == CellKind::kNumber);
   }
   std::string problem;
   if (!anyNumber) {
@@ -249,11 +249,11 @@ std::optional<SettingError> FileStart::CheckNoHeader() {
 
 // Reads the first record's fields and keeps them. False when there is none.
 bool FileStart::KeepFirstRecord() {
-  if (!in_.SkipBlankLines()) return false;
-  firstLine_ = in_.Line();
+  if (!file_.in.SkipBlankLines()) return false;
+  firstLine_ = file_.in.Line();
   if (!KeepRecord(kept_)) return false;
-  if (!options_.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
-    errors_.AddFinal(TooManyColumnsError(fileName_, static_cast<int64_t>(kept_.size())));
+  if (!file_.options.header && static_cast<int64_t>(kept_.size()) > kMaxDescriptorCount + 2) {
+    file_.errors.AddFinal(TooManyColumnsError(file_.fileName, static_cast<int64_t>(kept_.size())));
     return false;
   }
   return true;
@@ -263,11 +263,11 @@ bool FileStart::KeepFirstRecord() {
 bool FileStart::KeepRecord(KeptRecord& into) {
   Field field;
   do {
-    in_.Next(field);
-    if (in_.ReadFailed()) return false;
+    file_.in.Next(field);
+    if (file_.in.ReadFailed()) return false;
     if (field.unclosed) {
       ++recordsRead_;
-      errors_.AddFinal(UnclosedQuoteError(fileName_, names_, field.line, static_cast<int64_t>(into.size())));
+      file_.errors.AddFinal(UnclosedQuoteError(file_.fileName, names_, field.line, static_cast<int64_t>(into.size())));
       return false;
     }
     into.Add(field);
@@ -278,7 +278,7 @@ bool FileStart::KeepRecord(KeptRecord& into) {
 CellKind FileStart::KindOf(const KeptRecord& record, size_t k) {
   if (!record.AfterQuote(k).empty()) return CellKind::kText;
   float value = 0.0f;
-  return cells_.Kind(Trim(record.Text(k)), value);
+  return file_.cells.Kind(Trim(record.Text(k)), value);
 }
 
 // With the header's second row asked for, the line under the header is skipped: unless it holds
@@ -302,7 +302,7 @@ std::optional<SettingError> FileStart::UnitsRowRefusal() {
 // compound it would make the columns of numbers text. Refused, with the setting that skips it.
 // The record under it is kept too, and read after the first.
 bool FileStart::CheckUnitsRow() {
-  if (!options_.header || kept_.EndsFile()) return true;
+  if (!file_.options.header || kept_.EndsFile()) return true;
   size_t texts = 0;
   for (size_t k = 0; k < kept_.size(); ++k) {
     const CellKind kind = KindOf(kept_, k);
@@ -310,10 +310,10 @@ bool FileStart::CheckUnitsRow() {
     texts += kind == CellKind::kText;
   }
   if (texts < 2) return true;
-  const int64_t before = in_.Line();
-  if (!in_.SkipBlankLines()) return true;
-  if (in_.Line() > before) secondBlankLine_ = before;
-  secondLine_ = in_.Line();
+  const int64_t before = file_.in.Line();
+  if (!file_.in.SkipBlankLines()) return true;
+  if (file_.in.Line() > before) secondBlankLine_ = before;
+  secondLine_ = file_.in.Line();
   if (!KeepRecord(second_)) return false;
   hasSecond_ = true;
   std::vector<std::string> examples;
@@ -324,7 +324,7 @@ bool FileStart::CheckUnitsRow() {
     if (examples.size() < 3) examples.emplace_back(Trim(kept_.Text(k)));
   }
   if (becomeNumbers < 2) return true;
-  errors_.AddFinal(UnitsRowError(fileName_, firstLine_, secondLine_, examples));
+  file_.errors.AddFinal(UnitsRowError(file_.fileName, firstLine_, secondLine_, examples));
   return false;
 }
 
@@ -335,7 +335,7 @@ bool FileStart::CheckUnitsRow() {
 // field (R's write.csv and write.csv2 name the column ""). A record one field longer that ends
 // in an empty field is a trailing delimiter instead, left to be refused.
 void FileStart::TakeRowNames() {
-  if (!options_.header || delimiter_ != '\t' || names_.empty() || names_[0].empty() ||
+  if (!file_.options.header || delimiter_ != '\t' || names_.empty() || names_[0].empty() ||
       kept_.size() != names_.size() + 1) {
     return;
   }
@@ -357,7 +357,7 @@ FirstRecord FileStart::FirstRecordKinds() {
   first.values.assign(fields, 0.0f);
   for (size_t k = 0; k < fields; ++k) {
     if (!kept_.AfterQuote(k).empty()) continue;
-    first.kinds[k] = cells_.Kind(Trim(kept_.Text(k)), first.values[k]);
+    first.kinds[k] = file_.cells.Kind(Trim(kept_.Text(k)), first.values[k]);
   }
   return first;
 }

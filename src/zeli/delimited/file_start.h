@@ -13,7 +13,7 @@
 #include "zeli/delimited/cell_reader.h"
 #include "zeli/delimited/delimited_columns.h"
 #include "zeli/delimited/delimited_fields.h"
-#include "zeli/delimited/error_list.h"
+#include "zeli/delimited/file_reading.h"
 #include "zeli/delimited/kept_record.h"
 
 namespace zeli::delimited {
@@ -31,11 +31,8 @@ enum class AfterStart : uint8_t { kReadRecords, kStop };
 
 class FileStart {
  public:
-  // Reads from `in`, sets the decimal mark of `cells` and lists the errors that end the reading
-  // in `errors`.
-  FileStart(FieldReader& in, CellReader& cells, ErrorList& errors, const std::string& fileName,
-            const DelimitedOptions& options)
-      : in_(in), cells_(cells), errors_(errors), fileName_(fileName), options_(options) {}
+  // Sets the decimal mark of the file's cell reader, and lists the errors that end the reading.
+  explicit FileStart(const FileReading& file) : file_(file) {}
 
   // Reads up to the records. A setting error when the settings or the columns can't be settled;
   // the file is read no further then.
@@ -71,11 +68,7 @@ class FileStart {
   void TakeRowNames();
   FirstRecord FirstRecordKinds();
 
-  FieldReader& in_;
-  CellReader& cells_;
-  ErrorList& errors_;
-  const std::string& fileName_;
-  const DelimitedOptions& options_;
+  const FileReading file_;
   char delimiter_ = ',';
   std::string tiedDelimiters_;  // line 1 holds as many of each, and nothing settles which
   size_t tiedCount_ = 0;

@@ -19,26 +19,21 @@ FieldProblem ProblemOf(Cell cell) {
 
 }  // namespace
 
-RecordReader::RecordReader(FieldReader& in, CellReader& cells, ErrorList& errors, const FileStart& start,
-                           const std::string& fileName, const DelimitedOptions& options, int64_t mostCompounds,
+RecordReader::RecordReader(const FileReading& file, const FileStart& start, int64_t mostCompounds,
                            std::optional<size_t> mostRows)
-    : in_(in),
-      cells_(cells),
-      errors_(errors),
-      fileName_(fileName),
-      options_(options),
+    : file_(file),
       names_(start.Names()),
       columns_(start.ColumnRoles()),
       delimiter_(start.Delimiter()),
       firstLine_(start.FirstLine()),
       mostCompounds_(mostCompounds),
-      context_{fileName_, names_, columns_, options_, delimiter_, firstLine_, decidedMark_} {
+      context_{file_.fileName, names_, columns_, file_.options, delimiter_, firstLine_, decidedMark_} {
   read_.store = std::make_unique<TableBuilder>(static_cast<size_t>(columns_.descriptorCount), mostRows);
   read_.hasMissing.assign(static_cast<size_t>(columns_.descriptorCount), false);
 }
 
 void RecordReader::ReadAll(std::vector<ReadAhead> readAhead) {
-  in_.GiveBackRoom();  // the records are kept; the reader's copy of a long field is not needed
+  file_.in.GiveBackRoom();  // the records are kept; the reader's copy of a long field is not needed
   for (const ReadAhead& ahead : readAhead) {
     blankLine_ = ahead.blankLine;
     size_t next = 0;
@@ -46,10 +41,10 @@ void RecordReader::ReadAll(std::vector<ReadAhead> readAhead) {
   }
   readAhead = {};  // the kept records take no room while the rest is read
   while (!stopped_) {
-    const int64_t before = in_.Line();
-    if (!in_.SkipBlankLines()) return;
-    if (in_.Line() > before) blankLine_ = before;
-    if (!ReadRecord(in_.Line(), [&](Field& field) { in_.Next(field); })) return;
+    const int64_t before = file_.in.Line();
+    if (!file_.in.SkipBlankLines()) return;
+    if (file_.in.Line() > before) blankLine_ = before;
+    if (!ReadRecord(file_.in.Line(), [&](Field& field) { file_.in.Next(field); })) return;
   }
 }
 
@@ -64,10 +59,10 @@ bool RecordReader::ReadRecord(int64_t line, NextField next) {
   do {
     next(field);
     if (field.unclosed) {
-      if (in_.ReadFailed()) return false;
+      if (file_.in.ReadFailed()) return false;
       ++records_;
       CommitPending();
-      AddFinal(UnclosedQuoteError(fileName_, names_, field.line, fields));
+      AddFinal(UnclosedQuoteError(file_.fileName, names_, field.line, fields));
       return false;
     }
     const std::string_view text = Trim(field.text);
@@ -88,7 +83,7 @@ bool RecordReader::ReadRecord(int64_t line, NextField next) {
     ++fields;
   } while (field.end == FieldEnd::kDelimiter);
   // A record cut short by a read error tells nothing about the file.
-  if (in_.ReadFailed()) return false;
+  if (file_.in.ReadFailed()) return false;
   EndRecord(fields, lastFieldEmpty);
   return field.end != FieldEnd::kFile;
 }
@@ -99,7 +94,7 @@ void RecordReader::BeginRecord(int64_t line) {
   rowMissing_ = false;
   summaryRow_ = false;
   textIdAfterBlank_ = false;
-  errors_.DropPending();
+  file_.errors.DropPending();
   missingSlots_.clear();
   activity_ = 0.0f;
   nextSlot_ = 0;
@@ -119,13 +114,13 @@ void RecordReader::ReadField(int64_t column, const Field& field, std::string_vie
   float value = 0.0f;
   switch (columns_.roles[column]) {
     case Role::kDescriptor: {
-      const Cell cell = cells_.Read(text, value);
+      const Cell cell = file_.cells.Read(text, value);
       if (cell == Cell::kNumber) {
         if (row_ != nullptr) row_[slot] = value;
         return;
       }
-      if ((cell == Cell::kEmpty || cell == Cell::kMarkedMissing) && options_.missing != MissingValues::Error) {
-        if (options_.missing == MissingValues::DropColumns) {
+      if ((cell == Cell::kEmpty || cell == Cell::kMarkedMissing) && file_.options.missing != MissingValues::Error) {
+        if (file_.options.missing == MissingValues::DropColumns) {
           missingSlots_.push_back(slot);
           if (row_ != nullptr) row_[slot] = std::numeric_limits<float>::quiet_NaN();
         } else {
@@ -137,11 +132,11 @@ void RecordReader::ReadField(int64_t column, const Field& field, std::string_vie
       return;
     }
     case Role::kActivity: {
-      const Cell cell = cells_.Read(text, value);
+      const Cell cell = file_.cells.Read(text, value);
       if (cell == Cell::kNumber) {
         activity_ = value;
       } else if ((cell == Cell::kEmpty || cell == Cell::kMarkedMissing) &&
-                 options_.missing == MissingValues::DropRows) {
+                 file_.options.missing == MissingValues::DropRows) {
         rowMissing_ = true;
       } else {
         AddPending(column, ProblemOf(cell), field.line, text);
@@ -153,13 +148,13 @@ void RecordReader::ReadField(int64_t column, const Field& field, std::string_vie
       return;
     case Role::kRowIndex:
       // It must go on counting, else it may be a descriptor after all.
-      if (cells_.Kind(text, value) != CellKind::kNumber ||
+      if (file_.cells.Kind(text, value) != CellKind::kNumber ||
           value != columns_.rowIndexBase + static_cast<float>(records_)) {
         AddPending(column, FieldProblem::kNotCounting, field.line, text);
       }
       return;
     case Role::kText:
-      if (cells_.Kind(text, value) == CellKind::kNumber) {
+      if (file_.cells.Kind(text, value) == CellKind::kNumber) {
         AddPending(column, FieldProblem::kNumberAmongText, field.line, text);
       }
       return;
@@ -169,7 +164,7 @@ void RecordReader::ReadField(int64_t column, const Field& field, std::string_vie
 }
 
 void RecordReader::ReadId(int64_t column, const Field& field, std::string_view text) {
-  if (text.empty() || cells_.IsMarked(text)) {
+  if (text.empty() || file_.cells.IsMarked(text)) {
     AddPending(column, text.empty() ? FieldProblem::kEmpty : FieldProblem::kMarkedMissing, field.line, text);
     return;
   }
@@ -207,7 +202,7 @@ void RecordReader::EndRecord(int64_t fields, bool lastFieldEmpty) {
                    TextIdAfterBlankLineError(context_, recordLine_, blankLine_, textId_));
     return;
   }
-  if (errors_.HasPending()) {
+  if (file_.errors.HasPending()) {
     CommitPending();
     return;
   }
@@ -217,7 +212,7 @@ void RecordReader::EndRecord(int64_t fields, bool lastFieldEmpty) {
     return;
   }
   if (read_.compounds == mostCompounds_) {
-    AddFinal(TooManyCompoundsError(fileName_, recordLine_, mostCompounds_));
+    AddFinal(TooManyCompoundsError(file_.fileName, recordLine_, mostCompounds_));
     stopped_ = true;
     return;
   }
@@ -231,32 +226,32 @@ void RecordReader::EndRecord(int64_t fields, bool lastFieldEmpty) {
 
 // Each error stops the storing: a refused file's values are of no use.
 void RecordReader::AddSummaryRow() {
-  errors_.AddSummaryRow(context_, blankLine_, recordLine_, summaryWord_);
+  file_.errors.AddSummaryRow(context_, blankLine_, recordLine_, summaryWord_);
   StopStoring();
 }
 
 void RecordReader::AddPending(int64_t column, FieldProblem problem, int64_t line, std::string_view text) {
   std::optional<DataSetError> error;
-  if (errors_.RoomForPending()) {
-    const CellReader::Mark mark = cells_.DecidedMark();
-    const bool toldByFile = !options_.decimalComma && (delimiter_ == ';' || delimiter_ == '\t');
+  if (file_.errors.RoomForPending()) {
+    const CellReader::Mark mark = file_.cells.DecidedMark();
+    const bool toldByFile = !file_.options.decimalComma && (delimiter_ == ';' || delimiter_ == '\t');
     decidedMark_ = !toldByFile ? 0 : mark == CellReader::Mark::kComma ? ',' : mark == CellReader::Mark::kPoint ? '.' : 0;
     error = FieldError(context_, line, column, problem, text);
   }
-  errors_.AddPending(column, problem, line, std::move(error));
+  file_.errors.AddPending(column, problem, line, std::move(error));
 }
 
 void RecordReader::CommitPending() {
-  if (errors_.CommitPending()) StopStoring();
+  if (file_.errors.CommitPending()) StopStoring();
 }
 
 void RecordReader::AddRecordError(RecordProblem problem, DataSetError error) {
-  errors_.AddRecordError(problem, recordLine_, std::move(error));
+  file_.errors.AddRecordError(problem, recordLine_, std::move(error));
   StopStoring();
 }
 
 void RecordReader::AddFinal(DataSetError error) {
-  errors_.AddFinal(std::move(error));
+  file_.errors.AddFinal(std::move(error));
   StopStoring();
 }
 

@@ -18,7 +18,7 @@
 #include "zeli/delimited/delimited_fields.h"
 #include "zeli/delimited/delimited_messages.h"
 #include "zeli/delimited/delimited_reader.h"
-#include "zeli/delimited/error_list.h"
+#include "zeli/delimited/file_reading.h"
 #include "zeli/delimited/file_start.h"
 
 namespace zeli::delimited {
@@ -34,11 +34,9 @@ struct RecordsRead {
 
 class RecordReader {
  public:
-  // The records of the file whose start `start` settled, read from `in` with `cells`; their errors
-  // go to `errors`. `mostRows` bounds the rows the table is asked for, where the file could be
-  // measured. Every reference outlives the reader.
-  RecordReader(FieldReader& in, CellReader& cells, ErrorList& errors, const FileStart& start,
-               const std::string& fileName, const DelimitedOptions& options, int64_t mostCompounds,
+  // The records of the file whose start `start` settled. `mostRows` bounds the rows the table is
+  // asked for, where the file could be measured. `file` and `start` outlive the reader.
+  RecordReader(const FileReading& file, const FileStart& start, int64_t mostCompounds,
                std::optional<size_t> mostRows);
 
   // The records read ahead, then the rest of the file.
@@ -65,11 +63,7 @@ class RecordReader {
   void AddRecordError(RecordProblem problem, DataSetError error);
   void StopStoring();
 
-  FieldReader& in_;
-  CellReader& cells_;
-  ErrorList& errors_;
-  const std::string& fileName_;
-  const DelimitedOptions& options_;
+  const FileReading file_;
   const TextList& names_;
   const Columns& columns_;
   const char delimiter_;
