@@ -3,8 +3,11 @@
 // it where the first may be the header's second row), and each column's role.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeli/base/outcome.h"
