@@ -10,7 +10,8 @@
 #include <omp.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <vector>
 #endif
@@ -57,16 +58,30 @@ inline void EnsureThreadsCanStart(int threadCount) {
 #ifdef _OPENMP
   static std::atomic<int> started{1};
   if (threadCount <= started.load()) return;
-  std::latch allStarted(1);
+  // Each thread waits at a gate until all have started. A mutex and a condition variable, not a
+  // std::latch: MinGW's C++ library has no futex to wait on, and its atomic waits can miss the
+  // wake-up, which left zeli.exe waiting for ever here.
+  std::mutex gate;
+  std::condition_variable opened;
+  bool open = false;
   std::vector<std::thread> threads;
   bool failed = false;
   try {
     threads.reserve(static_cast<size_t>(threadCount - 1));
-    for (int k = 1; k < threadCount; ++k) threads.emplace_back([&allStarted] { allStarted.wait(); });
+    for (int k = 1; k < threadCount; ++k) {
+      threads.emplace_back([&] {
+        std::unique_lock<std::mutex> lock(gate);
+        opened.wait(lock, [&] { return open; });
+      });
+    }
   } catch (...) {  // std::system_error from the system, or bad_alloc
     failed = true;
   }
-  allStarted.count_down();
+  {
+    const std::lock_guard<std::mutex> lock(gate);
+    open = true;
+  }
+  opened.notify_all();
   for (std::thread& thread : threads) thread.join();
   if (failed) throw std::bad_alloc();
   int seen = started.load();
