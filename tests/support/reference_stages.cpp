@@ -1,6 +1,7 @@
 #include "support/reference_stages.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zeli::reference {
@@ -29,6 +30,17 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, const Progr
       }
       distanceRow[j] = Single(std::sqrt(double{s}));
     }
+    // The nearest other compound: every j in increasing order, kept only when strictly closer.
+    int32_t nearest = -1;
+    float nearestDistance = std::numeric_limits<float>::infinity();
+    for (int64_t j = 0; j < n; ++j) {
+      if (j != i && distanceRow[j] < nearestDistance) {
+        nearest = static_cast<int32_t>(j);
+        nearestDistance = distanceRow[j];
+      }
+    }
+    profile.nearestCompound.push_back(nearest);
+    profile.nearestDistance.push_back(nearestDistance);
     float S = 0.0f;
     for (int64_t j = 0; j < n; ++j) S = Single(double{S} + double{distanceRow[j]});
     profile.distanceSum.push_back(S);
