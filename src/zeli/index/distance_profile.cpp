@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -110,12 +111,18 @@ struct Gathered {
   int32_t* nearestCompound;
 };
 
-// Keeps `other` as the nearest when strictly closer: the distances arrive in increasing row order,
-// so a tie stays with the lowest row. A NaN distance is never closer.
-inline void KeepIfCloser(float distance, int32_t other, float& nearestDistance, int32_t& nearestCompound) {
-  const bool closer = distance < nearestDistance;
-  nearestDistance = closer ? distance : nearestDistance;
-  nearestCompound = closer ? other : nearestCompound;
+// Keeps `other` as the nearest of compounds [first, end) of a run where strictly closer: the
+// distances arrive in increasing row order, so a tie stays with the lowest row. A NaN distance is
+// never closer. Written with bit masks, not branches, so that the compiler makes it a vector loop.
+inline void KeepIfCloser(const float* distances, int32_t other, int32_t first, int32_t end, float* nearestDistance,
+                         int32_t* nearestCompound) {
+  for (int32_t at = first; at < end; ++at) {
+    const float distance = distances[at];
+    const int32_t closer = -static_cast<int32_t>(distance < nearestDistance[at]);
+    const int32_t kept = std::bit_cast<int32_t>(nearestDistance[at]);
+    nearestDistance[at] = std::bit_cast<float>((std::bit_cast<int32_t>(distance) & closer) | (kept & ~closer));
+    nearestCompound[at] = (other & closer) | (nearestCompound[at] & ~closer);
+  }
 }
 
 // Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
@@ -135,10 +142,8 @@ void AddTileToColumnSums(const float* columnDistances, const Tile& tile, const G
     for (int32_t group = 0; group < groupCount; ++group) {
       const float* distances = columnDistances + group * kColumnGroup * kTileSize + row * kColumnGroup;
       const int32_t first = group * kColumnGroup;
-      for (int32_t c = 0; c < kColumnGroup; ++c) {
-        sums[first + c] += distances[c];
-        KeepIfCloser(distances[c], other, nearestDistance[first + c], nearestCompound[first + c]);
-      }
+      for (int32_t c = 0; c < kColumnGroup; ++c) sums[first + c] += distances[c];
+      KeepIfCloser(distances - first, other, first, first + kColumnGroup, nearestDistance, nearestCompound);
     }
   }
   std::copy_n(sums, width, gathered.sums + tile.firstColumn);
@@ -158,10 +163,10 @@ void AddTileToRowSums(const float* rowDistances, const Tile& tile, const Gathere
     const float* distances = rowDistances + column * kTileSize;
     const auto other = static_cast<int32_t>(tile.firstColumn + column);
     for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
-    for (int32_t row = 0; row < kTileSize; ++row) {
-      const float distance = tile.Diagonal() && row == column ? kNoDistance : distances[row];
-      KeepIfCloser(distance, other, nearestDistance[row], nearestCompound[row]);
-    }
+    // Two plain runs around the compound itself on the diagonal, so that both stay vector loops.
+    const int32_t self = tile.Diagonal() ? column : kTileSize;
+    KeepIfCloser(distances, other, 0, self, nearestDistance, nearestCompound);
+    KeepIfCloser(distances, other, self + 1, kTileSize, nearestDistance, nearestCompound);
   }
   std::copy_n(sums, kTileSize, gathered.sums + tile.firstRow);
   std::copy_n(nearestDistance, kTileSize, gathered.nearestDistance + tile.firstRow);
