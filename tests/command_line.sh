@@ -1,27 +1,13 @@
 #!/usr/bin/env bash
 # The command line, end to end: command lines × small data sets, checked for exit status, standard
-# output, standard error and the report. Needs ZELI, EXAMPLES, GOLDEN and PYTHON (Debian's
-# interpreter, for reading the JSON) in the environment.
-set -u
-: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}" "${PYTHON:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# output, standard error and the report. Needs ZELI, ZELI_VERSION (the build's), EXAMPLES, GOLDEN
+# and PYTHON (Debian's interpreter, for reading the JSON) in the environment; the helpers
+# (check, run, ...) are tests/lib.sh's.
+source "$(dirname "$0")/lib.sh"
+: "${ZELI:?}" "${ZELI_VERSION:?}" "${EXAMPLES:?}" "${GOLDEN:?}" "${PYTHON:?}"
+enter_scratch
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
-passed=0
-failed=0
-
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
-# run ARGS...: runs zeli with no standard input; sets rc, output in out.txt and err.txt.
-run() {
-  "$ZELI" "$@" </dev/null >out.txt 2>err.txt
-  rc=$?
-}
 header='Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI'
-# The dialogue's report with the ids written as the file writes them (whole numbers here).
-ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
 
 # ---- Small data sets. ----
 printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >five_lf.csv
@@ -313,11 +299,10 @@ run --help
 [ "$rc" -eq 0 ] && grep -q -- '--threshold' out.txt && grep -q -- '--sweep' out.txt
 check "--help" $? "rc=$rc"
 run --version
-[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "zeli 1.0" ]
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "zeli $ZELI_VERSION" ]
 check "--version" $? "rc=$rc; $(cat out.txt)"
 echo "earlier report" >kept.csv
 run five.csv -t 6 -t 7 -o kept.csv
 [ "$(cat kept.csv)" = "earlier report" ]; check "a refused -o leaves an earlier file as it was" $?
 
-echo "command_line: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish command_line

@@ -1,32 +1,13 @@
 #!/usr/bin/env bash
 # Drives the built program with answers on standard input and compares what it writes, byte for
-# byte. Needs ZELI (the binary), EXAMPLES (the examples folder) and GOLDEN (tests/golden, the
-# expected texts kept once) in the environment.
-set -u
-: "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# byte. Needs ZELI (the binary), ZELI_VERSION (the build's, which the banner shows), EXAMPLES (the
+# examples folder) and GOLDEN (tests/golden, the expected texts kept once) in the environment; the
+# helpers (check, run_dialogue, banner, ...) are tests/lib.sh's.
+source "$(dirname "$0")/lib.sh"
+: "${ZELI:?}" "${ZELI_VERSION:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
+enter_scratch
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
-passed=0
-failed=0
-
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
-same() { cmp -s "$1" "$2"; }
-
-# run ANSWERS: runs zeli in the work folder, answers on stdin; sets rc, out, err.
-run() {
-  printf '%b' "$1" | "$ZELI" >out.txt 2>err.txt
-  rc=$?
-}
-
-# A missing expected text must not pass for an empty one.
-for golden in banner.txt five_report.csv bzr_report.csv; do
-  [ -s "$GOLDEN/$golden" ] || { echo "FAIL: no expected text $GOLDEN/$golden"; exit 1; }
-done
-banner() { cat "$GOLDEN/banner.txt"; }
+need_golden banner.txt five_report.csv bzr_report.csv
 
 success_dialogue() {  # success_dialogue INDEX
   banner
@@ -41,14 +22,15 @@ success_dialogue() {  # success_dialogue INDEX
 success_dialogue 0.5833 >expected_out.txt
 cp "$GOLDEN/five_report.csv" expected_report.csv
 
-# The recorded banner's frame: after tab expansion every framed line closes with '*' in column 74.
-bad_frame=$(expand "$GOLDEN/banner.txt" | awk 'NR > 4 && NR < 12 && (length($0) != 74 || substr($0, 74, 1) != "*")' | wc -l)
+# The banner's frame, with this build's version: after tab expansion every framed line closes with
+# '*' in column 74.
+bad_frame=$(banner | expand | awk 'NR > 4 && NR < 12 && (length($0) != 74 || substr($0, 74, 1) != "*")' | wc -l)
 check "banner frame closes in column 74" "$bad_frame"
 
 # The worked example, one answer per line, and all answers on one line.
 for answers in 'five\n5\n1\n6\n' 'five 5 1 6\n' '\n\nfive\n\n5 1\n\n6\n'; do
   rm -f Output_ZELI.csv
-  run "$answers"
+  run_dialogue "$answers"
   check "worked example exit status [$answers]" "$rc" "rc=$rc"
   same out.txt expected_out.txt; check "worked example dialogue [$answers]" $? "$(diff out.txt expected_out.txt | head -5)"
   same Output_ZELI.csv expected_report.csv; check "worked example report [$answers]" $?
@@ -59,7 +41,7 @@ done
 # A threshold above every activity: the index is -nan and standard error says why, while standard
 # output and the report stay exactly as the dialogue writes them.
 rm -f Output_ZELI.csv
-run 'five\n5\n1\n100\n'
+run_dialogue 'five\n5\n1\n100\n'
 check "empty class: exit status" "$rc"
 success_dialogue -nan >expected_nan_out.txt
 same out.txt expected_nan_out.txt; check "empty class: dialogue unchanged by the warning" $? "$(diff out.txt expected_nan_out.txt | head -5)"
@@ -70,7 +52,7 @@ check "empty class: the warning says why" $? "$(cat err.txt)"
 check "empty class: the report as ever" $?
 
 # Refused answers are asked again; the run then ends exactly as the worked example.
-run 'five\nabc\n5\n-1\n1\n6,5 more words on this line\n6\n'
+run_dialogue 'five\nabc\n5\n-1\n1\n6,5 more words on this line\n6\n'
 check "refused answers: exit status" "$rc"
 same Output_ZELI.csv expected_report.csv; check "refused answers: report" $?
 [ "$(grep -vc '^zeli: the report is' err.txt)" -eq 3 ]; check "refused answers: one line each on stderr" $? "$(cat err.txt)"
@@ -79,7 +61,7 @@ grep -q "decimal mark" err.txt; check "refused answers: decimal comma hint" $?
 
 # The missing-file way out: exact text, exit 0, the earlier report untouched.
 echo "earlier report" >Output_ZELI.csv
-run 'nosuchset\n'
+run_dialogue 'nosuchset\n'
 check "missing file: exit status 0" "$rc"
 { banner; printf '\nEnter the Input FileName without extension(csv format): \n\n'
   printf '\n\nFile does not exist!!!\nEnter the correct file name!!!\n\n'
@@ -87,14 +69,14 @@ check "missing file: exit status 0" "$rc"
 same out.txt expected_missing.txt; check "missing file: dialogue" $? "$(diff out.txt expected_missing.txt | head -5)"
 [ "$(cat Output_ZELI.csv)" = "earlier report" ]; check "missing file: earlier report untouched" $?
 rm -f Output_ZELI.csv
-run 'five.csv\n5\n1\n6\n'
+run_dialogue 'five.csv\n5\n1\n6\n'
 [ ! -e Output_ZELI.csv ]; check "missing file: no report created (five.csv.csv)" $?
 
 # Failures after the file opened: exit 1, a message on stderr, the earlier report untouched.
 printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,abc\n' >broken.csv
 failure_case() {  # failure_case NAME ANSWERS STDERR-FRAGMENT
   echo "earlier report" >Output_ZELI.csv
-  run "$2"
+  run_dialogue "$2"
   [ "$rc" -eq 1 ]; check "$1: exit status 1" $? "rc=$rc"
   grep -q -- "$3" err.txt; check "$1: message" $? "$(cat err.txt)"
   [ "$(cat Output_ZELI.csv)" = "earlier report" ]; check "$1: earlier report untouched" $?
@@ -107,7 +89,7 @@ failure_case "input ends before the descriptors" 'five\n5\n' 'number of descript
 failure_case "input ends before the threshold" 'five\n5\n1\n' 'activity threshold'
 failure_case "too few records typed" 'five\n4\n1\n6\n' 'records'
 rm -f Output_ZELI.csv && mkdir Output_ZELI.csv
-run 'five\n5\n1\n6\n'
+run_dialogue 'five\n5\n1\n6\n'
 [ "$rc" -eq 1 ]; check "report name taken by a folder: exit status 1" $? "rc=$rc"
 grep -q "Output_ZELI.csv" err.txt; check "report name taken by a folder: message" $? "$(cat err.txt)"
 [ "$(ls -A | grep -c 'Output_ZELI.csv.')" -eq 0 ]; check "report name taken by a folder: no temporary file left" $?
@@ -119,7 +101,7 @@ rmdir Output_ZELI.csv
   printf 'Press any key to continue . . . \n'; } >expected_kept_out.txt
 for name in Output_ZELI ./Output_ZELI; do
   cp five.csv Output_ZELI.csv
-  run "$name\n5\n1\n6\n"
+  run_dialogue "$name\n5\n1\n6\n"
   [ "$rc" -eq 1 ]; check "data set named as the report [$name]: exit status 1" $? "rc=$rc"
   same Output_ZELI.csv five.csv; check "data set named as the report [$name]: data set kept" $?
   same out.txt expected_kept_out.txt
@@ -131,7 +113,7 @@ done
 rm -f Output_ZELI.csv
 
 # The real data set: the run completes and the report has a row for each compound.
-run 'bzr\n163\n167\n7\n'
+run_dialogue 'bzr\n163\n167\n7\n'
 check "bzr: exit status" "$rc"
 [ "$(wc -l <Output_ZELI.csv)" -eq $((163 + 9)) ]; check "bzr: report rows" $?
 same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
@@ -152,7 +134,7 @@ for case in "quoted name with a space|\"my données\"\n5\n1\n6\n|utf-8" \
     [ "$(tail -n +2 out.txt)" = "$(tail -n +2 expected_out.txt)" ]
   check "$name: the data set opens, the dialogue and report as ever" $? "rc=$rc; $(cat err.txt)"
 done
-run 'five.csv\n'
+run_dialogue 'five.csv\n'
 [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
 check "five.csv at the prompt: five.csv.csv is tried, with a hint" $? "rc=$rc; $(cat err.txt)"
 
@@ -167,11 +149,10 @@ tr -d '\r' <out.txt >screen.txt
   grep -qF "zeli: the report is \"$PWD/Output_ZELI.csv\"" screen.txt && grep -q 'Press any key' screen.txt
 check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
 # The command line's report: the ids as the file writes them.
-cmp -s <(sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' expected_report.csv) Output_ZELI.csv
+cmp -s <(ids_as_text expected_report.csv) Output_ZELI.csv
 check "zeli FILE at a terminal: the report beside the data set" $? "$(diff Output_ZELI.csv expected_report.csv | head -5)"
 "$ZELI" five.csv </dev/null >out.txt 2>err.txt
 [ $? -eq 2 ] && grep -q 'give one or more thresholds' err.txt
 check "zeli FILE from a script: a usage error" $? "$(cat err.txt)"
 
-echo "end_to_end: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish end_to_end

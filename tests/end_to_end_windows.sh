@@ -2,31 +2,16 @@
 # The Windows program end to end, run through EMULATOR (Wine) from Linux: the dialogue and the
 # command line on the example data sets. Reports are Windows text files, CR LF at every line end,
 # and otherwise the golden bytes; the console shows the dialogue's lines with CR LF. Needs ZELI
-# (zeli.exe), EMULATOR, EXAMPLES and GOLDEN in the environment.
-set -u
-: "${ZELI:?}" "${EMULATOR:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
+# (zeli.exe), ZELI_VERSION (the build's), EMULATOR, EXAMPLES and GOLDEN in the environment; the
+# helpers (check, run, run_dialogue, banner, ...) are tests/lib.sh's, and run zeli.exe through EMULATOR.
+source "$(dirname "$0")/lib.sh"
+: "${ZELI:?}" "${ZELI_VERSION:?}" "${EMULATOR:?}" "${EXAMPLES:?}" "${GOLDEN:?}"
 read -r -a emulator <<<"$EMULATOR"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+enter_scratch
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
 cp five.csv données.csv
-passed=0
-failed=0
+need_golden banner.txt five_report.csv bzr_report.csv
 
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
-# run_dialogue ANSWERS: the dialogue with answers on standard input; sets rc, out.txt, err.txt.
-run_dialogue() {
-  printf '%b' "$1" | "${emulator[@]}" "$ZELI" >out.txt 2>err.txt
-  rc=$?
-}
-# run ARGS...: the command line with no standard input.
-run() {
-  "${emulator[@]}" "$ZELI" "$@" </dev/null >out.txt 2>err.txt
-  rc=$?
-}
 # windows_text FILE EXPECTED: FILE ends every line with CR LF and is EXPECTED once they become LF.
 windows_text() {
   [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && cmp -s <(tr -d '\r' <"$1") "$2"
@@ -35,15 +20,10 @@ windows_text() {
 report_place_only() {
   [ "$(tr -d '\r' <"$1")" = "zeli: the report is \"$(winepath -w "$PWD/Output_ZELI.csv" 2>/dev/null)\"" ]
 }
-ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
-
-for golden in banner.txt five_report.csv bzr_report.csv; do
-  [ -s "$GOLDEN/$golden" ] || { echo "FAIL: no expected text $GOLDEN/$golden"; exit 1; }
-done
 
 # The console up to the pause, as on Linux; the pause is the command interpreter's own.
 {
-  cat "$GOLDEN/banner.txt"
+  banner
   printf '\nEnter the Input FileName without extension(csv format): \n\n'
   printf 'Enter no. of compounds: \nEnter no. of descriptors: \n'
   printf ' Enter the activity threshold value (p[Activity] & should be greater than zero):\n\n'
@@ -182,5 +162,4 @@ run five.csv -t 6 -o 'nulle part\report.csv'
 check "a report that can't be written: its full path, and no earlier report that was never there" $? \
   "rc=$rc; $(cat err.txt)"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish end_to_end_windows

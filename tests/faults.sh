@@ -344,4 +344,4 @@ check "a C1 CSI in an id is escaped in the JSON" $? "rc=$rc; $(od -c "$work/out.
 printable "escape sequences and a C1 CSI in ids"
 cd "$work" || exit 1
 
-finish
+finish "$FAULTS"

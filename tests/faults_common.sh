@@ -1,13 +1,14 @@
 # What tests/faults.sh and tests/faults_heavy.sh share, sourced by both: the environment they need,
 # a scratch folder holding five.csv and bzr.csv (the current folder from here on), and the checks
-# every case ends with. FAULTS names the script in its closing line (finish).
+# every case ends with. FAULTS names the script in its closing line (tests/lib.sh's finish), and
+# check, skip and the rest are tests/lib.sh's.
 # Needs ZELI (the binary), EXAMPLES (the examples folder), GOLDEN (tests/golden, the expected
 # texts) and TEST_FILE (zeli_test_file, which writes the large data sets); SANITIZERS names the
 # sanitizers the binary was built with, if any (their address space rules out the `ulimit -v`
 # cases, and their memory the peak-RSS ones).
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 : "${ZELI:?}" "${EXAMPLES:?}" "${GOLDEN:?}" "${TEST_FILE:?}" "${FAULTS:?}"
-[ -s "$GOLDEN/five_report.csv" ] || { echo "FAIL: no expected text $GOLDEN/five_report.csv"; exit 1; }
+need_golden five_report.csv
 [ -x "$TEST_FILE" ] || { echo "FAIL: no data set writer $TEST_FILE (build the target zeli_test_file)"; exit 1; }
 SANITIZERS=${SANITIZERS:-}
 # A sanitizer report must not pass for zeli's own exit status 1.
@@ -15,31 +16,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}exitcode=86"
 
-work=$(mktemp -d)
+enter_scratch
+# A disk mounted for a case is let go before the scratch folder goes.
 mounted=""
 cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-cd "$work" || exit 1
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
-passed=0
-failed=0
-skipped=0
 
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
-skip() { skipped=$((skipped + 1)); echo "SKIP: $1"; }
-
-# finish: the closing line, and the script's exit status.
-finish() {
-  echo "$FAULTS: $passed passed, $failed failed, $skipped skipped"
-  [ "$failed" -eq 0 ]
-}
-
-# run DIR ANSWERS [STDIN]: runs zeli in DIR with the answers on a pipe, or with STDIN as standard
+# run DIR ANSWERS [STDIN]: the dialogue in DIR (in place of tests/lib.sh's run, which these cases
+# don't use), with the answers on a pipe, or with STDIN as standard
 # input when given ("closed" closes it); sets rc (124 when it ran past $limit seconds); output in
 # $work/out.txt and $work/err.txt.
 limit=120

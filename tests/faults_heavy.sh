@@ -97,4 +97,4 @@ else
   check "memory of a line of commas and of a wide file: /usr/bin/time is there (scripts/setup-packages installs it)" 1
 fi
 
-finish
+finish "$FAULTS"

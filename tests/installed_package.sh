@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Installs the built core into a scratch prefix, builds examples/library/ against it as another
 # project would, and runs it. Needs BUILD (the build tree), SOURCE (the source tree) and CXX.
-set -u
-: "${BUILD:?}" "${SOURCE:?}" "${CXX:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failed=0
+source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/library_checks.sh
-source "$(dirname "$0")/library_checks.sh"
+source "$tests_dir/library_checks.sh"
+: "${BUILD:?}" "${SOURCE:?}" "${CXX:?}"
+enter_scratch
+prefix=$work/prefix
 
 quietly "cmake --install into a scratch prefix" cmake --install "$BUILD" --prefix "$prefix"
 
@@ -28,4 +26,4 @@ quietly "examples/library does not build against the installed package" cmake --
 
 check_example "$work/build/zeli_example" "$SOURCE" "$work"
 
-exit "$failed"
+finish installed_package

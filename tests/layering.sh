@@ -5,12 +5,12 @@
 # front (any other folder of ROOT/src, such as dialogue/). A front includes of the core only the
 # facade: the headers under ROOT/include/zeli/ and the version the build writes.
 # Usage: layering.sh ROOT, or layering.sh --self-test to check the check on a planted tree.
-set -u
+source "$(dirname "$0")/lib.sh"
 layers=(dataset index report analysis)
 
-# check ROOT: one line per violation; fails on any, and when the layer folders are not as expected
-# (a renamed or added layer would otherwise go unchecked).
-check() {
+# layer_violations ROOT: one line per violation; fails on any, and when the layer folders are not
+# as expected (a renamed or added layer would otherwise go unchecked).
+layer_violations() {
   local root=$1 src=$1/src out="" layer dir file fronts
   for layer in "${layers[@]}"; do
     [ -d "$src/zeli/$layer" ] || out+="zeli layering: $src/zeli/$layer/ is missing"$'\n'
@@ -67,12 +67,12 @@ check_fronts() {
     done
 }
 
-[ "${1:-}" != --self-test ] && { check "${1:?usage: layering.sh ROOT | --self-test}"; exit; }
+[ "${1:-}" != --self-test ] && { layer_violations "${1:?usage: layering.sh ROOT | --self-test}"; exit; }
 
 # Self-test: a clean tree passes, then each planted include is caught, and nothing else; then a
 # renamed layer folder fails the check.
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
+enter_scratch
+tree=$work
 add() { mkdir -p "$(dirname "$tree/$1")" && printf '%s\n' "${@:2}" >>"$tree/$1"; }
 add src/zeli/dataset/table.h '#pragma once' '#include <vector>' '#include "hwy/aligned_allocator.h"' '#include "table_detail.h"'
 add src/zeli/dataset/table_detail.h '#pragma once'
@@ -83,8 +83,7 @@ add include/zeli/report/report.h '#pragma once'
 add src/zeli/analysis/analysis.cpp '#include "zeli/report/report.h"' '#include "zeli/dataset/table_detail.h"'
 add include/zeli/zeli.h '#include "zeli/report/report.h"'
 add src/dialogue/answers.h '#include "zeli/zeli.h"' '#include "zeli/report/report.h"' '#include "zeli/version.h"'
-fail() { echo "layering self-test: $*"; exit 1; }
-got=$(check "$tree") || fail "a clean tree fails: $got"
+got=$(layer_violations "$tree") || fail "a clean tree fails: $got"
 
 add src/zeli/dataset/table.h '#include "zeli/index/pairing.h"' '#include <zeli/report/report.h>'
 add include/zeli/index/pairing.h '#include "zeli/report/report.h"' '#include <zeli/zeli.h>' '#include "missing.h"'
@@ -99,12 +98,12 @@ src/zeli/report/report.cpp:4 includes dialogue/answers.h: report may not include
 src/zeli/report/report.cpp:5 includes dialogue/answers.h: report may not include dialogue
 src/dialogue/answers.h:4 includes zeli/dataset/table_detail.h: a front may include only the facade (include/zeli/)
 src/dialogue/answers.h:5 includes zeli/dataset/table.h: a front may include only the facade (include/zeli/)"
-got=$(check "$tree") && fail "planted includes pass"
+got=$(layer_violations "$tree") && fail "planted includes pass"
 [ "$(sed "s|^zeli layering: $tree/||" <<<"$got")" = "$expected" ] ||
   fail "caught other than the planted includes:"$'\n'"$got"
 
 mv "$tree/src/zeli/index" "$tree/src/zeli/pairing"
-got=$(check "$tree") && fail "a renamed layer folder passes"
+got=$(layer_violations "$tree") && fail "a renamed layer folder passes"
 grep -q "zeli/index/ is missing" <<<"$got" && grep -q "zeli/pairing/ is not a known layer" <<<"$got" ||
   fail "a renamed layer folder: $got"
-echo "layering self-test: passed"
+finish "layering self-test"

@@ -3,15 +3,11 @@
 # write, and a table of command lines run on each: with no options, and with the options a person
 # would give. Every row either gives the plain file's index line, or is refused (exit 1 or 2)
 # with a message that names the option that reads the file as meant. No row may give another
-# number and succeed. Needs ZELI and EXAMPLES in the environment.
-set -u
+# number and succeed. Needs ZELI and EXAMPLES in the environment; the helpers (run, fail, ...) are
+# tests/lib.sh's.
+source "$(dirname "$0")/lib.sh"
 : "${ZELI:?}" "${EXAMPLES:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failed=0
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+enter_scratch
 
 cp "$EXAMPLES/bzr.csv" plain.csv
 # The layouts, each from the plain file (CompNo, pActivity, 167 descriptors).
@@ -34,11 +30,7 @@ sed 's/,/;/g; s/\./,/g' plain.csv >decimal_comma.csv
 { printf '\xEF\xBB\xBF'; cat plain.csv; } >utf8_bom.csv
 sed 's/$/\r/' plain.csv >crlf.csv
 
-run() {  # run FILE ARGS...: sets rc, out.txt, err.txt
-  "$ZELI" "$@" -t 7 </dev/null >out.txt 2>err.txt
-  rc=$?
-}
-run plain.csv
+run plain.csv -t 7
 expected=$(tail -n 1 out.txt)
 if [ "$rc" -ne 0 ] || [ "$expected" != "7,121,42,89,7,0.4511" ]; then
   echo "FAIL: the plain file gives rc=$rc, \"$expected\""
@@ -98,7 +90,7 @@ while IFS='|' read -r file options expect; do
   read -r -a args <<<"$options"
   read -r outcome named <<<"$expect"
   row="$file ${args[*]}"
-  run "$file" "${args[@]}"
+  run "$file" "${args[@]}" -t 7
   got=$(tail -n 1 out.txt)
   if [ "$rc" -eq 0 ] && [ "$got" != "$expected" ]; then
     fail "$row: another index, \"$got\", and exit 0"
@@ -113,5 +105,4 @@ while IFS='|' read -r file options expect; do
   passed=$((passed + 1))
 done <<<"$rows"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish layouts

@@ -1,7 +1,5 @@
-# What the consumer tests (installed_package.sh, subproject.sh) share, for them to source once
-# they have set `work` (a scratch folder) and `failed=0`.
-
-fail() { echo "FAIL: $*"; failed=1; }
+# What the consumer tests (installed_package.sh, subproject.sh) share, for them to source after
+# tests/lib.sh, once they have set `work` (a scratch folder).
 
 # Any output only when a step fails: then it is the whole story.
 quietly() {  # quietly WHAT COMMAND...

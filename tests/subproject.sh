@@ -3,13 +3,11 @@
 # the program, tests and benchmarks use hidden from CMake, the project configures, builds the
 # library alone, leaves its own targets' flags and build type as it set them, and
 # examples/library's program on it gives the index. Needs SOURCE (zeli's source tree) and CXX.
-set -u
-: "${SOURCE:?}" "${CXX:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
+source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/library_checks.sh
-source "$(dirname "$0")/library_checks.sh"
+source "$tests_dir/library_checks.sh"
+: "${SOURCE:?}" "${CXX:?}"
+enter_scratch
 
 build=$work/build
 quietly "the consumer project does not configure without the program's and tests' packages" \
@@ -37,4 +35,4 @@ zeli_command=$(grep -F '"command"' "$build/compile_commands.json" | grep -F 'zel
 grep -qF -- -ffp-contract=off <<<"$zeli_command" || fail "zeli's distance stage was built without -ffp-contract=off"
 
 check_example "$build/zeli_example" "$SOURCE" "$work"
-exit "$failed"
+finish subproject

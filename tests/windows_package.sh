@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # The Windows package as a user unpacks it: its files, text files with CR LF, the licences,
 # zeli.exe without debug sections, and version details that agree with `zeli --version`. Needs
-# ZIP (the package), EMULATOR (Wine) and OBJDUMP (MinGW-w64's) in the environment.
-set -u
+# ZIP (the package), EMULATOR (Wine) and OBJDUMP (MinGW-w64's) in the environment; check and
+# the rest are tests/lib.sh's.
+source "$(dirname "$0")/lib.sh"
 : "${ZIP:?}" "${EMULATOR:?}" "${OBJDUMP:?}"
 read -r -a emulator <<<"$EMULATOR"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION-RESULT(0/1) [DETAIL]
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1${3:+ ($3)}"; fi
-}
+enter_scratch
 
 [ -s "$ZIP" ] || { echo "FAIL: no package $ZIP (scripts/build-windows makes it)"; exit 1; }
 unzip -q "$ZIP" -d "$work" || { echo "FAIL: $ZIP does not unpack"; exit 1; }
@@ -59,5 +54,4 @@ check "version resource ($fixed, $product) is zeli --version ($program_version)"
 grep -q 'asInvoker' "$folder/zeli.exe" && grep -q 'activeCodePage' "$folder/zeli.exe" && grep -q 'longPathAware' "$folder/zeli.exe"
 check "zeli.exe: the manifest" $?
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish windows_package

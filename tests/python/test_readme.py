@@ -1,4 +1,5 @@
-"""The README's example, from molecules to plots, runs as written on the RDKit Debian ships."""
+"""The Python examples of the documentation run as written: the README's short one on the shipped
+example, and docs/python.md's, from molecules to plots, on the RDKit Debian ships."""
 
 import os
 import re
@@ -9,15 +10,26 @@ import pytest
 
 from conftest import REPO
 
-pytest.importorskip("rdkit", reason="the README's example needs RDKit (Debian: python3-rdkit)")
-pytest.importorskip("matplotlib", reason="the README's example draws with matplotlib (Debian: python3-matplotlib)")
+
+def first_python_block(page):
+    """The first Python block of a page of the documentation."""
+    text = (REPO / page).read_text()
+    return re.search(r"```python\n(.*?)```", text, re.DOTALL).group(1)
 
 
-def readme_example():
-    """The first Python block of the README's "Use from Python" section."""
-    text = (REPO / "README.md").read_text()
-    section = text[text.index("## Use from Python"):]
-    return re.search(r"```python\n(.*?)```", section, re.DOTALL).group(1)
+def run_example(code, folder):
+    (folder / "example.py").write_text(code)
+    return subprocess.run([sys.executable, str(folder / "example.py")], cwd=folder, capture_output=True,
+                          text=True, env=dict(os.environ, MPLBACKEND="Agg"))
+
+
+def test_the_readme_example_runs(tmp_path):
+    # It reads examples/bzr.csv as a checkout holds it.
+    (tmp_path / "examples").mkdir()
+    (tmp_path / "examples" / "bzr.csv").write_bytes((REPO / "examples" / "bzr.csv").read_bytes())
+    completed = run_example(first_python_block("README.md"), tmp_path)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stdout == "0.4511\n"
 
 
 def write_ligands(path):
@@ -30,12 +42,11 @@ def write_ligands(path):
     path.write_text("\n".join(rows) + "\n")
 
 
-def test_the_readme_example_runs(tmp_path):
+def test_the_python_page_example_runs(tmp_path):
+    pytest.importorskip("rdkit", reason="docs/python.md's example needs RDKit (Debian: python3-rdkit)")
+    pytest.importorskip("matplotlib", reason="docs/python.md's example draws with matplotlib (Debian: python3-matplotlib)")
     write_ligands(tmp_path / "ligands.csv")
-    (tmp_path / "example.py").write_text(readme_example())
-    environment = dict(os.environ, MPLBACKEND="Agg")
-    completed = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True, text=True,
-                               env=environment)
+    completed = run_example(first_python_block("docs/python.md"), tmp_path)
     assert completed.returncode == 0, completed.stderr
     assert "zeli.Result(index=" in completed.stdout and "id: the index 'chembl_id'" in completed.stdout
     assert "left out: column 1 'smiles' (text)" in completed.stdout

@@ -1,5 +1,6 @@
 #include "support/reference_stages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -48,16 +49,11 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, const Progr
     if (progress) progress(static_cast<double>(i + 1) / static_cast<double>(n));
   }
   if (n == 0) return profile;
-  profile.maxMeanDistance = profile.meanDistance[0];
-  profile.minMeanDistance = profile.meanDistance[0];
-  for (int64_t i = 0; i < n; ++i) {
-    const double mean = profile.meanDistance[i];
-    if (mean > profile.maxMeanDistance) profile.maxMeanDistance = mean;
-  }
-  for (int64_t i = 0; i < n; ++i) {
-    const double mean = profile.meanDistance[i];
-    if (mean < profile.minMeanDistance) profile.minMeanDistance = mean;
-  }
+  // The axis's ends, found by the standard library rather than by loops like the program's, so
+  // that a fault in the program's search shows here. The first smallest and the first largest
+  // mean: a lone compound's undefined mean is both.
+  profile.minMeanDistance = *std::ranges::min_element(profile.meanDistance);
+  profile.maxMeanDistance = *std::ranges::max_element(profile.meanDistance);
   return profile;
 }
 
