@@ -1,8 +1,9 @@
-# The compiled part of `import zeli`: the core's sources and the binding, built into one
-# extension module (zeli._core). The metadata is in pyproject.toml.
-import glob
+# The Python package zeli. Its compiled part, zeli._core, is the CMake target zeli_python, built
+# from the same targets (and so with the same flags) as the program, in build/python/cmake: that
+# folder is kept between installs, so only what changed is compiled again. The version is
+# project()'s, as CMake gives it. The rest of the metadata is in pyproject.toml.
 import os
-import re
+import subprocess
 import sys
 
 
@@ -17,63 +18,48 @@ def stop_without(module):
 
 
 try:
-    from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+    import pybind11
 except ImportError:
     stop_without("pybind11")
 try:
     import numpy  # noqa: F401  (the package needs it at run time; say so now rather than at import)
 except ImportError:
     stop_without("numpy")
-from setuptools import setup
-
-# At most two compilers at once (ZELI_BUILD_JOBS to change it).
-ParallelCompile("ZELI_BUILD_JOBS", default=2).install()
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
 
 here = os.path.dirname(os.path.abspath(__file__))
-generated = os.path.join("build", "python", "generated")
+build_folder = os.path.join(here, "build", "python", "cmake")
 
 
-def cmake_file(name):
-    with open(os.path.join(here, name), encoding="utf-8") as file:
-        return file.read()
+def configure():
+    """Configures the build folder for this interpreter (CMake keeps what it found before) and
+    returns the folder where CMake writes what the package needs of it."""
+    subprocess.run(["cmake", "-S", here, "-B", build_folder, "-DCMAKE_BUILD_TYPE=Release",
+                    f"-DPython_EXECUTABLE={sys.executable}", f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
+                    "-DZELI_BUILD_PYTHON=ON", "-DZELI_BUILD_TESTS=OFF", "-DZELI_BUILD_BENCHMARKS=OFF",
+                    "-DZELI_INSTALL=OFF"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_folder, "src", "python")
 
 
-# The version is set once, in CMakeLists.txt's project() line; the C++ sources read it from
-# zeli/version.h, made here from the template CMake fills in too.
-version = re.search(r"^project\(zeli VERSION ([0-9.]+)", cmake_file("CMakeLists.txt"), re.MULTILINE).group(1)
-os.makedirs(os.path.join(here, generated, "zeli"), exist_ok=True)
-version_header = cmake_file("cmake/version.h.in").replace("@PROJECT_VERSION@", version)
-version_path = os.path.join(here, generated, "zeli", "version.h")
-if not os.path.exists(version_path) or open(version_path, encoding="utf-8").read() != version_header:
-    with open(version_path, "w", encoding="utf-8") as file:
-        file.write(version_header)
-# The flags every zeli source is built with, as the program's build reads them.
-exact_flags = [line for line in cmake_file("cmake/exact_flags.txt").splitlines() if line.startswith("-")]
+def written(folder, name):
+    with open(os.path.join(folder, name), encoding="utf-8") as file:
+        return file.read().strip()
 
 
-def relative(pattern):
-    return sorted(os.path.relpath(path, here) for path in glob.glob(os.path.join(here, pattern), recursive=True))
+class CMakeBuild(build_ext):
+    """Builds zeli._core with CMake, at most two compilers at once (ZELI_BUILD_JOBS to change it),
+    and puts it into the package."""
+
+    def build_extension(self, ext):
+        jobs = os.environ.get("ZELI_BUILD_JOBS", "2")
+        subprocess.run(["cmake", "--build", build_folder, "--target", "zeli_python", "-j", jobs], check=True)
+        target = self.get_ext_fullpath(ext.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        self.copy_file(written(cmake_output, "module_path.txt"), target)
 
 
-# Every source of the core's layers, found rather than listed, so that CMakeLists.txt stays the
-# one list; the program's fronts (command line and dialogue), for `python -m zeli` and the `zeli`
-# command; and the binding.
-fronts = ["src/cli/*", "src/console/*", "src/dialogue/*"]
-sources = relative("src/zeli/*/*.cpp") + [s for f in fronts for s in relative(f + ".cpp")] + relative("src/python/*.cpp")
-headers = relative("include/zeli/**/*.h") + relative("src/zeli/*/*.h") + [h for f in fronts for h in relative(f + ".h")] + relative("src/python/*.h")
-
-core = Pybind11Extension(
-    "zeli._core",
-    sources=sources,
-    depends=headers,
-    include_dirs=["include", "src", generated],
-    cxx_std=20,
-    # As the program is built: the exactness flags; -O3 as CMake's release build; no debug information.
-    extra_compile_args=["-O3", "-g0", *exact_flags, "-fopenmp"],
-    extra_link_args=["-fopenmp"],
-    libraries=["hwy"],
-)
-
+cmake_output = configure()
 # Objects and the wheel's tree under build/python, beside the program's build folders.
-setup(version=version, ext_modules=[core], cmdclass={"build_ext": build_ext},
-      options={"build": {"build_base": "build/python/setuptools"}})
+setup(version=written(cmake_output, "version.txt"), ext_modules=[Extension("zeli._core", sources=[])],
+      cmdclass={"build_ext": CMakeBuild}, options={"build": {"build_base": "build/python/setuptools"}})

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/reader_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
+#include "zeli/fixed_layout/reader_internal.h"
 
 namespace {
 

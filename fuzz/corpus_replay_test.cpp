@@ -38,20 +38,25 @@ std::string RunCheck(Check check, std::string_view bytes) {
   return check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-TEST(FuzzCorpus, EveryKeptInputKeepsEveryInvariant) {
-  for (const FuzzTarget& target : kTargets) {
-    const std::filesystem::path folder = std::filesystem::path(ZELI_FUZZ_CORPUS_DIR) / target.folder;
-    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    bool replayedAny = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::ifstream file(entry.path(), std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-      EXPECT_EQ(RunCheck(target.check, bytes), "") << entry.path();
-      replayedAny = true;
-    }
-    EXPECT_TRUE(replayedAny) << "no input in " << folder;
+// One test per target, so that each has its own time and CTest can run them side by side.
+class FuzzCorpus : public ::testing::TestWithParam<FuzzTarget> {};
+
+TEST_P(FuzzCorpus, EveryKeptInputKeepsEveryInvariant) {
+  const FuzzTarget& target = GetParam();
+  const std::filesystem::path folder = std::filesystem::path(ZELI_FUZZ_CORPUS_DIR) / target.folder;
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  bool replayedAny = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(RunCheck(target.check, bytes), "") << entry.path();
+    replayedAny = true;
   }
+  EXPECT_TRUE(replayedAny) << "no input in " << folder;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kept, FuzzCorpus, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.folder); });
 
 // Inputs that broke an invariant, each also kept as a file in the corpus, with what they broke.
 struct Regression {

@@ -18,11 +18,11 @@
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
 #include "zeli/analysis/analysis.h"
-#include "zeli/dataset/column_evidence.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/delimited/column_evidence.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 
 namespace zeli::fuzz {
@@ -278,6 +278,14 @@ std::string LayoutProblem(const DelimitedDataSet& data, const DelimitedOptions& 
     if (layout.header && data.descriptorNames[k] != layout.columnNames[static_cast<size_t>(column)]) {
       return "a descriptor's name is not its column's";
     }
+    // A name that says the column is something else (an id, an activity, a measurement, a class
+    // label) never makes it a descriptor without a word: only a setting keeps it as one.
+    const delimited::NameSays said = delimited::WhatNameSays(data.descriptorNames[k]);
+    const bool confirmed = std::any_of(layout.confirmed.begin(), layout.confirmed.end(),
+                                       [&](const ColumnUse& use) { return use.column == column; });
+    if (layout.header && !confirmed && said != delimited::NameSays::kNothing && said != delimited::NameSays::kDescriptor) {
+      return "a column named " + Shown(data.descriptorNames[k]) + " became a descriptor";
+    }
   }
   if (static_cast<size_t>(std::count(parts.begin(), parts.end(), 0)) != data.dropped.columns.size()) {
     return "columns that play no part, other than those dropped";
@@ -380,16 +388,58 @@ class FailingBuffer : public std::streambuf {
   int_type underflow() override { throw std::ios_base::failure("injected read error"); }
 };
 
-// Every remedy a refusal offers has been tried: following it never gives the same refusal again.
+// A remedy that names no column can't be tried, and is offered as it is.
+bool Untried(const Remedy& remedy) {
+  const bool namesColumn = remedy.setting == Setting::kId || remedy.setting == Setting::kActivity ||
+                           remedy.setting == Setting::kExclude || remedy.setting == Setting::kDescriptor;
+  return namesColumn && remedy.column < 0;
+}
+
+// Every remedy a refusal offers has been tried: following it, the reading goes past the problem
+// it was offered for (never the same refusal, nor an error at the same place) and its own setting
+// is not refused.
 std::string RemedyProblem(const std::string& text, const DelimitedOptions& options) {
   const auto loaded = Analysis::ReadBytes(text, "test.csv", options);
-  const LoadOutcome& load = loaded.first;
-  if (!load.settingError) return {};
-  for (const Remedy& remedy : load.settingError->remedies) {
-    const DelimitedOptions from = WithoutRefusedChoice(options, *load.settingError);
-    const auto [again, followed] = Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
-    if (again.settingError && SameRefusal(*again.settingError, *load.settingError)) {
-      return "a remedy offered for a refusal gives the same refusal: " + Shown(load.settingError->problem);
+  using Loaded = Outcome<Analysis, LoadFailure>;
+  // The refusal or the errors of a reading that failed so; none otherwise.
+  const auto refusalOf = [](const Loaded& read) -> const SettingError* {
+    const Refusal* refused = read ? nullptr : std::get_if<Refusal>(&read.Error());
+    return refused == nullptr ? nullptr : &refused->error;
+  };
+  const auto errorsOf = [](const Loaded& read) -> const std::vector<DataSetError>* {
+    const DataSetErrors* failed = read ? nullptr : std::get_if<DataSetErrors>(&read.Error());
+    return failed == nullptr || failed->errors.empty() ? nullptr : &failed->errors;
+  };
+  const auto followed = [&](const DelimitedOptions& from, const Remedy& remedy) {
+    return Analysis::ReadBytes(text, "test.csv", WithRemedy(from, remedy));
+  };
+  const auto ownSettingRefused = [&](const Loaded& again, const Remedy& remedy) {
+    const SettingError* refusal = refusalOf(again);
+    return refusal != nullptr && refusal->setting == remedy.setting && !refusal->given.empty();
+  };
+  if (const SettingError* refusal = refusalOf(loaded)) {
+    const DelimitedOptions from = WithoutRefusedChoice(options, *refusal);
+    for (const Remedy& remedy : refusal->remedies) {
+      if (Untried(remedy)) continue;
+      const Loaded again = followed(from, remedy);
+      if (const SettingError* refusedAgain = refusalOf(again); refusedAgain != nullptr && SameRefusal(*refusedAgain, *refusal)) {
+        return "a remedy offered for a refusal gives the same refusal: " + Shown(refusal->problem);
+      }
+      if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(refusalOf(again)->problem);
+    }
+  }
+  if (const std::vector<DataSetError>* errors = errorsOf(loaded)) {
+    const std::string place = errors->front().Place();
+    for (const DataSetError& error : *errors) {
+      for (const Remedy& remedy : error.remedies) {
+        if (Untried(remedy)) continue;
+        const Loaded again = followed(options, remedy);
+        if (const std::vector<DataSetError>* errorsAgain = errorsOf(again);
+            errorsAgain != nullptr && errorsAgain->front().Place() == place) {
+          return "a remedy offered for an error stops at the same place: " + Shown(place);
+        }
+        if (ownSettingRefused(again, remedy)) return "a remedy's own setting is refused: " + Shown(refusalOf(again)->problem);
+      }
     }
   }
   return {};
@@ -470,6 +520,7 @@ std::string Check(const uint8_t* data, size_t size) {
   }
 
   if (auto problem = RemedyProblem(text, inferredOptions); !problem.empty()) return "inferred: " + problem;
+  if (auto problem = RemedyProblem(text, options); !problem.empty()) return "chosen: " + problem;
 
   // A read error before the end of the file never passes for its end.
   if (!text.empty()) {

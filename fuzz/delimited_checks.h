@@ -23,8 +23,11 @@ namespace zeli::fuzz {
 // data set of finite values with an id per compound, which gives the plain step-by-step index;
 // the same outcome in small blocks; the same verdict, error lines and values with CR LF line ends
 // and with a final line break more; the strict reader's bits wherever both readers accept; never
-// an accepted file when the stream fails before its end; with every choice left to the reader,
-// every remedy a refusal offers, followed, never gives the same refusal again.
+// an accepted file when the stream fails before its end; a column whose header name says it is
+// an id, an activity, a measurement or a class label never a descriptor unless a setting keeps it;
+// with the settings chosen and with every choice left to the reader, every remedy a refusal or
+// an error offers, followed, gets past it (never the same refusal, nor an error at the same
+// place) without its own setting being refused.
 std::string CheckDelimited(const uint8_t* data, size_t size);
 
 }  // namespace zeli::fuzz

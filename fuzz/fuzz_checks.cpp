@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "dialogue/answers.h"
 #include "byte_variants.h"
+#include "dialogue/answers.h"
 #include "message_checks.h"
 #include "support/every_target.h"
 #include "support/reference_stages.h"
 #include "support/same_value.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/reader_internal.h"
+#include "zeli/fixed_layout/reader.h"
+#include "zeli/fixed_layout/reader_internal.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/report/report.h"
 

@@ -203,6 +203,46 @@ check "--units-row skips line 2 and says so" $? "rc=$rc; $(cat err.txt)"
 run five.csv -t 6 --units-row
 [ "$rc" -eq 2 ] && grep -q -- '--units-row is given, but line 2, under the header, holds a number' err.txt
 check "--units-row over a record: refused, no compound lost" $? "rc=$rc; $(cat err.txt)"
+# Ids a spreadsheet would run as formulas: marked as text with a leading ' in the report, numbers
+# as they are; --raw-ids writes the file's bytes. The table and the JSON keep the ids.
+printf 'id,pIC50,D1\n=HYPERLINK("http://x"),7.2,0\n+cmd|'"'"' /C calc'"'"'!A0,6.8,7\n@SUM(1),6.1,5\n-1,5.4,1\n+2.5,4.9,3\n' >formulas.csv
+run formulas.csv -t 6 -o report.csv
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1 report.csv | sed -n 2,6p | tr '\n' ' ')" = "\"'=HYPERLINK(\"\"http://x\"\")\" '+cmd|' /C calc'!A0 '@SUM(1) -1 +2.5 " ] &&
+  [ "$(sed -n 4p report.csv)" = "'@SUM(1),13.0000,3.2500,0.2500,6.1000,H,+2.5" ]
+check "formula ids: marked as text in the report, numbers kept" $? "rc=$rc; $(cat err.txt report.csv)"
+run formulas.csv -t 6 -o report.csv --raw-ids
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1 report.csv | sed -n 2,6p | tr '\n' ' ')" = "\"=HYPERLINK(\"\"http://x\"\")\" +cmd|' /C calc'!A0 @SUM(1) -1 +2.5 " ]
+check "formula ids: --raw-ids writes them as the file does" $? "rc=$rc; $(cat err.txt report.csv)"
+run formulas.csv -t 6 --format json
+[ "$rc" -eq 0 ] && grep -q '"@SUM(1)"' out.txt && ! grep -q "\"'@SUM" out.txt
+check "formula ids: the JSON keeps them as they are" $? "rc=$rc; $(head -c 600 out.txt)"
+
+# Descriptors near 3.4e38 overflow the distances: an error naming the largest, never an index.
+printf 'id,pIC50,D1,MolWt,D3\na,7.2,3.4e38,1,0\nb,6.8,-3.4e38,2,0\nc,6.1,1e30,3,0\nd,5.4,1,-4e37,0\n' >huge.csv
+rm -f report.csv
+run huge.csv -t 6 -o report.csv
+[ "$rc" -eq 1 ] && [ ! -s out.txt ] && [ ! -e report.csv ] &&
+  grep -q '^zeli: "huge.csv": the distances between compounds go beyond single precision' err.txt &&
+  grep -q 'column 3 "D1" (values up to 3.4e+38), column 4 "MolWt" (values up to 4e+37), column 5 "D3" (values up to 0). Rescale them' err.txt
+check "distances beyond single precision: an error naming the descriptors to rescale" $? "rc=$rc; $(cat out.txt err.txt)"
+printf 'id,pIC50,D1,MolWt,D3\na,7.2,9e18,1,0\nb,6.8,-4e18,2,0\nc,6.1,1e10,3,0\nd,5.4,1,-4e17,0\n' >large.csv
+run large.csv -t 6
+[ "$rc" -eq 0 ] && ! grep -q 'single precision' err.txt
+check "large descriptors whose distances stay finite: computed" $? "rc=$rc; $(cat err.txt)"
+
+# Line 1 with as many ',' as ';': the record under it settles it, else the run is refused with
+# both delimiters, each of which reads the file.
+printf 'id,a;b,c;d\n1,7;3,4;5\n2,6;3,4;6\n' >tied.csv
+run tied.csv -t 6
+[ "$rc" -eq 2 ] && grep -q "line 1 holds as many ',' as ';' (2 of each)" err.txt &&
+  grep -q -- "--delimiter , splits" err.txt && grep -q -- "--delimiter ';' splits" err.txt
+check "a ',' and ';' tie in line 1: refused with both delimiters" $? "rc=$rc; $(cat err.txt)"
+run tied.csv -t 6 --delimiter ';' --id 1 --activity 2
+[ "$rc" -eq 0 ]; check "a ',' and ';' tie: --delimiter ';' reads it" $? "rc=$rc; $(cat err.txt)"
+printf 'id;pIC50;D1,x,y\n1;7;2\n2;6;4\n3;5;1\n' >settled_semicolon.csv
+run settled_semicolon.csv -t 6
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,2,1,0,0,0.0000" ] && grep -q 'delimiter ";"' err.txt
+check "a ',' and ';' tie settled by the records: ';'" $? "rc=$rc; $(cat out.txt err.txt)"
 
 printf 'id,pIC50,D1,D2,D3\n101,7.2,0,1,4\n102,6.8,Error,1,2\n103,6.1,5,-999,5\n104,5.4,1,1,1\n105,4.9,3,2,3\n' >marked.csv
 run marked.csv -t 6
@@ -281,6 +321,7 @@ usage_cases=(
   "five.csv -t 6 --format xml"
   "five.csv -t 6 --units-row --no-header"
   "five.csv -t 6 --na"
+  "five.csv -t 6 --raw-ids"
   "-t 6"
 )
 for case in "${usage_cases[@]}"; do

@@ -17,10 +17,10 @@
 #include "support/failing_buffer.h"
 #include "support/random_number.h"
 #include "support/same_value.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
 
 namespace {
 
@@ -105,6 +105,9 @@ TEST(ReadDelimited, AcceptedForms) {
       {"a line break in a quoted id", "id,act,D1\n\"two\nlines\",1,2\n3,4,5\n", {}, {"two\nlines", "3"}, "1 4", "2 5",
        {"D1"}},
       {"blanks around quoted fields", "id,act,D1\n \"a\" ,\t\"1\"\t, 2\n", {}, {"a"}, "1", "2", {"D1"}},
+      // The quotes hold an id exactly; an unquoted one is trimmed; numbers read either way.
+      {"blanks inside quoted ids", "id,act,D1\n\" =1+1\",1,\" 2 \"\n=1+1,3,4\n \"b \" ,5,6\n c ,7,8\n", {},
+       {" =1+1", "=1+1", "b ", "c"}, "1 3 5 7", "2 4 6 8", {"D1"}},
       {"empty quoted header name", "\"\",act,D1\n1,2,3\n", {.id = At(1)}, {"1"}, "2", "3", {"D1"}},
       {"tabs", "id\tact\tD1\n1\t6.5\t0.25\n", {.delimiter = '\t'}, {"1"}, "6.5", "0.25", {"D1"}},
       {"semicolons and decimal commas", "id;act;D1;D2\n1;6,5;0,25;3\n2;7;-3,5e-1;,5\n",
@@ -202,7 +205,8 @@ TEST(ReadDelimited, CompoundNumbersFromTheIds) {
     float number;
   } cases[] = {{"25", 25.0f},           {"135398600", 135398600.0f}, {"1e3", 1000.0f}, {"+7", 7.0f},
                {"007", 7.0f},           {"-2.5", -2.5f},             {"CHEMBL25", nan}, {"0x1A", nan},
-               {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan}};
+               {"\"1,5\"", nan},        {"3.5e38", nan},             {"1 2", nan},      {"12a", nan},
+               {"\" 25 \"", 25.0f}};
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read("id,act,D1\n"s + c.id + ",6,1\n");
     ASSERT_TRUE(outcome.dataSet) << c.id << ":\n" << Describe(outcome);
@@ -465,6 +469,21 @@ TEST(ReadDelimited, SettingErrors) {
        "can't be '\"', which encloses fields in quotes; choose another", ""},
       {"a line break as the delimiter", file, {.delimiter = '\n'}, Setting::kDelimiter, "",
        "can't be a line break, which ends records; choose another", ""},
+      // As many of two delimiters in line 1, and the record under it holds as many of both (or
+      // is missing): either could split the fields.
+      {"a ',' and ';' tie", "id,a;b,c;d\n1,7;3,4;5\n", {}, Setting::kDelimiter, "",
+       "is not given, and line 1 holds as many ',' as ';' (2 of each), and the line under it does not tell which "
+       "splits the fields",
+       "[delimiter ','] splits the fields at ','; [delimiter ';'] splits the fields at ';'"},
+      {"a tie of all three", "a,b;c\td\n1,2;3\t4\n", {}, Setting::kDelimiter, "",
+       "is not given, and line 1 holds as many ',', ';' as '\\t' (1 of each), and the line under it does not "
+       "tell which splits the fields",
+       "[delimiter ','] splits the fields at ','; [delimiter ';'] splits the fields at ';'; [delimiter '\\t'] "
+       "splits the fields at '\\t'"},
+      {"a tie under comment lines, with a header alone", "# notes\nid;act,D1;D2,x\n", {}, Setting::kDelimiter, "",
+       "is not given, and line 2 holds as many ',' as ';' (2 of each), and the line under it does not tell which "
+       "splits the fields",
+       "[delimiter ','] splits the fields at ','; [delimiter ';'] splits the fields at ';'"},
   };
   for (const auto& c : cases) {
     const DelimitedReadOutcome outcome = Read(c.text, c.options);
@@ -475,6 +494,30 @@ TEST(ReadDelimited, SettingErrors) {
     EXPECT_EQ(zeli::RemediesSentence(outcome.settingError->remedies, Words), c.remedies) << c.name;
     EXPECT_TRUE(outcome.errors.empty()) << c.name;
     EXPECT_FALSE(outcome.dataSet) << c.name;
+  }
+}
+
+// A tie in line 1 that the record under it settles, or that decimal commas leave no room for, is
+// read without a word; a delimiter given is never second-guessed.
+TEST(ReadDelimited, ADelimiterTieSettledByTheRecords) {
+  const struct {
+    const char* name;
+    std::string text;
+    DelimitedOptions options;
+    std::vector<std::string> ids;
+    std::vector<std::string> descriptorNames;
+  } cases[] = {
+      {"';' splits the record as it splits line 1", "id;pIC50;D1,x,y\n1;7;2\n2;6;4\n", {}, {"1", "2"}, {"D1,x,y"}},
+      {"',' splits the record as it splits line 1", "id,pIC50,D1;x;y\n1,7,2\n2,6,4\n", {}, {"1", "2"}, {"D1;x;y"}},
+      {"a quoted ';' is no delimiter", "id,pIC50,\"a;b\",D1\n1,7,2,3\n", {}, {"1"}, {"a;b", "D1"}},
+      {"given", "id,a;b,c;d\n1,7;3,4;5\n", {.id = At(1), .activity = At(2), .delimiter = ';'}, {"1,7"}, {"d"}},
+  };
+  for (const auto& c : cases) {
+    const DelimitedReadOutcome outcome = Read(c.text, c.options);
+    ASSERT_TRUE(outcome.dataSet) << c.name << ":\n" << Describe(outcome);
+    EXPECT_EQ(outcome.dataSet->ids, c.ids) << c.name;
+    EXPECT_EQ(outcome.dataSet->descriptorNames, c.descriptorNames) << c.name;
+    ExpectSameInSmallBlocks(c.text, c.options, c.name);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/every_target.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/report/report.h"
 

@@ -118,6 +118,15 @@ check "bzr: exit status" "$rc"
 [ "$(wc -l <Output_ZELI.csv)" -eq $((163 + 9)) ]; check "bzr: report rows" $?
 same Output_ZELI.csv "$GOLDEN/bzr_report.csv"; check "bzr: report identical to the recorded one" $?
 
+# Descriptors near 3.4e38: the distances overflow. The dialogue's output stays as defined (inf,
+# -nan) and standard error names the descriptors to rescale.
+printf 'CompNo,pIC50,D1,D2\n1,7.2,3.4e38,1\n2,6.8,-3.4e38,2\n3,6.1,1e30,3\n4,5.4,1,4e37\n' >huge.csv
+run_dialogue 'huge\n4\n2\n6\n'
+[ "$rc" -eq 0 ] && grep -q 'ZELventicity Index (ZELI):0.5000' out.txt && grep -q '^1.0000,inf,inf,-nan,' Output_ZELI.csv &&
+  grep -q '^zeli: warning: the distances between compounds go beyond single precision.*column 3 (values up to 3.4e+38), column 4 (values up to 4e+37). Rescale them' err.txt &&
+  ! grep -q 'same mean distance' err.txt
+check "distances beyond single precision: the dialogue as defined, a warning naming the columns" $? "rc=$rc; $(cat err.txt)"
+
 # File names as Windows users give them, and answers saved by Windows tools: the same dialogue
 # and report as the plain answers give.
 cp five.csv "my données.csv"

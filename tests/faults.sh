@@ -47,6 +47,10 @@ outcome "data set is a link to a folder" . 0 "linked.csv"
 ln -s nowhere.csv dangling.csv
 run . 'dangling\n5\n1\n6\n'
 outcome "data set is a dangling link" . 0 "dangling.csv.*No such file"
+# A name typed with a NUL in it would open the name cut there: another file than the one named.
+earlier_report .
+run . 'five.csv\000junk\n5\n1\n6\n'
+outcome "a name with a NUL typed" . 0 "NUL byte"
 
 # Names typed with an escape sequence and a byte that is not UTF-8 are shown safely, whether the
 # file is missing or opens and holds an error; a name too long for the file system is refused.
@@ -207,9 +211,11 @@ cli() {
   rc=$?
 }
 # printable NAME: standard error holds no control byte but the line feed, no C1 control
-# (U+0080-U+009F, UTF-8 C2 80-C2 9F) and is valid UTF-8; zeli ended by itself.
+# (U+0080-U+009F, UTF-8 C2 80-C2 9F), no bidirectional control (U+202A-U+202E, U+2066-U+2069,
+# U+200E, U+200F, U+061C) and is valid UTF-8; zeli ended by itself.
 printable() {
   ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err.txt" && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/err.txt" &&
+    ! LC_ALL=C grep -Eq $'\xe2\x80[\x8e\x8f\xaa-\xae]|\xe2\x81[\xa6-\xa9]|\xd8\x9c' "$work/err.txt" &&
     [ "$(tr -d '\000' <"$work/err.txt" | wc -c)" -eq "$(wc -c <"$work/err.txt")" ] &&
     iconv -f UTF-8 -t UTF-8 "$work/err.txt" >/dev/null 2>&1
   check "$1: standard error printable" $? "$(head -c 300 "$work/err.txt" | od -c | head -4)"
@@ -256,6 +262,69 @@ cli five.csv -t 7 -o link_to_report -q
 [ "$rc" -eq 0 ] && [ -L link_to_report ] && [ "$(stat -c %a private.csv)" = 640 ] &&
   [ "$(sed -n 2p private.csv | cut -d, -f6)" = "H" ]
 check "-o a link to a report: the link stays, the report is replaced" $? "rc=$rc; $(cat "$work/err.txt")"
+
+# A link at the report's name in a sticky folder anyone may write to (/tmp) is followed only as
+# the kernel's rule for such links would: when it is the user's or the folder owner's. Another
+# user's link there is refused, naming it and its owner; the file it names is left as it was.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir shared
+  chmod 1777 shared
+  printf 'root file\n' >root_file
+  ln -s "$PWD/root_file" shared/report.csv
+  chown -h nobody shared/report.csv
+  cli five.csv -t 6 -o shared/report.csv -q
+  [ "$rc" -eq 1 ] && grep -q 'symbolic link ".*shared/report.csv" belongs to nobody' "$work/err.txt" &&
+    [ "$(cat root_file)" = "root file" ] && [ -L shared/report.csv ]
+  check "-o another user's link in a shared folder: refused, the file it names kept" $? "rc=$rc; $(cat "$work/err.txt")"
+  printable "-o another user's link in a shared folder"
+  chown -h root shared/report.csv
+  cli five.csv -t 6 -o shared/report.csv -q
+  [ "$rc" -eq 0 ] && [ -L shared/report.csv ] && grep -q ZELI root_file
+  check "-o the user's own link in a shared folder: followed" $? "rc=$rc; $(cat "$work/err.txt")"
+  rm -r shared root_file
+else
+  skip "links in a shared folder: another user's link needs root to make"
+fi
+
+# The name -o gives is checked against the data set where the report is put in place, not only
+# where the arguments are read: a link aimed at the data set while the report is written.
+if [ -n "${ZELI_SLOW_WRITE:-}" ] && [ -x "$ZELI_SLOW_WRITE" ]; then
+  for way in unnamed named; do
+    printf 'other report\n' >other.csv
+    ln -sfn other.csv swapped.csv
+    rm -f "$work/waiting"
+    extra=()
+    [ "$way" = named ] && extra=(ZELI_TEST_NO_UNNAMED_TEMPORARY=1)
+    env ZELI_TEST_WRITE_DELAY_MS=2000 ZELI_TEST_WRITE_WAITING="$work/waiting" "${extra[@]}" \
+      timeout "$limit" "$ZELI_SLOW_WRITE" five.csv -t 6 -o swapped.csv -q </dev/null >/dev/null 2>"$work/err.txt" &
+    pid=$!
+    for _ in $(seq 600); do
+      [ -e "$work/waiting" ] || ! kill -0 "$pid" 2>/dev/null && break
+      sleep 0.1
+    done
+    ln -sfn five.csv swapped.csv
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 1 ] && grep -q 'now names the data set "five.csv"' "$work/err.txt" && cmp -s five.csv ../five.csv &&
+      [ "$(cat other.csv)" = "other report" ] && [ -z "$(find . -name '*.csv.?*')" ]
+    check "-o aimed at the data set during a $way write: refused, the data set kept" $? "rc=$rc; $(cat "$work/err.txt")"
+  done
+  rm -f other.csv swapped.csv
+fi
+
+# Without /proc (a private mount namespace) the unnamed temporary can't be given a name: the
+# report goes through a named one. LeakSanitizer reads the threads from /proc and stops the
+# process when it can't, so under the sanitizers the leak check is off for this one run.
+if unshare -m true 2>/dev/null; then
+  unshare -m sh -c 'umount -l /proc && exec "$@"' sh \
+    env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    timeout "$limit" "$ZELI" five.csv -t 6 -o no_proc.csv -q </dev/null >/dev/null 2>"$work/err.txt"
+  rc=$?
+  [ "$rc" -eq 0 ] && grep -q ZELI no_proc.csv && [ -z "$(find . -name 'no_proc.csv.?*')" ]
+  check "a report without /proc" $? "rc=$rc; $(cat "$work/err.txt")"
+else
+  skip "a report without /proc: no private mount namespace here"
+fi
 
 # SIGTERM and SIGHUP while the report is written: nothing left behind, the earlier report as it
 # was; through an unnamed temporary and through a named one. zeli_slow_write waits midway, for far
@@ -321,6 +390,24 @@ done <<'CASES'
 threshold beyond float|-t 1e39|too large
 threshold not a number|-t nan|not a number
 CASES
+# Too little memory for the distance stage's threads (their stacks): zeli's own message, never
+# the OpenMP runtime's. 16 MiB is too little for two threads' stacks and enough for the rest.
+if [ -z "$SANITIZERS" ]; then
+  for mb in $(seq 8 24); do
+    (ulimit -v $((mb * 1024)) && exec timeout "$limit" "$ZELI" ../bzr.csv -t 6 -q --threads 2) </dev/null \
+      >/dev/null 2>"$work/err.txt"
+    rc=$?
+    [ "$rc" -eq 127 ] && continue  # the loader could not map the libraries: zeli never started
+    [ "$rc" -eq 0 ] || { [ "$rc" -eq 1 ] && grep -q "^zeli: not enough memory" "$work/err.txt"; }
+    check "threads under ulimit -v of $mb MiB: completes, or zeli's message" $? "rc=$rc; $(head -c 200 "$work/err.txt")"
+    printable "threads under ulimit -v of $mb MiB"
+  done
+else
+  skip "threads under ulimit -v: $SANITIZERS needs a large address space"
+fi
+cli five.csv -t 6 -o ""
+[ "$rc" -eq 2 ] && grep -q -- '-o is empty' "$work/err.txt"
+check "-o empty: usage error" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
 OMP_NUM_THREADS=100000 cli five.csv -t 6 -q
 [ "$rc" -eq 0 ]; check "OMP_NUM_THREADS=100000: the run takes the ceiling" $? "rc=$rc; $(head -c 300 "$work/err.txt")"
 
@@ -342,6 +429,18 @@ cli odd_ids.csv -t 6 --format json
 [ "$rc" -eq 0 ] && ! LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/out.txt" && grep -q '\\u009b' "$work/out.txt"
 check "a C1 CSI in an id is escaped in the JSON" $? "rc=$rc; $(od -c "$work/out.txt" | head -5)"
 printable "escape sequences and a C1 CSI in ids"
+# Bidirectional controls would show a message's words out of order: escaped as C1 controls are,
+# in ids (a duplicate id is named), header names, file names and option values.
+printf 'id,pIC50,D\342\200\256gnp.exe\n\342\200\256a,7.2,0\n\342\200\256a,6.8,7\nc\342\201\246,6.1,5\nd\330\234,5.4,1\ne,4.9,3\n' >bidi.csv
+cli bidi.csv -t 6 -o -
+[ "$rc" -eq 0 ] && grep -q 'xE2\\x80\\xAEa' "$work/err.txt"; check "bidi controls in ids: named, escaped" $? "rc=$rc; $(cat "$work/err.txt")"
+printable "bidi controls in ids"
+cli bidi.csv -t 6 --exclude $'D\u202egnp.exe' --exclude $'\u2067x\u2069'
+printable "bidi controls in header names and option values"
+cli $'\u202Ecsv.exe' -t 6
+printable "a bidi control in the file name"
+cli bidi.csv -t $'6\u200f' --delimiter $'\u061c'
+printable "bidi marks in option values"
 cd "$work" || exit 1
 
 finish "$FAULTS"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The faults that take long, apart from tests/faults.sh (CTest's faults_heavy, labelled heavy: run
 # with `ctest --preset release -L heavy`): memory running out at every step of a growing address
-# space, lines of a million fields, and peak memory in proportion to a 50 MB line of commas and to
-# a file of 16 compounds × 400,000 descriptors. The large files come from zeli_test_file, in time
-# linear in their size.
+# space, lines of a million fields, and peak memory in proportion to a 50 MB line of commas (alone
+# and over a record) and to a file of 16 compounds × 400,000 descriptors. The large files come
+# from zeli_test_file, in time linear in their size.
 # Every case that can't complete: a clear message, exit status 1, the earlier report untouched and
 # no temporary file left behind. The environment it needs: tests/faults_common.sh.
 FAULTS=faults_heavy
@@ -79,6 +79,18 @@ if [ -z "$SANITIZERS" ] && [ -x /usr/bin/time ]; then
   "$ZELI" commas.csv -t 6 -q >/dev/null 2>err.txt
   rc=$?
   [ "$rc" -eq 1 ] && grep -q "commas.csv" err.txt; check "a line of commas: refused with a message" $? "rc=$rc; $(head -c 300 err.txt)"
+  # The same header over a record: what the columns need beyond their names is a byte or two each,
+  # nothing in proportion to the header for a record much shorter than it. Twice the file, and
+  # the table the record would fill (4 bytes a column).
+  printf '1,7,2\n' >>commas.csv
+  over=$(peak_kb commas.csv)
+  table_kb=$((50000000 * 4 / 1024))
+  [ -n "$over" ] && [ "$over" -le $((base + 2 * size_kb + table_kb)) ]
+  check "a 50 MB header over one record: peak RSS within twice the file and the table (${over:-?} KB, base $base KB, file $size_kb KB, table $table_kb KB)" $?
+  "$ZELI" commas.csv -t 6 -q >/dev/null 2>err.txt
+  rc=$?
+  [ "$rc" -eq 1 ] && grep -q 'line 2: found 3 fields, expected 50000001' err.txt
+  check "a 50 MB header over one record: refused, naming the record" $? "rc=$rc; $(head -c 300 err.txt)"
   rm -f commas.csv
   # A wide file that reads: 16 compounds × 400,000 descriptors of one digit. Its header's names
   # and the search for repeated names stay in proportion too: twice the file, the table, and the

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "support/delimited_outcome.h"
-#include "zeli/dataset/column_evidence.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/delimited/column_evidence.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
 
 namespace {
 

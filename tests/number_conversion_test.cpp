@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/number_text_internal.h"
 #include "zeli/report/report.h"
-#include "zeli/dataset/number_text_internal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zeli/dataset/number_syntax.h"
+#include "zeli/base/number_syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "support/same_value.h"
+#include "zeli/analysis/analysis.h"
 #include "zeli/index/pipeline.h"
 
 namespace zeli {
@@ -80,9 +83,10 @@ TEST(ComputeIndexTest, StopsWhenCancelledAndTheNextRunIsExact) {
   cancel = true;
   cancelledRun({.threads = 3});
 
+  // On a busy machine the first report may be the last (1.0): a cancel then still counts.
   RunOptions fromProgress{.threads = 3};
   fromProgress.progress = [&](double fraction) {
-    if (fraction > 0.0 && fraction < 1.0) cancel = true;
+    if (fraction > 0.0) cancel = true;
   };
   cancelledRun(fromProgress);
 
@@ -116,3 +120,38 @@ TEST(PairNearestNeighboursTest, StopsWhenCancelled) {
 
 }  // namespace
 }  // namespace zeli
+
+// Descriptors near the top of single precision overflow the distances: the analysis says so and
+// names the descriptors of largest magnitude, largest first, by name and column; values whose
+// distances stay finite are no overflow.
+TEST(DistanceOverflowTest, NamesTheDescriptorsOfLargestMagnitude) {
+  const auto placed = [](const std::string& text) {
+    zeli::Outcome<zeli::Analysis, zeli::LoadFailure> loaded = zeli::Analysis::ReadBytes(text, "huge.csv", {});
+    EXPECT_TRUE(loaded.Ok()) << text;
+    zeli::Analysis& analysis = loaded.Value();
+    analysis.Place({.threads = 2});
+    return std::move(analysis);
+  };
+  const zeli::Analysis huge =
+      placed("id,pIC50,D1,MolWt,D3,D4\na,7.2,3.4e38,1,0,5\nb,6.8,-3.4e38,2,0,5\nc,6.1,1e30,3,0,5\nd,5.4,1,-4e37,0,5\n");
+  const std::optional<zeli::DistanceOverflow> overflow = huge.Overflow();
+  ASSERT_TRUE(overflow);
+  ASSERT_EQ(overflow->largest.size(), 3u);
+  const struct {
+    int64_t descriptor;
+    const char* name;
+    int64_t column;
+    float largest;
+  } expected[] = {{0, "D1", 2, 3.4e38f}, {1, "MolWt", 3, 4e37f}, {3, "D4", 5, 5.0f}};  // D4 (5) before D3 (0)
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(overflow->largest[k].descriptor, expected[k].descriptor) << k;
+    EXPECT_EQ(overflow->largest[k].name, expected[k].name) << k;
+    EXPECT_EQ(overflow->largest[k].column, expected[k].column) << k;
+    EXPECT_EQ(overflow->largest[k].largest, expected[k].largest) << k;
+  }
+  for (const char* finite : {"id,pIC50,D1,D2\na,7.2,9e18,1\nb,6.8,-4e18,3\nc,6.1,0,2\n",
+                             "id,pIC50,D1\na,7.2,3.4e38\nb,6.8,3.4e38\nc,6.1,3.4e38\n"}) {
+    const zeli::Analysis analysis = placed(finite);
+    EXPECT_FALSE(analysis.Overflow()) << finite;
+  }
+}

@@ -16,8 +16,8 @@
 #include "support/failing_buffer.h"
 #include "support/random_number.h"
 #include "support/same_value.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/reader_internal.h"
+#include "zeli/fixed_layout/reader.h"
+#include "zeli/fixed_layout/reader_internal.h"
 
 namespace {
 

@@ -2,20 +2,29 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "zeli/report/save_file.h"
 
 namespace {
 
@@ -128,6 +137,25 @@ TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
 
 // Two compounds paired with each other: the first id appears at the start of row 1 and at the
 // end of row 2, written as the field it becomes.
+zeli::Result TwoPairedCompounds() {
+  zeli::Result result;
+  result.classes = {{'H', 'L'}, 1, 1};
+  result.profile.distanceSum = {1, 1};
+  result.profile.meanDistance = {1, 1};
+  result.profile.normMeanDistance = {0, 1};
+  result.pairing.neighbour = {1, 0};
+  result.agreement = {0, 0, 0};
+  return result;
+}
+
+std::string TwoCompoundReport(const std::string& field) {
+  return "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
+         field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" + "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
+         "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
+         "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
+         "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
+}
+
 TEST(FormatReportWithIds, IdsAreQuotedOnlyWhenTheyMustBe) {
   const struct {
     const char* id;
@@ -144,26 +172,60 @@ TEST(FormatReportWithIds, IdsAreQuotedOnlyWhenTheyMustBe) {
       {"carriage\rreturn", "\"carriage\rreturn\""},
       {"all, \"of\"\r\nit", "\"all, \"\"of\"\"\r\nit\""},
   };
-  zeli::Result result;
-  result.classes = {{'H', 'L'}, 1, 1};
-  result.profile.distanceSum = {1, 1};
-  result.profile.meanDistance = {1, 1};
-  result.profile.normMeanDistance = {0, 1};
-  result.pairing.neighbour = {1, 0};
-  result.agreement = {0, 0, 0};
   const std::vector<float> activities = {7, 5};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const std::vector<std::string> ids = {c.id, "other"};
-    const std::string field = c.field;
-    const std::string expected =
-        "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
-        field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" +
-        "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
-        "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
-        "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
-        "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
-    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, result), expected);
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds()), TwoCompoundReport(c.field));
+  }
+}
+
+// A cell that starts as a formula runs when a spreadsheet opens the report: such an id is marked
+// as text with a leading "'", unless it is a number; asked for as written, every id stays.
+TEST(FormatReportWithIds, IdsASpreadsheetWouldRunAreMarkedAsText) {
+  const struct {
+    const char* id;
+    const char* safe;
+    const char* raw;
+  } cases[] = {
+      // Formulas, and what a spreadsheet takes for one.
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+      {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0", "-2+3+cmd|' /C calc'!A0"},
+      {"@SUM(1)", "'@SUM(1)", "@SUM(1)"},
+      {"=1+1", "'=1+1", "=1+1"},
+      {"\t=1", "'\t=1", "\t=1"},
+      {"\r=1", "\"'\r=1\"", "\"\r=1\""},
+      {"-", "'-", "-"},
+      {"+", "'+", "+"},
+      {"-1-1", "'-1-1", "-1-1"},
+      {"-1e", "'-1e", "-1e"},
+      {"-nanny", "'-nanny", "-nanny"},
+      {"=", "'=", "="},
+      // Numbers, and ids that start otherwise: as they are.
+      {"-1", "-1", "-1"},
+      {"+2.5", "+2.5", "+2.5"},
+      {"-.5", "-.5", "-.5"},
+      {"-1e5", "-1e5", "-1e5"},
+      {"-1E+400", "-1E+400", "-1E+400"},
+      {"1e5", "1e5", "1e5"},
+      {"-nan", "-nan", "-nan"},
+      {"-NaN", "-NaN", "-NaN"},
+      {"+inf", "+inf", "+inf"},
+      {"-Infinity", "-Infinity", "-Infinity"},
+      {"CHEMBL25", "CHEMBL25", "CHEMBL25"},
+      {" =1+1", " =1+1", " =1+1"},
+      {"a=b", "a=b", "a=b"},
+      {"'=1", "'=1", "'=1"},
+  };
+  const std::vector<float> activities = {7, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::vector<std::string> ids = {c.id, "other"};
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds()), TwoCompoundReport(c.safe));
+    EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, TwoPairedCompounds(), zeli::IdText::kAsWritten),
+              TwoCompoundReport(c.raw));
   }
 }
 
@@ -300,5 +362,114 @@ TEST_F(SaveFileReplacingTest, MissingFolderIsReported) {
   ASSERT_FALSE(saved.Ok());
   EXPECT_EQ(saved.Error().reason.rfind("No such file or directory", 0), 0u) << saved.Error().reason;
 }
+
+TEST_F(SaveFileReplacingTest, NamesNoReportCanHaveAreRefusedAsSuch) {
+  const struct {
+    const char* name;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "the name is empty"},
+      {"cut short by a NUL", (folder_ / "report").string() + std::string(1, '\0') + ".csv", "NUL"},
+  };
+  for (const auto& c : cases) {
+    const zeli::Status saved = zeli::SaveFileReplacing(c.path, "report\n");
+    ASSERT_FALSE(saved.Ok()) << c.name;
+    EXPECT_NE(saved.Error().reason.find(c.reason), std::string::npos) << c.name << ": " << saved.Error().Message();
+  }
+  EXPECT_EQ(EntriesInFolder(), 0u);
+}
+
+#ifndef _WIN32
+// The temporary stands beside the report: its name must fit where the report's does.
+TEST_F(SaveFileReplacingTest, ReportsWithTheLongestNamesAreReplaced) {
+  for (const size_t length : {248u, 249u, 252u, 255u}) {
+    const std::string path = (folder_ / std::string(length, 'r')).string();
+    ASSERT_TRUE(zeli::SaveFileReplacing(path, "earlier\n").Ok()) << length;
+    const zeli::Status replaced = zeli::SaveFileReplacing(path, "new\n");
+    ASSERT_TRUE(replaced.Ok()) << length << ": " << replaced.Error().Message();
+    EXPECT_EQ(Contents(path), "new\n") << length;
+    std::filesystem::remove(path);
+    EXPECT_EQ(EntriesInFolder(), 0u) << length;  // no temporary left
+  }
+}
+
+// Whatever the report's name has come to name by the time it is put in place, a data set read is
+// kept: the name itself, a link to it, a hard link.
+TEST_F(SaveFileReplacingTest, DataSetsReadAreNeverReplaced) {
+  const std::filesystem::path dataSet = folder_ / "data.csv";
+  std::ofstream(dataSet) << "CompNo,pIC50,D1\n";
+  const std::optional<zeli::FileIdentity> identity = zeli::IdentityOf(dataSet.string());
+  ASSERT_TRUE(identity.has_value());
+  const zeli::FileIdentity filesRead[] = {*identity};
+  std::filesystem::create_symlink("data.csv", folder_ / "link.csv");
+  std::filesystem::create_hard_link(dataSet, folder_ / "hard.csv");
+  for (const char* name : {"data.csv", "link.csv", "hard.csv"}) {
+    const zeli::Status saved = zeli::SaveFileReplacing((folder_ / name).string(), "report\n", filesRead);
+    ASSERT_FALSE(saved.Ok()) << name;
+    EXPECT_EQ(saved.Error().kind, zeli::FileErrorKind::kSaveOverDataSet) << name;
+    EXPECT_EQ(Contents(dataSet), "CompNo,pIC50,D1\n") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.csv"));
+  EXPECT_EQ(EntriesInFolder(), 3u);
+  EXPECT_TRUE(zeli::SaveFileReplacing((folder_ / "report.csv").string(), "report\n", filesRead).Ok());
+}
+
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<int> gSignalsSeen[3];
+
+void CountSignal(int signal) {
+  for (int k = 0; k < 3; ++k) {
+    if (kCleanedSignals[k] == signal) gSignalsSeen[k].fetch_add(1);
+  }
+}
+
+// Reports written from several threads while SIGINT, SIGTERM and SIGHUP keep arriving: each
+// signal reaches the handler the process had (once, not in a loop), no temporary is left, and
+// that handler is in place again when the writes are over.
+TEST_F(SaveFileReplacingTest, ReportsFromSeveralThreadsWhileSignalsArrive) {
+  struct sigaction counting {};
+  counting.sa_handler = CountSignal;
+  sigemptyset(&counting.sa_mask);
+  struct sigaction before[3];
+  for (int k = 0; k < 3; ++k) {
+    gSignalsSeen[k] = 0;
+    ::sigaction(kCleanedSignals[k], &counting, &before[k]);
+  }
+  std::atomic<bool> writing{true};
+  std::atomic<int> sent[3] = {0, 0, 0};
+  std::thread sender([&] {
+    for (int n = 0; writing.load(); ++n) {
+      ::kill(::getpid(), kCleanedSignals[n % 3]);
+      sent[n % 3].fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([this, w] {
+      const std::string path = (folder_ / ("report" + std::to_string(w) + ".csv")).string();
+      for (int k = 0; k < 300; ++k) {
+        // A write whose temporary a signal removed fails; the next one tries again.
+        [[maybe_unused]] const zeli::Status saved = zeli::SaveFileReplacing(path, "report " + std::to_string(k) + "\n");
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  writing = false;
+  sender.join();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GT(gSignalsSeen[k].load(), 0) << kCleanedSignals[k];
+    EXPECT_LE(gSignalsSeen[k].load(), sent[k].load()) << kCleanedSignals[k];
+    struct sigaction now {};
+    ::sigaction(kCleanedSignals[k], &before[k], &now);
+    EXPECT_EQ(now.sa_handler, &CountSignal) << kCleanedSignals[k];
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.size() == 11 && name.starts_with("report") && name.ends_with(".csv")) << name;
+  }
+}
+#endif
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "zeli/dataset/data_set_file.h"
 #include "dialogue/answers.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/reader.h"
+#include "zeli/base/file_path.h"
+#include "zeli/dataset/data_set_file.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/report/report.h"
 
@@ -118,7 +118,7 @@ TEST_F(SystemFilesTest, MissingDataSetIsNamedByTheSystemsReason) {
   } cases[] = {{"absente.csv", "No such file or directory"}, {"dossier.csv", "it is a folder, not a file"}};
   for (const auto& c : cases) {
     std::ifstream input;
-    const Status opened = OpenDataSetFile(c.name, input);
+    const Outcome<FileIdentity> opened = OpenDataSetFile(c.name, input);
     ASSERT_FALSE(opened.Ok()) << c.name;
     EXPECT_EQ(opened.Error().kind, FileErrorKind::kOpenDataSet);
     EXPECT_EQ(opened.Error().subject, c.name);

@@ -18,9 +18,9 @@
 #include "support/failing_buffer.h"
 #include "support/same_value.h"
 #include "support/unseekable_buffer.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
 #include "zeli/dataset/table_builder.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include "support/delimited_outcome.h"
 #include "support/failing_buffer.h"
 #include "support/same_value.h"
-#include "zeli/dataset/delimited_internal.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/reader_internal.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/text_encoding.h"
+#include "zeli/delimited/delimited_internal.h"
+#include "zeli/delimited/delimited_reader.h"
+#include "zeli/fixed_layout/reader.h"
+#include "zeli/fixed_layout/reader_internal.h"
 
 namespace {
 
@@ -319,6 +320,32 @@ TEST(ReadersOnEncodings, FilesThatAreNoTextAreNamed) {
   std::istringstream gzip("\x1F\x8B\x08\0\0\0\0\0"s);
   const DecodedInput discarded(gzip, "data.csv", HeaderUse::kDiscarded);
   EXPECT_FALSE(discarded.Error());
+}
+
+// ---- Texts from the input shown in messages: nothing that drives or reorders the terminal. ----
+
+TEST(VisibleText, EscapesBidirectionalControlsAsC1ControlsAre) {
+  struct Case {
+    std::string_view text;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"a\u202Eb", "a\\xE2\\x80\\xAEb"},  // right-to-left override
+      {"\u202A\u202B\u202C\u202D", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+      {"\u2066x\u2069", "\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},  // isolates
+      {"\u2067\u2068", "\\xE2\\x81\\xA7\\xE2\\x81\\xA8"},
+      {"\u200E\u200F", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F"},  // marks
+      {"\u061C", "\\xD8\\x9C"},                              // Arabic letter mark
+      {"\xC2\x9B", "\\xC2\\x9B"},                            // C1 CSI, as before
+      // Their neighbours are ordinary text and stay.
+      {"\u2010\u202F\u061B\u200D", "\u2010\u202F\u061B\u200D"},
+      {"Activité ж", "Activité ж"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zeli::QuoteVisible(c.text, 100), "\"" + std::string(c.shown) + "\"") << c.shown;
+    EXPECT_EQ(zeli::QuotePath(c.text, 100), "\"" + std::string(c.shown) + "\"") << c.shown;
+    EXPECT_EQ(zeli::VisibleMessage(c.text), c.shown) << c.shown;
+  }
 }
 
 }  // namespace

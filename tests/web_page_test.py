@@ -61,6 +61,18 @@ def zeli_report(work, data_file, threshold):
         return status, report.read()
 
 
+def saved_and_expected_report(page, work, name, text, threshold):
+    """A file `name` holding `text`, opened in the page at `threshold`: (the page's state, the
+    report its button saves, the report of `zeli NAME -t THRESHOLD -o report.csv`)."""
+    with open(os.path.join(work, name), 'w') as data:
+        data.write(text)
+    page.open()
+    page.choose_file(os.path.join(work, name))
+    state = page.type_threshold(threshold)
+    _, expected = zeli_report(work, name, threshold)
+    return state, page.download('download-report'), expected
+
+
 def run_command_shown(work, command):
     """The command the page shows, run in `work`: (status, stdout, the report it writes)."""
     status, table, _ = zeli(work, *command[1:])
@@ -814,17 +826,19 @@ def run_checks(page, work):
           '3 records with missing values dropped' in page.text('warnings'), page.text('warnings'))
 
     # Two compounds always lie at the same mean distance: no axis, every compound paired with the first.
-    with open(os.path.join(work, 'two.csv'), 'w') as two:
-        two.write('id,pIC50,d1\nA,7.5,1\nB,6,2\n')
-    page.open()
-    page.choose_file(os.path.join(work, 'two.csv'))
-    state = page.type_threshold('7')
-    status, expected_report = zeli_report(work, 'two.csv', '7')
-    saved = page.download('download-report')
+    state, saved, expected_report = saved_and_expected_report(page, work, 'two.csv', 'id,pIC50,d1\nA,7.5,1\nB,6,2\n',
+                                                              '7')
     check('two compounds: the report byte for byte (-nan places)', state == 'ready' and saved == expected_report
           and b'-nan' in expected_report, saved)
     check('two compounds: the axis plot says why it is empty', 'same mean distance' in page.text('point-info'),
           page.text('point-info'))
+
+    # Ids a spreadsheet would run as formulas: the download marks them as text, as the command line does.
+    state, saved, expected_report = saved_and_expected_report(
+        page, work, 'formulas.csv', 'id,pIC50,d1\n=1+1,7.2,0\n@SUM(1),6.8,7\n-1,6.1,5\nd,5.4,1\ne,4.9,3\n', '6')
+    check('formula ids: the report byte for byte, each marked as text', state == 'ready' and saved == expected_report
+          and b"\n'=1+1," in expected_report and b"\n'@SUM(1)," in expected_report and b'\n-1,' in expected_report,
+          saved)
 
     # A file chosen while the one before is still being computed: that computation is dropped, and
     # what shows is the new file's, whole.

@@ -1,9 +1,9 @@
 // Computes the index of a data set with the zeli library: zeli_example FILE.csv THRESHOLD
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <variant>
 
 #include <zeli/zeli.h>
 
@@ -18,24 +18,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Binary mode: the reader sees the bytes as they are, and seeks back to read the file twice.
-  const std::string fileName = argv[1];
-  std::ifstream input(fileName, std::ios::binary);
-  if (!input) {
-    std::cerr << "zeli_example: can't open " << fileName << "\n";
+  // The columns are told from the file: the id, the activity and the descriptors.
+  zeli::Outcome<zeli::Analysis, zeli::LoadFailure> loaded = zeli::Analysis::ReadFile(argv[1], zeli::DelimitedOptions{});
+  if (!loaded) {
+    // Each failure names the file, and a file's errors its line and field and what was found there.
+    std::visit(zeli::Overloaded{
+                   [](const zeli::OpenFailure& open) { std::cerr << open.error.Message() << "\n"; },
+                   [](const zeli::Refusal& refusal) { std::cerr << "zeli_example: " << refusal.error.problem << "\n"; },
+                   [](const zeli::DataSetErrors& errors) {
+                     std::cerr << zeli::FormatDataSetErrors(errors.errors, errors.summary) << "\n";
+                   },
+               },
+               loaded.Error());
     return 1;
   }
 
-  // The counts of compounds and descriptors are taken from the file itself.
-  const zeli::ReadOutcome read = zeli::ReadCompoundTable(input, fileName);
-  if (read.Failed()) {
-    // The message names the file, line and field, and what was found there.
-    std::cerr << read.ErrorMessage() << "\n";
-    return 1;
-  }
-
-  // Classes, distances, pairing and the index, in one call; default options use every processor.
-  const zeli::Result result = zeli::ComputeIndex(read.table.View(), threshold, zeli::RunOptions{});
+  // Distances and pairing once; default options use every processor. Then the index at the threshold.
+  zeli::Analysis& analysis = loaded.Value();
+  analysis.Place(zeli::RunOptions{});
+  const zeli::Result result = analysis.At(threshold);
   std::cout << "ZELventicity Index (ZELI):" << zeli::ReportNumberText(result.agreement.index) << "\n";
   return 0;
 }

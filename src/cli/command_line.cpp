@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "cli/json_output.h"
+#include "console/overflow_words.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -38,6 +37,7 @@ struct Request {
   std::optional<int64_t> descriptors;
   bool json = false;
   std::optional<std::string> output;
+  IdText idText = IdText::kSpreadsheetSafe;
   int threads = 0;
   bool quiet = false;
 };
@@ -143,8 +143,8 @@ float ParseThreshold(const std::string& given) {
     text.remove_suffix(1);
   }
   const ThresholdReading reading = ReadThreshold(text);
-  if (reading.value) return *reading.value;
-  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + reading.problem};
+  if (reading) return reading.Value();
+  throw UsageError{"the threshold " + QuoteVisible(given, kShownBytes) + " " + ThresholdProblemText(reading.Error())};
 }
 
 ColumnChoice ParseColumn(const char* option, const std::string& text) {
@@ -208,6 +208,10 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_option("--format", format, "Standard output as csv or json")->capture_default_str();
   app.add_option("-o,--output", request.output,
                  "Write the per-compound report for a single threshold to PATH ('-': standard output)");
+  bool rawIds = false;
+  app.add_flag("--raw-ids", rawIds,
+               "Write ids into the -o report exactly as the file holds them (default: an id a spreadsheet would "
+               "run as a formula, such as =1+1, gets a leading ')");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
@@ -223,6 +227,8 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (request.output && (request.sweep || request.thresholds.size() != 1)) {
     throw UsageError{"-o writes the report of a single threshold"};
   }
+  if (rawIds && !request.output) throw UsageError{"--raw-ids is for the report of -o; give -o PATH too"};
+  if (rawIds) request.idText = IdText::kAsWritten;
   DelimitedOptions& reading = request.reading;
   if (id) reading.id = ParseColumn("--id", *id);
   if (activity) reading.activity = ParseColumn("--activity", *activity);
@@ -267,6 +273,9 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (request.threads > MostThreads()) {
     throw UsageError{"--threads " + std::to_string(request.threads) + " is more than this machine can use: at most " +
                      std::to_string(MostThreads()) + " (4 per processor, at most 1024)"};
+  }
+  if (request.output && request.output->empty()) {
+    throw UsageError{"-o is empty; give the report's file name, or - for standard output"};
   }
   // Refused before anything is read or computed, so that the data set is never touched.
   if (request.output && *request.output != "-" && IsSameFile(*request.output, request.file)) {
@@ -348,19 +357,6 @@ std::string FindingWords(const Finding& finding) {
   return text;
 }
 
-// The notes of the thresholds given: each class empty or of one compound. A sweep's lowest
-// threshold always puts every compound in H, so a sweep is not warned about its own ends.
-std::vector<std::string> RunNotes(const Request& request, const Analysis& analysis) {
-  std::vector<std::string> notes;
-  for (const Finding& finding : analysis.Findings()) notes.push_back(FindingWords(finding));
-  for (const Finding& finding : analysis.PlacementFindings()) notes.push_back(FindingWords(finding));
-  if (request.sweep) return notes;
-  for (const float threshold : request.thresholds) {
-    for (const Finding& finding : analysis.ThresholdFindings(threshold)) notes.push_back(FindingWords(finding));
-  }
-  return notes;
-}
-
 // Writes `text` to standard output. False when it could not be written.
 bool WriteOut(const std::string& text) {
   std::cout << text << std::flush;
@@ -380,51 +376,74 @@ void WriteRemediesJson(JsonWriter& json, const std::vector<Remedy>& remedies) {
 
 // A reading that was refused, for a script that reads --format json: the message and each remedy
 // as the arguments that apply it, on standard output beside the message on standard error.
-void WriteFailureJson(const LoadOutcome& load) {
+void WriteRefusalJson(const SettingError& refusal) {
   JsonWriter json(AppendJsonString);
   json.Open('{');
-  if (load.settingError) {
-    json.Key("refusal").Open('{');
-    json.Key("setting").String(OptionOf(load.settingError->setting));
-    json.Key("message").String(SettingErrorMessage(*load.settingError));
-    WriteRemediesJson(json, load.settingError->remedies);
-    json.Close('}');
-  } else {
-    json.Key("errors").Open('[');
-    for (const DataSetError& error : load.errors) {
-      json.Open('{');
-      json.Key("line").Whole(error.line);
-      json.Key("field").Whole(error.field);
-      json.Key("message").String(error.Message());
-      WriteRemediesJson(json, error.remedies);
-      json.Close('}');
-    }
-    json.Close(']');
-  }
+  json.Key("refusal").Open('{');
+  json.Key("setting").String(OptionOf(refusal.setting));
+  json.Key("message").String(SettingErrorMessage(refusal));
+  WriteRemediesJson(json, refusal.remedies);
+  json.Close('}');
   json.Close('}');
   WriteOut(json.Text() + "\n");
 }
 
-int ReportLoadFailure(const Request& request, const LoadOutcome& load) {
-  if (load.openFailure) {
-    std::string message = load.openFailure->Message();
-    if (load.likelyName) message += "; did you mean " + QuotePath(*load.likelyName, kShownBytes) + "?";
-    return WriteFailure(message);
+void WriteErrorsJson(const std::vector<DataSetError>& errors) {
+  JsonWriter json(AppendJsonString);
+  json.Open('{');
+  json.Key("errors").Open('[');
+  for (const DataSetError& error : errors) {
+    json.Open('{');
+    json.Key("line").Whole(error.line);
+    json.Key("field").Whole(error.field);
+    json.Key("message").String(error.Message());
+    WriteRemediesJson(json, error.remedies);
+    json.Close('}');
   }
-  if (!request.quiet) {
-    std::vector<std::string> notes;
-    for (const Finding& finding : load.findings) notes.push_back(FindingWords(finding));
-    WriteWarnings(notes);
-  }
-  if (request.json && (load.settingError || !load.errors.empty())) WriteFailureJson(load);
-  if (load.settingError) return ReportUsageError(SettingErrorMessage(*load.settingError));
-  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary, OptionWords));
+  json.Close(']');
+  json.Close('}');
+  WriteOut(json.Text() + "\n");
+}
+
+int ReportLoadFailure(const Request& request, const LoadFailure& failure) {
+  const auto notes = [&](const std::vector<Finding>& findings) {
+    if (request.quiet) return;
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) lines.push_back(FindingWords(finding));
+    WriteWarnings(lines);
+  };
+  return std::visit(Overloaded{
+                        [](const OpenFailure& open) {
+                          std::string message = open.error.Message();
+                          if (open.likelyName) message += "; did you mean " + QuotePath(*open.likelyName, kShownBytes) + "?";
+                          return WriteFailure(message);
+                        },
+                        [&](const Refusal& refusal) {
+                          notes(refusal.findings);
+                          if (request.json) WriteRefusalJson(refusal.error);
+                          return ReportUsageError(SettingErrorMessage(refusal.error));
+                        },
+                        [&](const DataSetErrors& errors) {
+                          notes(errors.findings);
+                          if (request.json && !errors.errors.empty()) WriteErrorsJson(errors.errors);
+                          return WriteFailure(FormatDataSetErrors(errors.errors, errors.summary, OptionWords));
+                        },
+                    },
+                    failure);
+}
+
+// The name given to -o came to name the data set while the run went on (a link aimed at it).
+std::string SaveFailureMessage(const Request& request, const FileError& error) {
+  if (error.kind != FileErrorKind::kSaveOverDataSet) return error.Message();
+  return "zeli: -o " + QuotePath(*request.output, kShownBytes) + " now names the data set " +
+         QuotePath(request.file, kShownBytes) + " itself; the data set is kept and no report was written. Give the "
+         "report another name";
 }
 
 int Run(const Request& request) {
-  auto [load, loaded] = Analysis::ReadFile(request.file, request.reading);
-  if (!loaded) return ReportLoadFailure(request, load);
-  Analysis& analysis = *loaded;
+  Outcome<Analysis, LoadFailure> loaded = Analysis::ReadFile(request.file, request.reading);
+  if (!loaded) return ReportLoadFailure(request, loaded.Error());
+  Analysis& analysis = loaded.Value();
   if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
     return WriteFailure(*mismatch);
   }
@@ -435,21 +454,31 @@ int Run(const Request& request) {
     options.progress = TerminalProgressBar();
   }
   analysis.Place(options);
-  if (!request.quiet) WriteWarnings(RunNotes(request, analysis));
+  if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) {
+    return WriteFailure("zeli: " + QuotePath(request.file, kShownBytes) + ": " + OverflowWords(*overflow));
+  }
+  if (!request.quiet) {
+    // A sweep's lowest threshold always puts every compound in H: a sweep is not warned about its
+    // own ends, only the thresholds given are.
+    std::vector<std::string> notes;
+    for (const Finding& finding : analysis.FindingsAt(request.sweep ? std::span<const float>() : request.thresholds)) {
+      notes.push_back(FindingWords(finding));
+    }
+    WriteWarnings(notes);
+  }
   const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
   const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
 
   std::optional<Result> single;
   if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
   if (request.output) {
-    std::string report = analysis.Report(*single);
+    std::string report = analysis.Report(*single, request.idText);
     if (*request.output == "-") {
       return WriteOut(report) ? 0 : WriteFailure("zeli: can't write the report to standard output");
     }
     // A text file of this system, as the dialogue's report; standard output converts by itself.
-    if (const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report))); !saved) {
-      return WriteFailure(saved.Error().Message());
-    }
+    const Status saved = SaveFileReplacing(*request.output, WithLineEnds(std::move(report)), analysis.FilesRead());
+    if (!saved) return WriteFailure(SaveFailureMessage(request, saved.Error()));
     if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =

@@ -5,9 +5,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
-#include "zeli/report/json_writer.h"
-#include "zeli/report/layout_json.h"
-#include "zeli/report/report.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

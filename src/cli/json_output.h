@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "zeli/analysis/analysis.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

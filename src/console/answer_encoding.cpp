@@ -1,6 +1,6 @@
 #include "console/answer_encoding.h"
 
-#include "zeli/dataset/utf8.h"
+#include "zeli/base/utf8.h"
 
 namespace zeli {
 

@@ -1,7 +1,7 @@
 // A progress bar for the long stage of a run, drawn on standard error.
 #pragma once
 
-#include "zeli/index/run_control.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 
 namespace zeli {
 

@@ -192,6 +192,8 @@ ConsoleSession::~ConsoleSession() {
 
 bool StandardInputIsTerminal() { return IsConsole(::GetStdHandle(STD_INPUT_HANDLE)); }
 
+bool BothEndsAreTerminals() { return StandardInputIsTerminal() && IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -224,6 +226,8 @@ ConsoleSession::~ConsoleSession() {
 }
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+
+bool BothEndsAreTerminals() { return StandardInputIsTerminal() && ::isatty(STDOUT_FILENO) != 0; }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -27,6 +27,10 @@ class ConsoleSession {
 // True when standard input is a console or terminal, that is a person types the answers.
 bool StandardInputIsTerminal();
 
+// True when standard input and standard output are both a console or terminal: a person types
+// the answers and reads the prompts. A prompt into a file would leave the person waiting unasked.
+bool BothEndsAreTerminals();
+
 // The program's arguments, argv[0] first, as UTF-8. On Windows they come from the wide-character
 // command line, since argv holds them in the ANSI code page with '?' for what it can't spell;
 // elsewhere they are argv as it is.

@@ -14,13 +14,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/reader.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -112,23 +108,21 @@ std::string ParseDescriptorCount(std::string_view word, int32_t& descriptorCount
 }
 
 std::string ParseActivityThreshold(std::string_view word, float& activityThreshold) {
-  float value = 0.0f;
-  const char* stop = nullptr;
-  const NumberScan scan = ScanNumber(word.data(), word.data() + word.size(), value, stop);
-  const char* end = word.data() + word.size();
-  if (scan == NumberScan::TooLarge) {
-    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is too large: the activity threshold must be a number within the "
-           "single-precision range (about 3.4e38).";
-  }
-  if (scan == NumberScan::Ok && stop == end) {
-    activityThreshold = value;
+  const ThresholdReading reading = ReadThreshold(word);
+  if (reading) {
+    activityThreshold = reading.Value();
     return {};
   }
-  if (scan == NumberScan::Ok && *stop == ',') {
-    return "zeli: " + QuoteVisible(word, kShownWordBytes) + " is not a number: use '.' as the decimal mark (for example 6.5).";
+  const std::string shown = "zeli: " + QuoteVisible(word, kShownWordBytes);
+  switch (reading.Error()) {
+    case ThresholdProblem::kTooLarge:
+      return shown + " is too large: the activity threshold must be a number within the single-precision range "
+                     "(about 3.4e38).";
+    case ThresholdProblem::kDecimalComma:
+      return shown + " is not a number: use '.' as the decimal mark (for example 6.5).";
+    case ThresholdProblem::kNotANumber: break;
   }
-  return "zeli: " + QuoteVisible(word, kShownWordBytes) +
-         " is not a number: the activity threshold must be a decimal number such as 6.5, -1 or 7e-1.";
+  return shown + " is not a number: the activity threshold must be a decimal number such as 6.5, -1 or 7e-1.";
 }
 
 uint64_t RunBytes(int32_t compoundCount, int32_t descriptorCount) {

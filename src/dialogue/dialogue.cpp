@@ -13,20 +13,16 @@
 
 #include "dialogue/dialogue.h"
 
-#include "zeli/dataset/data_set_file.h"
 #include "console/progress.h"
 #include "console/report_place.h"
 #include "console/warnings.h"
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/index/pipeline.h"
-#include "zeli/index/warnings.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/version.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -63,10 +59,17 @@ int ReportOverDataSet(const std::string& dataSetName) {
                  "; the data set is kept and nothing was computed. Rename the data set and run zeli again.");
 }
 
+// The same found as the report was put in place: its name had come to name the data set (a link
+// made meanwhile), so the run's results are shown but not written.
+int ReportNowOverDataSet(const std::string& dataSetName) {
+  return WriteFailure("zeli: the report " + zeli::QuotePath(kReportFileName, 256) + " now names the data set " +
+                      zeli::QuotePath(dataSetName, 256) + "; the data set is kept and no report was written.");
+}
+
 // Everything after the data set opened: the counts, reading, the threshold, the stages and the
 // report. Returns the exit status: 0 once the report is complete on disk, 1 after a failure that
 // has been reported. Throws std::bad_alloc when memory runs out.
-int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
+int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName, const FileIdentity& dataSetFile) {
   int32_t compoundCount = 0;
   if (!AskUntilAccepted("Enter no. of compounds: ", zeli::ParseCompoundCount, compoundCount)) {
     return EndOfInput("the number of compounds");
@@ -84,10 +87,13 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
   }
   std::cout << "\n";
 
-  auto [load, loaded] = Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
-  if (!loaded) return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
+  Outcome<Analysis, LoadFailure> loaded =
+      Analysis::ReadFixedLayout(input, dataSetName, {compoundCount, descriptorCount});
+  // The fixed layout has no settings to refuse, and the file is open: only the file's errors.
+  if (!loaded) return WriteFailure(FormatDataSetErrors(std::get<DataSetErrors>(loaded.Error()).errors,
+                                                       std::get<DataSetErrors>(loaded.Error()).summary));
   input.close();
-  Analysis& analysis = *loaded;
+  Analysis& analysis = loaded.Value();
 
   float activityThreshold = 0.0f;
   if (!AskUntilAccepted(kThresholdPrompt,
@@ -103,7 +109,9 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName) {
 
   // Checked again where the report is written: the file may have been replaced meanwhile.
   if (analysis.WouldReplaceDataSet(kReportFileName)) return ReportOverDataSet(dataSetName);
-  const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)));
+  const FileIdentity filesRead[] = {dataSetFile};
+  const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)), filesRead);
+  if (!saved && saved.Error().kind == FileErrorKind::kSaveOverDataSet) return ReportNowOverDataSet(dataSetName);
   if (!saved) return WriteFailure(saved.Error().Message());
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   WriteReportPlace(kReportFileName);
@@ -128,7 +136,7 @@ int RunDialogue() {
   std::ifstream input;
   // Without a name nothing is opened, not even a file called ".csv"; the console shows what a
   // name that does not open shows, and the run ends as at the other prompts.
-  const Status opened = named ? OpenDataSetFile(dataSetName, input) : Status(Done{});
+  const Outcome<FileIdentity> opened = named ? OpenDataSetFile(dataSetName, input) : FileIdentity{};
   std::cout << "\n";
   if (!named) {
     WriteFileDoesNotExist();
@@ -151,7 +159,7 @@ int RunDialogue() {
   }
   int status = 0;
   try {
-    status = AskComputeAndReport(input, dataSetName);
+    status = AskComputeAndReport(input, dataSetName, opened.Value());
   } catch (const std::bad_alloc&) {
     status = WriteFailure("\nzeli: not enough memory for this data set; nothing more was computed and no report "
                      "was written.");

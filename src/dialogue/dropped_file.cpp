@@ -11,11 +11,10 @@
 #include "dialogue/answers.h"
 #include "dialogue/pause.h"
 #include "dialogue/shared_steps.h"
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/file_path.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/report.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 
@@ -31,25 +30,37 @@ std::string ReportPathBeside(const std::string& dataSetPath) {
   return std::string(text.begin(), text.end());
 }
 
-int ReportLoadFailure(const LoadOutcome& load) {
-  if (load.openFailure) {
-    return WriteFailure(load.openFailure->Message());
-  }
-  std::vector<std::string> notes;
-  for (const Finding& finding : load.findings) notes.push_back(finding.text);
-  WriteWarnings(notes);
-  if (load.settingError) {
-    return WriteFailure("zeli: " + load.settingError->problem +
-                   "; choose the columns on a command line (zeli --help tells how).");
-  }
-  return WriteFailure(FormatDataSetErrors(load.errors, load.errorSummary));
+int ReportOverDataSet(const std::string& reportPath) {
+  return WriteFailure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
+                      " would replace the data set itself; the data set is kept. Rename it and try again.");
+}
+
+int ReportLoadFailure(const LoadFailure& failure) {
+  const auto notes = [](const std::vector<Finding>& findings) {
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) lines.push_back(finding.text);
+    WriteWarnings(lines);
+  };
+  return std::visit(Overloaded{
+                        [](const OpenFailure& open) { return WriteFailure(open.error.Message()); },
+                        [&](const Refusal& refusal) {
+                          notes(refusal.findings);
+                          return WriteFailure("zeli: " + refusal.error.problem +
+                                              "; choose the columns on a command line (zeli --help tells how).");
+                        },
+                        [&](const DataSetErrors& errors) {
+                          notes(errors.findings);
+                          return WriteFailure(FormatDataSetErrors(errors.errors, errors.summary));
+                        },
+                    },
+                    failure);
 }
 
 int AnalyseAndReport(const std::string& dataSetPath) {
   std::cout << "zeli: " << QuotePath(FullPathText(dataSetPath), kShownPathBytes) << "\n\n" << std::flush;
-  auto [load, loaded] = Analysis::ReadFile(dataSetPath, DelimitedOptions{});
-  if (!loaded) return ReportLoadFailure(load);
-  Analysis& analysis = *loaded;
+  Outcome<Analysis, LoadFailure> loaded = Analysis::ReadFile(dataSetPath, DelimitedOptions{});
+  if (!loaded) return ReportLoadFailure(loaded.Error());
+  Analysis& analysis = loaded.Value();
   const CompoundsView compounds = analysis.Compounds();
   std::cout << "Read " << compounds.compoundCount << " compounds with " << compounds.descriptorCount
             << " descriptors.\n\n";
@@ -68,13 +79,10 @@ int AnalyseAndReport(const std::string& dataSetPath) {
   std::cout << FormatSweepTable(analysis.Sweep(thresholds)) << "\n" << std::flush;
 
   const std::string reportPath = ReportPathBeside(dataSetPath);
-  if (IsSameFile(reportPath, dataSetPath)) {
-    return WriteFailure("zeli: the report " + QuotePath(reportPath, kShownPathBytes) +
-                   " would replace the data set itself; the data set is kept. Rename it and try again.");
-  }
-  if (const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result))); !saved) {
-    return WriteFailure(saved.Error().Message());
-  }
+  if (IsSameFile(reportPath, dataSetPath)) return ReportOverDataSet(reportPath);
+  const Status saved = SaveFileReplacing(reportPath, WithLineEnds(analysis.Report(result)), analysis.FilesRead());
+  if (!saved && saved.Error().kind == FileErrorKind::kSaveOverDataSet) return ReportOverDataSet(reportPath);
+  if (!saved) return WriteFailure(saved.Error().Message());
   WriteReportPlace(reportPath);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zeli/analysis/analysis.h"
+#include "zeli/zeli.h"
 
 namespace zeli {
 

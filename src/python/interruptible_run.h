@@ -10,7 +10,7 @@
 #include <future>
 #include <type_traits>
 
-#include "zeli/index/pipeline.h"
+#include "zeli/zeli.h"
 
 namespace zeli::python {
 

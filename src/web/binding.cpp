@@ -21,14 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/analysis/analysis.h"
-#include "zeli/dataset/number_syntax.h"
-#include "zeli/dataset/non_text_file.h"
-#include "zeli/index/activity_classes.h"
-#include "zeli/dataset/visible_text.h"
-#include "zeli/report/json_writer.h"
-#include "zeli/report/layout_json.h"
-#include "zeli/report/report.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/visible_text.h"
+#include "zeli/zeli.h"
 
 EM_JS(void, ReportProgress, (double fractionDone), {
   if (Module["onProgress"]) Module["onProgress"](fractionDone);
@@ -175,17 +170,17 @@ std::string SettingMessage(const SettingError& error) {
 
 // A file's errors, the summary first (how many and where), then the first few, the first with
 // its hint and the controls that would read the file as meant.
-std::string ErrorsMessage(const LoadOutcome& outcome) {
+std::string ErrorsMessage(const DataSetErrors& outcome) {
   std::string text;
-  for (size_t k = 0; k < outcome.errorSummary.size(); ++k) {
-    text += (k == 0 ? "zeli: " : "\n  ") + outcome.errorSummary[k];
+  for (size_t k = 0; k < outcome.summary.size(); ++k) {
+    text += (k == 0 ? "zeli: " : "\n  ") + outcome.summary[k];
   }
   const size_t shown = std::min(outcome.errors.size(), kErrorsShown);
   for (size_t k = 0; k < shown; ++k) {
     if (!text.empty()) text += "\n";
     text += k == 0 ? outcome.errors[k].Message(PageWording) : outcome.errors[k].Place();
   }
-  if (outcome.errors.size() > shown && outcome.errorSummary.empty()) {
+  if (outcome.errors.size() > shown && outcome.summary.empty()) {
     text += "\nzeli: and " + std::to_string(outcome.errors.size() - shown) + " more";
   }
   return text;
@@ -351,11 +346,11 @@ std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const
 // The refusal otherwise.
 std::optional<std::string> ParseThreshold(const std::string& text, float& threshold) {
   const ThresholdReading reading = ReadThreshold(text);
-  if (reading.value) {
-    threshold = *reading.value;
+  if (reading) {
+    threshold = reading.Value();
     return std::nullopt;
   }
-  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + reading.problem;
+  return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + ThresholdProblemText(reading.Error());
 }
 
 // Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
@@ -392,9 +387,13 @@ const char* ControlKey(Setting setting) {
 
 // A reading that failed: the message, and the page's controls that its remedies name (so that
 // the page can point at them).
-int AnswerFailedLoad(const LoadOutcome& outcome) {
+int AnswerFailedLoad(const LoadFailure& failure) {
   std::string message;
   std::vector<std::string> controls;
+  std::vector<std::string> findings;
+  const auto warn = [&](const std::vector<Finding>& found) {
+    for (const Finding& finding : found) findings.push_back(FindingWords(finding));
+  };
   const auto point = [&](const std::vector<Remedy>& remedies) {
     for (const Remedy& remedy : remedies) {
       controls.push_back(ControlKey(remedy.setting));
@@ -404,16 +403,22 @@ int AnswerFailedLoad(const LoadOutcome& outcome) {
       }
     }
   };
-  if (outcome.settingError) {
-    message = SettingMessage(*outcome.settingError);
-    controls.push_back(ControlKey(outcome.settingError->setting));
-    point(outcome.settingError->remedies);
-  } else {
-    message = ErrorsMessage(outcome);
-    if (!outcome.errors.empty()) point(outcome.errors.front().remedies);
-  }
-  std::vector<std::string> findings;
-  for (const Finding& finding : outcome.findings) findings.push_back(FindingWords(finding));
+  std::visit(Overloaded{
+                 // Bytes are never opened: no such failure comes from the page's reading.
+                 [&](const OpenFailure& open) { message = open.error.Message(); },
+                 [&](const Refusal& refusal) {
+                   message = SettingMessage(refusal.error);
+                   controls.push_back(ControlKey(refusal.error.setting));
+                   point(refusal.error.remedies);
+                   warn(refusal.findings);
+                 },
+                 [&](const DataSetErrors& errors) {
+                   message = ErrorsMessage(errors);
+                   if (!errors.errors.empty()) point(errors.errors.front().remedies);
+                   warn(errors.findings);
+                 },
+             },
+             failure);
   JsonWriter json;
   json.Open('{');
   json.Key("error").String(message);
@@ -437,6 +442,21 @@ int AnswerNotText(const std::string& fileName, const std::string& kind) {
   return kRefused;
 }
 
+// Distances beyond single precision: no control reads such a file, its values must be rescaled.
+int AnswerOverflow(const std::string& fileName, const DistanceOverflow& overflow) {
+  std::string message = "zeli: " + QuoteVisible(fileName, kShownBytes) +
+                        ": the distances between compounds go beyond single precision (about 3.4e38), so the "
+                        "compounds can't be placed on the axis. Rescale the descriptors with the largest values "
+                        "(divide them by a power of ten) and choose the file again: ";
+  for (size_t k = 0; k < overflow.largest.size(); ++k) {
+    const OverflowingDescriptor& descriptor = overflow.largest[k];
+    if (k > 0) message += ", ";
+    message += ColumnWords(descriptor.column, descriptor.name);
+    message += " up to " + ShortestText(descriptor.largest);
+  }
+  return AnswerError(message + ".");
+}
+
 void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("threshold").Number(row.threshold);
   json.Key("threshold_text").String(ShortestText(row.threshold));
@@ -456,10 +476,10 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("less_active_rate_text").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
 }
 
-std::vector<std::string> LoadWarnings(const Analysis& analysis) {
+// Findings as the page's warning lines.
+std::vector<std::string> Warnings(const std::vector<Finding>& findings) {
   std::vector<std::string> warnings;
-  for (const Finding& finding : analysis.Findings()) warnings.push_back(FindingWords(finding));
-  for (const Finding& finding : analysis.PlacementFindings()) warnings.push_back(FindingWords(finding));
+  for (const Finding& finding : findings) warnings.push_back(FindingWords(finding));
   return warnings;
 }
 
@@ -474,7 +494,7 @@ int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   WriteLayout(json, layout);
   json.Key("read_line").String(ReadLine(layout));
   json.Strings("arguments", CommandLineArguments(layout, options));
-  json.Strings("warnings", LoadWarnings(analysis));
+  json.Strings("warnings", Warnings(analysis.FindingsAt(std::span<const float>())));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
   for (const float activity : analysis.Activities()) json.Number(activity);
@@ -602,11 +622,13 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     if (const std::string kind = NonTextKind(fileBytes); !kind.empty()) {
       return AnswerNotText(fileName, kind);
     }
-    auto [outcome, analysis] = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
-    if (outcome.Failed() || !analysis) return AnswerFailedLoad(outcome);
-    analysis->Place({.progress = [](double fraction) { ReportProgress(fraction); }});
-    std::vector<SweepRow> sweep = analysis->Sweep(analysis->EveryActivity());
-    loaded.emplace(Loaded{std::move(*analysis), std::move(sweep)});
+    Outcome<Analysis, LoadFailure> read = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
+    if (!read) return AnswerFailedLoad(read.Error());
+    Analysis& analysis = read.Value();
+    analysis.Place({.progress = [](double fraction) { ReportProgress(fraction); }});
+    if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) return AnswerOverflow(fileName, *overflow);
+    std::vector<SweepRow> sweep = analysis.Sweep(analysis.EveryActivity());
+    loaded.emplace(Loaded{std::move(analysis), std::move(sweep)});
     return AnswerLoaded(*loaded, options);
   });
 }
@@ -619,8 +641,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
     const Analysis& analysis = loaded->analysis;
     const SweepRow row = analysis.Sweep(std::vector<float>{threshold})[0];
     const ActivityClasses classes = ClassifyCompounds(analysis.Activities(), threshold);
-    std::vector<std::string> warnings;
-    for (const Finding& finding : analysis.ThresholdFindings(threshold)) warnings.push_back(FindingWords(finding));
+    const std::vector<std::string> warnings = Warnings(analysis.ThresholdFindings(threshold));
     JsonWriter json;
     json.Open('{');
     WriteRow(json, row);

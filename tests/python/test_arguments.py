@@ -1,6 +1,7 @@
 """What compute, sweep and read_csv refuse, and what they say; the edge cases they accept."""
 
 import contextlib
+import os
 import warnings
 
 import numpy as np
@@ -70,6 +71,19 @@ REFUSED = [
     ("threads 0", zeli.compute, (descriptors(), ACTIVITY, 6), {"threads": 0}, ValueError, r"1 or more"),
     ("a NaN threshold in a sweep", zeli.sweep, (descriptors(), ACTIVITY, [6, np.nan]), {}, ValueError, r"finite"),
     ("one number as thresholds", zeli.sweep, (descriptors(), ACTIVITY, 6.5), {}, TypeError, r"sequence"),
+    ("a lone surrogate in an id", zeli.compute, (descriptors(), ACTIVITY, 6), {"ids": ["a", "\udcff", "c", "d", "e"]},
+     ValueError, r"^the id '\\udcff' holds '\\udcff', a lone surrogate"),
+    ("a lone surrogate in a frame's column label", zeli.compute,
+     (pandas.DataFrame(descriptors(), columns=["MolWt", "\ud800x", "Ipc"]), ACTIVITY, 6), {}, ValueError,
+     r"^the column label '\\ud800x' holds '\\ud800', a lone surrogate"),
+    # Descriptors near 3.4e38 overflow the distances: an error naming them, never an index.
+    ("distances beyond single precision", zeli.compute,
+     (with_value(with_value(descriptors(), (0, 1), 3.4e38), (1, 1), -3.4e38), ACTIVITY, 6), {}, ValueError,
+     r"beyond single precision.*rescale.*descriptors\[:, 1\] \(values up to 3\.4e\+38\), descriptors\[:, 0\]"),
+    ("distances beyond single precision in a frame", zeli.sweep,
+     (pandas.DataFrame(with_value(descriptors(), (2, 2), -3.4e38), columns=["MolWt", "TPSA", "Ipc"]).assign(
+         Big=[3.4e38, 0, 0, 0, 0]), ACTIVITY), {}, ValueError,
+     r"beyond single precision.*'Ipc' \(values up to 3\.4e\+38\), 'Big' \(values up to 3\.4e\+38\), 'MolWt'"),
 ]
 
 
@@ -222,12 +236,30 @@ def test_remedies_are_keyword_arguments(tmp_path):
     ({"missing": "skip"}, ValueError, r"missing takes"),
     ({"id": 0}, ValueError, r"1-based"),
     ({"activity": 2.5}, TypeError, r"header name"),
-], ids=["unknown column", "two-character delimiter", "unknown policy", "column 0", "column as a float"])
+    ({"id": "\udcff"}, ValueError, r"^id '\\udcff' holds '\\udcff', a lone surrogate"),
+    ({"exclude": ["D1", "\ud800"]}, ValueError, r"^exclude '\\ud800' holds"),
+    ({"na": "\udcff"}, ValueError, r"^na '\\udcff' holds"),
+], ids=["unknown column", "two-character delimiter", "unknown policy", "column 0", "column as a float",
+        "a lone surrogate in a column name", "a lone surrogate in a column left out", "a lone surrogate in a mark"])
 def test_read_csv_refuses_options(keywords, error, message, tmp_path):
     path = tmp_path / "five.csv"
     path.write_text(FIVE)
     with pytest.raises(error, match=message):
         zeli.read_csv(path, **keywords)
+
+
+def test_a_path_with_a_lone_surrogate(tmp_path):
+    """A surrogate that os.fsdecode made of a byte that is not UTF-8 is that byte's file; any other
+    lone surrogate names no file, and is refused naming the argument, not with a signature dump."""
+    with pytest.raises(FileNotFoundError):
+        zeli.read_csv(str(tmp_path) + "/\udcff.csv")
+    with pytest.raises(ValueError, match=r"^path '.*\\ud800\.csv' holds '\\ud800', a lone surrogate"):
+        zeli.read_csv(str(tmp_path) + "/\ud800.csv")
+    result = zeli.compute(descriptors(), ACTIVITY, 6, ids=["a", "b", "c", "d", "e"])
+    with pytest.raises(ValueError, match=r"^path '.*' holds '\\ud800'"):
+        result.write_report(str(tmp_path) + "/\ud800.csv")
+    result.write_report(str(tmp_path) + "/\udcff.csv")
+    assert (tmp_path / os.fsdecode(b"\xff.csv")).read_bytes() == result.report_bytes()
 
 
 def test_read_csv_refuses_what_is_no_file(tmp_path):

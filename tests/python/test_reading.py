@@ -222,17 +222,81 @@ SAME_FILE = {
 }
 
 
+# The arrays as a caller may hand them on: the data set's own, a view, or copies that keep nothing
+# of where they came from.
+LINEAGE = {
+    "whole": lambda values: values,
+    "a view": lambda values: values[:4],
+    "astype(float)": lambda values: values.astype(float) if values.dtype.kind == "f" else values.copy(),
+    "np.array": np.array,
+}
+
+
 @pytest.mark.parametrize("spelling", SAME_FILE)
-@pytest.mark.parametrize("rows", [slice(None), slice(0, 4)], ids=["whole", "a view"])
-def test_write_report_never_replaces_the_data_set(spelling, rows, read_set):
+@pytest.mark.parametrize("lineage", LINEAGE)
+def test_write_report_never_replaces_the_data_set(spelling, lineage, read_set):
     path, data = read_set
     before = path.read_bytes()
-    result = zeli.compute(data.descriptors[rows], data.activity[rows], 6.5, ids=data.ids[rows])
+    handed = LINEAGE[lineage]
+    result = zeli.compute(handed(data.descriptors), handed(data.activity), 6.5, ids=handed(data.ids))
     with pytest.raises(ValueError, match="would replace the data set file"):
         result.write_report(SAME_FILE[spelling](path))
     assert path.read_bytes() == before
     result.write_report(path.parent / "report.csv")
     assert (path.parent / "report.csv").read_bytes() == result.report_bytes()
+
+
+FORMULA_IDS = ["=1+1", "+cmd|' /C calc'!A0", "@SUM(1)", "-1", "+2.5"]
+
+
+@pytest.mark.parametrize("source", ["file", "arrays"])
+def test_write_report_marks_ids_a_spreadsheet_would_run_as_text(source, tmp_path):
+    """An id that starts as a formula gets a leading ' (numbers stay as they are); raw_ids=True
+    writes the ids as they are, as the command line's --raw-ids does."""
+    if source == "file":
+        path = tmp_path / "formulas.csv"
+        path.write_text("id,pIC50,D1\n" + "".join(f'"{id}",{a},{d}\n' for id, a, d in
+                                                  zip(FORMULA_IDS, [7.2, 6.8, 6.1, 5.4, 4.9], [0, 7, 5, 1, 3])))
+        data = zeli.read_csv(path)
+        result = zeli.compute(data.descriptors, data.activity, 6.0, ids=data.ids)
+    else:
+        result = zeli.compute(np.array([[0], [7], [5], [1], [3]], dtype=np.float32),
+                              np.array([7.2, 6.8, 6.1, 5.4, 4.9], dtype=np.float32), 6.0, ids=FORMULA_IDS)
+    result.write_report(tmp_path / "safe.csv")
+    result.write_report(tmp_path / "raw.csv", raw_ids=True)
+
+    def first_fields(name):
+        return [line.split(",")[0] for line in (tmp_path / name).read_text().splitlines()[1:6]]
+
+    assert first_fields("safe.csv") == ["'=1+1", "'+cmd|' /C calc'!A0", "'@SUM(1)", "-1", "+2.5"]
+    assert first_fields("raw.csv") == FORMULA_IDS
+    assert list(result.to_frame()["id"]) == FORMULA_IDS
+
+
+def test_write_report_never_replaces_any_data_set_read(read_set, tmp_path):
+    # Arrays of another source altogether: every data set file read in this process is kept.
+    path, _ = read_set
+    before = path.read_bytes()
+    result = zeli.compute(np.arange(12.0).reshape(6, 2), [7.2, 6.8, 6.1, 5.4, 7.5, 5.9], 6.5)
+    with pytest.raises(ValueError, match="would replace the data set file"):
+        result.write_report(path)
+    assert path.read_bytes() == before
+
+
+@pytest.mark.parametrize("call", ["read_csv", "write_report", "main"])
+def test_a_nul_in_a_path_is_refused(call, read_set):
+    # The system would take the name cut at the NUL: another file than the one named.
+    path, data = read_set
+    (path.parent / "set").write_text("id,pIC50,D1\nA,7.2,0\nB,6.8,1\n")
+    with pytest.raises(ValueError, match="NUL"):
+        if call == "read_csv":
+            zeli.read_csv("set\x00.csv")
+        elif call == "write_report":
+            zeli.compute(data.descriptors, data.activity, 6.5).write_report("report\x00.csv")
+        else:
+            from zeli.__main__ import main
+            main(["set\x00.csv", "-t", "6", "-o", "report\x00.csv"])
+    assert not (path.parent / "report").exists()
 
 
 # name, file text, keywords, a remedy the refusal must offer as worded: each offered remedy, passed

@@ -14,6 +14,7 @@ import numpy as np
 import pytest
 
 import zeli
+from conftest import EXAMPLES
 
 # Fills an n × d float32 array of the given order in place (no temporary of its size), then
 # prints the growth of the resident memory's peak over zeli.compute (Linux: the peak is reset to
@@ -103,6 +104,45 @@ def test_ctrl_c_stops_a_long_computation(progress):
     lines = output.splitlines()
     assert child.returncode == 0 and lines[0] == "interrupted", output + errors
     assert 0 <= float(lines[1]) <= 5
+
+
+# Reports written by the program from several threads at once, then SIGINT: the process's own
+# handler (Python's, at the C level) is in place again, and Ctrl-C is a KeyboardInterrupt.
+WRITES_FROM_THREADS = textwrap.dedent("""
+    import ctypes, os, signal, sys, threading
+    from zeli import _core
+    libc = ctypes.CDLL(None, use_errno=True)
+    def c_handler():
+        action = ctypes.create_string_buffer(256)  # struct sigaction: the handler comes first
+        libc.sigaction(signal.SIGINT, None, action)
+        return ctypes.c_void_p.from_buffer(action).value
+    before = c_handler()
+    data, folder = sys.argv[1].encode(), sys.argv[2]
+    def write(k):
+        report = os.path.join(folder, f"report{k}.csv").encode()
+        for _ in range(40):
+            assert _core.run_program([b"zeli", data, b"-t", b"6", b"-q", b"-o", report]) == 0
+    threads = [threading.Thread(target=write, args=(k,)) for k in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print("handler kept" if c_handler() == before else "handler replaced", flush=True)
+    try:
+        os.kill(os.getpid(), signal.SIGINT)
+        print("no KeyboardInterrupt", flush=True)
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
+""")
+
+
+def test_sigint_handler_is_back_after_writes_from_threads(tmp_path):
+    data = EXAMPLES / "five.csv"
+    child = subprocess.run([sys.executable, "-c", WRITES_FROM_THREADS, str(data), str(tmp_path)],
+                           capture_output=True, text=True, timeout=300)
+    assert child.returncode == 0 and child.stdout.splitlines()[-2:] == ["handler kept", "KeyboardInterrupt"], \
+        child.stdout[-500:] + child.stderr[-2000:]
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == [f"report{k}.csv" for k in range(4)]
 
 
 def test_the_gil_is_free_while_computing():

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "zeli/dataset/delimited_reader.h"
+#include "zeli/delimited/delimited_reader.h"
 
 namespace zeli::testing {
 

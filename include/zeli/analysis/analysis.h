@@ -5,28 +5,45 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "zeli/base/file_path.h"
+#include "zeli/base/outcome.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/data_set_error.h"
 #include "zeli/dataset/data_set_layout.h"
-#include "zeli/dataset/delimited_reader.h"
-#include "zeli/dataset/outcome.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/reader.h"
 #include "zeli/dataset/reading_options.h"
+#include "zeli/delimited/delimited_reader.h"
 #include "zeli/index/pipeline.h"
-#include "zeli/index/sweep.h"
+#include "zeli/report/report.h"
 
 namespace zeli {
 
 class Analysis;
+struct DataSetCounts;  // fixed_layout/reader.h
+struct SweepRow;       // index/sweep.h
+
+// The distances went beyond single precision: the descriptors of largest magnitude, largest first,
+// each by its place among the descriptors, its name and 0-based column where known (else "" and
+// -1), and its largest absolute value. Every front ends the run with them, but the dialogue, whose
+// output is fixed: it warns.
+struct OverflowingDescriptor {
+  int64_t descriptor = 0;
+  std::string name;
+  int64_t column = -1;
+  float largest = 0.0f;
+};
+struct DistanceOverflow {
+  std::vector<OverflowingDescriptor> largest;
+};
 
 // What a column of a table a caller already holds contains, by its type.
 enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };
@@ -35,11 +52,9 @@ enum class ColumnValues : uint8_t { kNumbers, kText, kTrueFalse };
 // columns are: `kinds[k]` says what column k holds, `firstValues[k]` its first value. With
 // `idApart` the ids come from elsewhere (the frame's index) and no column is the id (the
 // layout's id column is then -1). The layout names the id, the activity and the columns left
-// out; every other column is a descriptor. A refusal's remedies are tried before they are given.
-struct TableColumns {
-  std::optional<SettingError> refusal;
-  DataSetLayout layout;
-};
+// out; every other column is a descriptor. Or a refusal, whose remedies are tried before they are
+// given.
+using TableColumns = Outcome<DataSetLayout, SettingError>;
 TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<ColumnValues>& kinds,
                               const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart);
 
@@ -54,35 +69,39 @@ struct DescriptorJudgement {
 DescriptorJudgement JudgeDescriptors(DataSetLayout& layout, std::span<const int64_t> descriptorColumns,
                                      std::span<const float> activities, std::span<const float> descriptors);
 
-// Exactly one of: a setting error (the caller's mistake, found before the records are read),
-// errors of the file, or the analysis.
-struct LoadOutcome {
-  std::optional<SettingError> settingError;
-  std::vector<DataSetError> errors;
-  std::vector<std::string> errorSummary;  // by column, when there is more than one error
-  std::vector<Finding> findings;          // what reading found though it failed, such as a header of numbers
-  // The file could not be opened: why, and a likely name ("mydata.csv" for "mydata") when such a
-  // file exists.
-  std::optional<FileError> openFailure;
+// Why a data set was not loaded: exactly one of these, each front handling it in one std::visit.
+// The file could not be opened: why, and a likely name ("mydata.csv" for "mydata") when such a
+// file exists.
+struct OpenFailure {
+  FileError error;
   std::optional<std::string> likelyName;
-
-  bool Failed() const { return openFailure.has_value() || settingError.has_value() || !errors.empty(); }
 };
+// A setting the caller must settle (found before the records are read), with its remedies; and
+// what the reading noticed on the way, such as comment lines skipped.
+struct Refusal {
+  SettingError error;
+  std::vector<Finding> findings;
+};
+// Errors of the file, a summary by column when there is more than one, and what the reading
+// found though it failed, such as a header of numbers.
+struct DataSetErrors {
+  std::vector<DataSetError> errors;
+  std::vector<std::string> summary;
+  std::vector<Finding> findings;
+};
+using LoadFailure = std::variant<OpenFailure, Refusal, DataSetErrors>;
 
 class Analysis {
  public:
   // A delimited file (the name is UTF-8), opened as a regular file only.
-  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadFile(const std::string& path,
-                                                                                const DelimitedOptions& options);
+  static Outcome<Analysis, LoadFailure> ReadFile(const std::string& path, const DelimitedOptions& options);
   // The same from bytes already in memory (the page's file); `name` is used in messages.
-  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadBytes(std::string_view bytes,
-                                                                                 const std::string& name,
-                                                                                 const DelimitedOptions& options);
+  static Outcome<Analysis, LoadFailure> ReadBytes(std::string_view bytes, const std::string& name,
+                                                  const DelimitedOptions& options);
   // The dialogue's file: the counts typed, the columns in their fixed places (id, activity,
   // descriptors), compound numbers as ids.
-  [[nodiscard]] static std::pair<LoadOutcome, std::optional<Analysis>> ReadFixedLayout(std::istream& input,
-                                                                                       const std::string& name,
-                                                                                       DataSetCounts counts);
+  static Outcome<Analysis, LoadFailure> ReadFixedLayout(std::istream& input, const std::string& name,
+                                                        DataSetCounts counts);
   // Compounds a caller already holds (arrays in Python), checked by the caller: owned, or seen
   // through `compounds` (the caller keeps them alive while the analysis lasts). The descriptors
   // are seen without a copy; the activities, which the analysis sorts and indexes by, are copied,
@@ -96,6 +115,9 @@ class Analysis {
   // True when writing to `path` would replace the data set's own file, however the two are
   // spelled: every front refuses that before anything is computed.
   bool WouldReplaceDataSet(const std::string& path) const;
+  // The file ReadFile read, as the open file was (none for other sources): what a report written
+  // later must not replace, whatever its name names by then.
+  std::span<const FileIdentity> FilesRead() const { return filesRead_; }
 
   // Moved, never copied: the compounds' view points into the owned table.
   Analysis(Analysis&&) = default;
@@ -118,25 +140,34 @@ class Analysis {
   const Placement& GetPlacement() const { return *placement_; }
   // What the placement may hide: every compound at one mean distance (the index rests on ties).
   std::vector<Finding> PlacementFindings() const;
+  // After Place: whether the distances overflowed single precision, and which descriptors to rescale.
+  std::optional<DistanceOverflow> Overflow() const;
+
+  // Every finding of a run at `thresholds`, in the order the fronts show them: the reading's and
+  // the compounds' (Findings), the placement's (once placed), then each threshold's. No thresholds
+  // for a full sweep, whose thresholds are the activities themselves.
+  std::vector<Finding> FindingsAt(std::span<const float> thresholds) const;
+  std::vector<Finding> FindingsAt(float threshold) const { return FindingsAt(std::span<const float>(&threshold, 1)); }
 
   // After Place: the whole result at one threshold; the rows of a sweep over `thresholds`; each
-  // distinct activity (the thresholds of a full sweep); a threshold's findings (an empty or
+  // distinct activity (the thresholds of a full sweep); a threshold's findings alone (an empty or
   // single-compound class).
   Result At(float threshold) const;
   std::vector<SweepRow> Sweep(std::span<const float> thresholds) const;
   std::vector<float> EveryActivity() const;
   std::vector<Finding> ThresholdFindings(float threshold) const;
 
-  // The per-compound report of `result` with the ids' text (the command line's and the page's);
+  // The per-compound report of `result` with the ids' text (the command line's and the page's),
+  // ids that a spreadsheet would run marked as text unless `idText` asks for them as written;
   // the dialogue's, with compound numbers (of an owned table only).
-  std::string Report(const Result& result) const;
+  std::string Report(const Result& result, IdText idText = IdText::kSpreadsheetSafe) const;
   std::string NumberReport(const Result& result) const;
 
  private:
   Analysis(DelimitedDataSet dataSet, std::vector<Finding> readingFindings);
   // Over the caller's compounds: the descriptors seen where they are, the activities copied.
   Analysis(DelimitedDataSet dataSet, CompoundsView callers);
-  static std::pair<LoadOutcome, std::optional<Analysis>> FromRead(DelimitedReadOutcome read);
+  static Outcome<Analysis, LoadFailure> FromRead(DelimitedReadOutcome read);
   // The findings of the compounds themselves, after those of the reading.
   void Examine();
 
@@ -145,6 +176,7 @@ class Analysis {
   std::vector<float> ownActivities_;  // the caller's activities, copied; a moved vector keeps its buffer
   std::vector<Finding> findings_;
   std::optional<Placement> placement_;
+  std::vector<FileIdentity> filesRead_;
 };
 
 }  // namespace zeli

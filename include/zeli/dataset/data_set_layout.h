@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zeli/dataset/text_list.h"
+#include "zeli/base/text_list.h"
 
 namespace zeli {
 

@@ -47,14 +47,6 @@ enum class MissingValues { Error, DropColumns, DropRows };
 std::optional<MissingValues> ParseMissingValues(std::string_view text);
 const char* MissingValuesName(MissingValues missing);
 
-// A threshold as a front takes it: the whole text one number, '.' as the decimal mark. Either
-// the value, or what is wrong, to follow the text as the front shows it: "is not a number: ...".
-struct ThresholdReading {
-  std::optional<float> value;
-  std::string problem;
-};
-ThresholdReading ReadThreshold(std::string_view text);
-
 // ',' ';' "tab" (or "\t") or any other single character except a quote or a line break.
 std::optional<char> ParseDelimiter(std::string_view text);
 // "tab" for a tab, else the character itself.

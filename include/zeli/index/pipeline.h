@@ -43,8 +43,11 @@ struct Result {
 // `options.cancel` is set during the run, and std::bad_alloc when memory runs out.
 Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& options = {});
 
-// Classifies the compounds of a placement at `activityThreshold` and computes the agreement.
-Result ResultAt(Placement placement, std::span<const float> activities, float activityThreshold);
+// Classifies the compounds of a placement at `activityThreshold` and computes the agreement. The
+// placement is read where it stands; the result takes a copy of its profile and pairing, or takes
+// them over from a placement given up (ComputeIndex's).
+Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold);
+Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold);
 
 // Both: the whole run at one threshold.
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "zeli/base/text_list.h"
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/text_list.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/distance_profile.h"
 
@@ -46,6 +46,21 @@ std::vector<Finding> ActivityAmongDescriptorsFindings(const CompoundsView& compo
 // Needs at least 2 compounds.
 std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
                                                 const TextList& descriptorNames);
+
+// True when a distance, or a sum of them, went beyond single precision (about 3.4e38): the sums
+// are then infinite and every normalised mean is NaN, so the pairing and the index mean nothing.
+// Finite descriptors near the top of the range are enough: their differences and squares overflow.
+bool DistancesOverflowed(const DistanceProfile& profile);
+
+// A descriptor and the largest magnitude it holds.
+struct DescriptorPeak {
+  int64_t descriptor = 0;  // 0-based, among the descriptors
+  float largest = 0.0f;    // the largest absolute value in its column
+};
+
+// The `count` descriptors of largest magnitude, largest first (ties in descriptor order): those to
+// rescale when the distances overflow.
+std::vector<DescriptorPeak> LargestDescriptors(const CompoundsView& compounds, size_t count);
 
 // Every compound at the same mean distance, so the pairing is all ties. Said only with at least
 // 2 compounds and at least one descriptor: without descriptors the reading already says so.

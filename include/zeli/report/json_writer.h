@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zeli/dataset/number_text.h"
+#include "zeli/base/number_text.h"
 
 namespace zeli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zeli/base/number_text.h"
 #include "zeli/dataset/compound_table.h"
-#include "zeli/dataset/number_text.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
 #include "zeli/report/save_file.h"
@@ -51,12 +51,25 @@ std::span<const ReportColumn> ReportColumns();
 // `result`, which was computed from that table.
 std::string FormatReport(const CompoundTable& table, const Result& result);
 
+// How a report writes an id's text. A spreadsheet runs a cell that starts with '=', '+', '-' or
+// '@' (and, after a tab or a carriage return, some do too) as a formula: an id such as
+// "=HYPERLINK(...)" or "+cmd|' /C calc'!A0" would run when the report is opened. kSpreadsheetSafe
+// writes such an id, unless it reads as a number, with a leading "'", which spreadsheets show as
+// text; kAsWritten writes every id's bytes as they are.
+enum class IdText : uint8_t { kSpreadsheetSafe, kAsWritten };
+
+// `id` as a report cell that a spreadsheet shows as text: "'" + id where the id starts with '=',
+// '+', '-', '@', a tab or a carriage return and does not read as a number ("-1", "+2.5", "-1e5",
+// "-nan" and "-inf" do, and stay as they are); otherwise the id itself.
+std::string SpreadsheetSafeId(std::string_view id);
+
 // The same report with the ids' text in the two id columns ("CompNo" and
-// "First_Nearest_Neighbour"), quoted as RFC 4180 asks where an id holds a comma, a quote or a
-// line break: the command line's report, where ids are kept as the file writes them. Throws
-// std::invalid_argument when the ids, the activities and the result differ in count.
+// "First_Nearest_Neighbour"), written as `idText` says and quoted as RFC 4180 asks where an id
+// holds a comma, a quote or a line break: the command line's report, where ids are kept as the
+// file writes them. Throws std::invalid_argument when the ids, the activities and the result
+// differ in count.
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
-                                const Result& result);
+                                const Result& result, IdText idText = IdText::kSpreadsheetSafe);
 
 // The command line's summary: "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI"
 // and a row per threshold: the threshold as ShortestText, the counts as whole numbers, the index

@@ -11,6 +11,16 @@ import sys
 from . import _core
 
 
+def _argument_bytes(argument) -> bytes:
+    """An argument's bytes as the program would get them in argv, whatever Python decoded. argv
+    can't hold a NUL: the program would see the argument cut there, a file name cut short."""
+    encoded = os.fsencode(argument)
+    if b"\0" in encoded:
+        raise ValueError(f"zeli: the argument {os.fsdecode(argument)!r} holds a NUL character, which no argument "
+                         f"or file name can hold")
+    return encoded
+
+
 def main(arguments=None) -> int:
     """Runs the program on `arguments` (sys.argv[1:] when None) and returns its exit status."""
     if arguments is None:
@@ -24,8 +34,7 @@ def main(arguments=None) -> int:
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     if hasattr(signal, "SIGPIPE"):
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    # The arguments' bytes as the program would get them in argv, whatever Python decoded.
-    return _core.run_program([b"zeli"] + [os.fsencode(argument) for argument in arguments])
+    return _core.run_program([b"zeli"] + [_argument_bytes(argument) for argument in arguments])
 
 
 if __name__ == "__main__":

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <utility>
 
+#include "zeli/base/file_path.h"
 #include "zeli/dataset/data_set_file.h"
-#include "zeli/dataset/delimited_columns.h"
-#include "zeli/dataset/file_path.h"
+#include "zeli/delimited/delimited_columns.h"
+#include "zeli/fixed_layout/reader.h"
 #include "zeli/index/activity_classes.h"
+#include "zeli/index/sweep.h"
 #include "zeli/index/warnings.h"
 #include "zeli/report/report.h"
 
@@ -16,7 +19,7 @@ namespace zeli {
 
 namespace {
 
-using Loaded = std::pair<LoadOutcome, std::optional<Analysis>>;
+using Loaded = Outcome<Analysis, LoadFailure>;
 
 void AddSentences(std::vector<Finding>& findings, std::vector<std::string> sentences) {
   for (std::string& sentence : sentences) findings.push_back({std::move(sentence), {}});
@@ -91,15 +94,14 @@ TableColumns TellColumns(const std::vector<std::string>& names, const std::vecto
     record.kinds.push_back(kinds[k] == ColumnValues::kNumbers ? delimited::CellKind::kNumber : delimited::CellKind::kText);
     record.values.push_back(k < firstValues.size() ? firstValues[k] : 0.0f);
   }
-  TableColumns answer;
   delimited::Columns columns;
-  answer.refusal = delimited::ResolveChoices(names, options, chosen);
+  std::optional<SettingError> refusal = delimited::ResolveChoices(names, options, chosen);
   for (size_t k = 0; k < names.size(); ++k) {
     if (kinds[k] == ColumnValues::kTrueFalse) chosen.trueFalse.push_back(static_cast<int64_t>(k));
   }
-  if (!answer.refusal) answer.refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
-  if (answer.refusal) return answer;
-  DataSetLayout& layout = answer.layout;
+  if (!refusal) refusal = delimited::AssignRoles(names, chosen, record, /*header=*/true, columns);
+  if (refusal) return std::move(*refusal);
+  DataSetLayout layout;
   layout.columnCount = static_cast<int64_t>(names.size());
   layout.columnNames = names;
   layout.id = {-1, {}, chosen.idApart ? ColumnReason::kGiven : ColumnReason::kNumbered};
@@ -115,7 +117,7 @@ TableColumns TellColumns(const std::vector<std::string>& names, const std::vecto
       case delimited::Role::kDescriptor: ++layout.descriptorCount; break;
     }
   }
-  return answer;
+  return layout;
 }
 
 }  // namespace
@@ -123,13 +125,13 @@ TableColumns TellColumns(const std::vector<std::string>& names, const std::vecto
 TableColumns TellColumnsApart(const std::vector<std::string>& names, const std::vector<ColumnValues>& kinds,
                               const std::vector<float>& firstValues, const DelimitedOptions& options, bool idApart) {
   TableColumns answer = TellColumns(names, kinds, firstValues, options, idApart);
-  if (!answer.refusal) return answer;
-  const SettingError refusal = *answer.refusal;
+  if (answer) return answer;
+  const SettingError refusal = answer.Error();
   const DelimitedOptions base = WithoutRefusedChoice(options, refusal);
-  std::erase_if(answer.refusal->remedies, [&](const Remedy& remedy) {
+  std::erase_if(answer.Error().remedies, [&](const Remedy& remedy) {
     const TableColumns tried = TellColumns(names, kinds, firstValues, WithRemedy(base, remedy), idApart);
-    return tried.refusal && (SameRefusal(*tried.refusal, refusal) ||
-                             (tried.refusal->setting == remedy.setting && !tried.refusal->given.empty()));
+    return !tried && (SameRefusal(tried.Error(), refusal) ||
+                      (tried.Error().setting == remedy.setting && !tried.Error().given.empty()));
   });
   return answer;
 }
@@ -192,26 +194,20 @@ void Analysis::Examine() {
 }
 
 Loaded Analysis::FromRead(DelimitedReadOutcome read) {
-  LoadOutcome outcome;
   std::vector<Finding> findings;
   AddSentences(findings, std::move(read.warnings));
-  if (read.settingError || !read.errors.empty() || !read.dataSet) {
-    outcome.settingError = std::move(read.settingError);
-    outcome.errors = std::move(read.errors);
-    outcome.errorSummary = std::move(read.errorSummary);
-    outcome.findings = std::move(findings);
-    return {std::move(outcome), std::nullopt};
+  if (read.settingError) return LoadFailure(Refusal{std::move(*read.settingError), std::move(findings)});
+  if (!read.errors.empty() || !read.dataSet) {
+    return LoadFailure(DataSetErrors{std::move(read.errors), std::move(read.errorSummary), std::move(findings)});
   }
-  return {std::move(outcome), Analysis(std::move(*read.dataSet), std::move(findings))};
+  return Analysis(std::move(*read.dataSet), std::move(findings));
 }
 
 Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& options) {
   std::ifstream input;
-  if (Status opened = OpenDataSetFile(path, input); !opened) {
-    LoadOutcome outcome;
-    outcome.openFailure = opened.Error();
-    outcome.likelyName = LikelyName(path);
-    return {std::move(outcome), std::nullopt};
+  const Outcome<FileIdentity> opened = OpenDataSetFile(path, input);
+  if (!opened) {
+    return LoadFailure(OpenFailure{opened.Error(), LikelyName(path)});
   }
   DelimitedReadOutcome read = ReadDelimited(input, path, options);
   ProveRemedies(read, options, [&](const DelimitedOptions& tried) {
@@ -219,7 +215,9 @@ Loaded Analysis::ReadFile(const std::string& path, const DelimitedOptions& optio
     if (!OpenDataSetFile(path, again)) return DelimitedReadOutcome{};
     return ReadDelimited(again, path, tried);
   });
-  return FromRead(std::move(read));
+  Loaded loaded = FromRead(std::move(read));
+  if (loaded) loaded.Value().filesRead_.push_back(opened.Value());
+  return loaded;
 }
 
 // The page's bytes, read as a stream without a copy.
@@ -257,20 +255,18 @@ Loaded Analysis::ReadBytes(std::string_view bytes, const std::string& name, cons
   };
   DelimitedReadOutcome read = readBytes(options);
   ProveRemedies(read, options, readBytes);
-  auto loaded = FromRead(std::move(read));
+  Loaded loaded = FromRead(std::move(read));
   // Bytes have no file on disk that a report could replace.
-  if (loaded.second) loaded.second->data_.layout.file.clear();
+  if (loaded) loaded.Value().data_.layout.file.clear();
   return loaded;
 }
 
 Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, DataSetCounts counts) {
   ReadOutcome read = ReadCompoundTable(input, name, counts);
-  LoadOutcome outcome;
   if (read.Failed()) {
-    outcome.errors = std::move(read.errors);
-    outcome.errorSummary = std::move(read.errorSummary);
-    AddSentences(outcome.findings, std::move(read.warnings));
-    return {std::move(outcome), std::nullopt};
+    DataSetErrors failure{std::move(read.errors), std::move(read.errorSummary), {}};
+    AddSentences(failure.findings, std::move(read.warnings));
+    return LoadFailure(std::move(failure));
   }
   DelimitedDataSet data;
   data.table = std::move(read.table);
@@ -280,6 +276,9 @@ Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, D
   data.layout.activity = {1, {}, ColumnReason::kPosition};
   data.layout.compoundCount = counts.compoundCount;
   data.layout.descriptorCount = counts.descriptorCount;
+  // Their columns, for the messages that name a descriptor: the id and the activity come first.
+  data.descriptorColumns.resize(static_cast<size_t>(counts.descriptorCount));
+  for (size_t k = 0; k < data.descriptorColumns.size(); ++k) data.descriptorColumns[k] = static_cast<int64_t>(k) + 2;
   std::vector<Finding> findings;
   AddSentences(findings, std::move(read.warnings));
   const int64_t shared = CountSharedReportIds(data.table.CompoundNumbers());
@@ -290,7 +289,7 @@ Loaded Analysis::ReadFixedLayout(std::istream& input, const std::string& name, D
                             "text)",
                         {}});
   }
-  return {std::move(outcome), Analysis(std::move(data), std::move(findings))};
+  return Analysis(std::move(data), std::move(findings));
 }
 
 Analysis Analysis::FromDataSet(DelimitedDataSet dataSet) {
@@ -303,8 +302,29 @@ bool Analysis::WouldReplaceDataSet(const std::string& path) const {
 
 void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(compounds_, options); }
 
+std::vector<Finding> Analysis::FindingsAt(std::span<const float> thresholds) const {
+  std::vector<Finding> findings = findings_;
+  if (Placed()) AddFindings(findings, PlacementFindings());
+  for (const float threshold : thresholds) AddFindings(findings, ThresholdFindings(threshold));
+  return findings;
+}
+
 std::vector<Finding> Analysis::PlacementFindings() const {
   return TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
+}
+
+std::optional<DistanceOverflow> Analysis::Overflow() const {
+  if (!DistancesOverflowed(placement_->profile)) return std::nullopt;
+  // A few, so that a message names what to rescale without listing a thousand columns.
+  constexpr size_t kNamed = 3;
+  DistanceOverflow overflow;
+  for (const DescriptorPeak& peak : LargestDescriptors(compounds_, kNamed)) {
+    const auto k = static_cast<size_t>(peak.descriptor);
+    overflow.largest.push_back({peak.descriptor,
+                                k < data_.descriptorNames.size() ? std::string(data_.descriptorNames[k]) : std::string(),
+                                k < data_.descriptorColumns.size() ? data_.descriptorColumns[k] : -1, peak.largest});
+  }
+  return overflow;
 }
 
 Result Analysis::At(float threshold) const { return ResultAt(*placement_, Activities(), threshold); }
@@ -321,8 +341,8 @@ std::vector<Finding> Analysis::ThresholdFindings(float threshold) const {
   return findings;
 }
 
-std::string Analysis::Report(const Result& result) const {
-  return FormatReportWithIds(data_.ids, Activities(), result);
+std::string Analysis::Report(const Result& result, IdText idText) const {
+  return FormatReportWithIds(data_.ids, Activities(), result, idText);
 }
 
 std::string Analysis::NumberReport(const Result& result) const { return FormatReport(data_.table, result); }

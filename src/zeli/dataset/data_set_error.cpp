@@ -1,6 +1,6 @@
 #include "zeli/dataset/data_set_error.h"
 
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/visible_text.h"
 
 namespace zeli {
 

@@ -13,4 +13,11 @@ std::string ByColumnHeading(int64_t allErrors, int64_t listedErrors) {
 
 std::string MoreColumns(int64_t count) { return "and " + Plural(count, "more column", "more columns"); }
 
+DataSetError ReadFailedError(const std::string& fileName, int64_t line) {
+  return {.file = fileName, .line = line, .field = 0, .column = {}, .found = {}, .expected = {}, .hint = {},
+          .statement = "a read error stopped the reading here (the file or its disk may be damaged, or the file is not "
+                       "a regular file).",
+          .remedies = {}};
+}
+
 }  // namespace zeli

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zeli/dataset/data_set_error.h"
+
 namespace zeli {
 
 // "1 record", "3 records".
@@ -16,5 +18,8 @@ std::string ByColumnHeading(int64_t allErrors, int64_t listedErrors);
 
 // The summary's last line when it lists only some of the columns: "and 3 more columns".
 std::string MoreColumns(int64_t count);
+
+// A read error (the file or its disk) that stopped the reading at `line`.
+DataSetError ReadFailedError(const std::string& fileName, int64_t line);
 
 }  // namespace zeli

@@ -1,7 +1,5 @@
 #include "zeli/dataset/reading_options.h"
 
-#include "zeli/dataset/number_syntax.h"
-
 namespace zeli {
 
 namespace {
@@ -61,19 +59,6 @@ const char* MissingValuesName(MissingValues missing) {
     case MissingValues::Error: break;
   }
   return "error";
-}
-
-ThresholdReading ReadThreshold(std::string_view text) {
-  float value = 0.0f;
-  const char* stop = nullptr;
-  const char* const end = text.data() + text.size();
-  const NumberScan scan = ScanNumber(text.data(), end, value, stop);
-  if (scan == NumberScan::Ok && stop == end) return {value, {}};
-  if (scan == NumberScan::TooLarge) return {std::nullopt, "is too large"};
-  if (scan == NumberScan::Ok && *stop == ',') {
-    return {std::nullopt, "is not a number: thresholds are written with '.' (6.5, not 6,5)"};
-  }
-  return {std::nullopt, "is not a number"};
 }
 
 std::optional<char> ParseDelimiter(std::string_view text) {

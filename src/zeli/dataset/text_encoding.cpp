@@ -6,8 +6,8 @@
 #include <streambuf>
 #include <string_view>
 
-#include "zeli/dataset/utf8.h"
-#include "zeli/dataset/visible_text.h"
+#include "zeli/base/utf8.h"
+#include "zeli/base/visible_text.h"
 
 namespace zeli {
 

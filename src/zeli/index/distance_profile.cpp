@@ -390,6 +390,7 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   const int64_t rowBlockFloats = std::max<int64_t>(d, 1) * rowStride;
   hwy::AlignedFreeUniquePtr<float[]> threadRowBlocks = AllocateFloats(threadCount * rowBlockFloats);
   hwy::AlignedFreeUniquePtr<float[]> threadTiles = AllocateFloats(threadCount * kTileFloats);
+  EnsureThreadsCanStart(threadCount);
 
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threadCount)
@@ -424,6 +425,9 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   pairProgress.ThrowAnyFailure();
   if (IsCancelled(cancel)) throw RunCancelled();
   if (progress) progress(1.0);
+  // One thread may have done every tile before the reporting thread took any, so the last report
+  // can be the first: a cancel asked for during it still ends the run.
+  if (IsCancelled(cancel)) throw RunCancelled();
   DistanceProfile profile = ProfileFromSums(rowSums.get(), n);
   profile.nearestDistance.assign(nearestDistance.get(), nearestDistance.get() + n);
   nearestCompound.resize(static_cast<size_t>(n));

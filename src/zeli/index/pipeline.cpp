@@ -24,7 +24,7 @@ Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& opt
   return placement;
 }
 
-Result ResultAt(Placement placement, std::span<const float> activities, float activityThreshold) {
+Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold) {
   Result result;
   result.classes = ClassifyCompounds(activities, activityThreshold);
   result.profile = std::move(placement.profile);
@@ -32,6 +32,10 @@ Result ResultAt(Placement placement, std::span<const float> activities, float ac
   result.simdTarget = placement.simdTarget;
   result.agreement = ComputeAgreementIndex(result.classes, result.pairing);
   return result;
+}
+
+Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold) {
+  return ResultAt(Placement(placement), activities, activityThreshold);
 }
 
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options) {

@@ -8,6 +8,11 @@
 
 #ifdef _OPENMP
 #include <omp.h>
+
+#include <atomic>
+#include <latch>
+#include <new>
+#include <vector>
 #endif
 
 namespace zeli {
@@ -41,6 +46,34 @@ inline int UsableThreadCount(int requested) {
 #else
   (void)requested;
   return 1;
+#endif
+}
+
+// Throws std::bad_alloc when `threadCount` threads can't all run at once: their stacks take
+// address space that a limit (ulimit -v) may not leave, and the OpenMP runtime would then end the
+// process with a message of its own. The runtime keeps its threads for the next parallel stage,
+// so a count that started once is not tried again.
+inline void EnsureThreadsCanStart(int threadCount) {
+#ifdef _OPENMP
+  static std::atomic<int> started{1};
+  if (threadCount <= started.load()) return;
+  std::latch allStarted(1);
+  std::vector<std::thread> threads;
+  bool failed = false;
+  try {
+    threads.reserve(static_cast<size_t>(threadCount - 1));
+    for (int k = 1; k < threadCount; ++k) threads.emplace_back([&allStarted] { allStarted.wait(); });
+  } catch (...) {  // std::system_error from the system, or bad_alloc
+    failed = true;
+  }
+  allStarted.count_down();
+  for (std::thread& thread : threads) thread.join();
+  if (failed) throw std::bad_alloc();
+  int seen = started.load();
+  while (seen < threadCount && !started.compare_exchange_weak(seen, threadCount)) {
+  }
+#else
+  (void)threadCount;
 #endif
 }
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <utility>
 
+#include "zeli/base/number_text.h"
+#include "zeli/base/visible_text.h"
 #include "zeli/dataset/finding.h"
-#include "zeli/dataset/number_text.h"
-#include "zeli/dataset/visible_text.h"
 
 namespace zeli {
 
@@ -309,11 +309,31 @@ std::vector<Finding> ConstantDescriptorFindings(const CompoundsView& compounds,
   return {{std::move(text), {}}};
 }
 
+bool DistancesOverflowed(const DistanceProfile& profile) {
+  return !std::all_of(profile.distanceSum.begin(), profile.distanceSum.end(),
+                      [](float sum) { return std::isfinite(sum); });
+}
+
+std::vector<DescriptorPeak> LargestDescriptors(const CompoundsView& compounds, size_t count) {
+  std::vector<DescriptorPeak> peaks(static_cast<size_t>(compounds.descriptorCount));
+  for (size_t k = 0; k < peaks.size(); ++k) peaks[k].descriptor = static_cast<int64_t>(k);
+  for (int64_t row = 0; row < compounds.compoundCount; ++row) {
+    const std::span<const float> values = compounds.DescriptorRow(row);
+    for (size_t k = 0; k < values.size(); ++k) peaks[k].largest = std::max(peaks[k].largest, std::fabs(values[k]));
+  }
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const DescriptorPeak& a, const DescriptorPeak& b) { return a.largest > b.largest; });
+  peaks.resize(std::min(count, peaks.size()));
+  return peaks;
+}
+
 std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, int32_t descriptorCount) {
   const std::vector<float>& means = profile.meanDistance;
   if (means.size() < 2 || descriptorCount < 1) return {};
-  // A NaN mean is unequal to all, so NaN distances are not taken for a tie.
-  const bool allTied = std::all_of(means.begin(), means.end(), [&](float mean) { return mean == means.front(); });
+  // A NaN mean is unequal to all, so NaN distances are not taken for a tie; nor are infinite
+  // ones, which are distances beyond single precision, said as such.
+  const bool allTied = std::isfinite(means.front()) &&
+                       std::all_of(means.begin(), means.end(), [&](float mean) { return mean == means.front(); });
   if (!allTied) return {};
   return {{"every compound lies at the same mean distance: the pairing rests on ties, and the index says little",
            {}}};

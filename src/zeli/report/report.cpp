@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "zeli/dataset/number_text_internal.h"
+#include "zeli/base/number_syntax.h"
+#include "zeli/base/number_text_internal.h"
 
 namespace zeli {
 
@@ -114,6 +115,30 @@ void AppendCsvField(std::string& out, const std::string& field) {
   out += '"';
 }
 
+// A sign and a spreadsheet's word for a value that is not finite: "-nan", "+inf", "-Infinity".
+bool IsSignedNonFinite(std::string_view text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  std::string word;
+  for (const char c : text.substr(1)) word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return word == "nan" || word == "inf" || word == "infinity";
+}
+
+// True when the whole of `text` is one number as data set fields write them, of any size.
+bool ReadsAsNumber(std::string_view text) {
+  if (IsSignedNonFinite(text)) return true;
+  float value = 0.0f;
+  const char* stop = nullptr;
+  const NumberScan scan = ScanNumber(text.data(), text.data() + text.size(), value, stop);
+  return (scan == NumberScan::Ok || scan == NumberScan::TooLarge) && stop == text.data() + text.size();
+}
+
+// A cell a spreadsheet would run: it starts as a formula does and is not a number.
+bool ReadsAsFormula(std::string_view text) {
+  const bool formulaStart = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' ||
+                                              text[0] == '@' || text[0] == '\t' || text[0] == '\r');
+  return formulaStart && !ReadsAsNumber(text);
+}
+
 // "nan" for a NaN of either sign: the sign of a NaN is not defined, and a table should not vary with it.
 void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string&, double)) {
   if (std::isnan(value)) {
@@ -125,6 +150,10 @@ void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string
 
 }  // namespace
 
+std::string SpreadsheetSafeId(std::string_view id) {
+  return ReadsAsFormula(id) ? "'" + std::string(id) : std::string(id);
+}
+
 std::span<const ReportColumn> ReportColumns() { return kReportColumns; }
 
 std::string FormatReport(const CompoundTable& table, const Result& result) {
@@ -133,7 +162,7 @@ std::string FormatReport(const CompoundTable& table, const Result& result) {
 }
 
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
-                                const Result& result) {
+                                const Result& result, IdText idText) {
   const size_t n = ids.size();
   if (activities.size() != n || result.classes.labels.size() != n || result.pairing.neighbour.size() != n ||
       result.profile.distanceSum.size() != n || result.profile.meanDistance.size() != n ||
@@ -141,13 +170,18 @@ std::string FormatReportWithIds(std::span<const std::string> ids, std::span<cons
     throw std::invalid_argument("FormatReportWithIds: " + std::to_string(n) +
                                 " ids do not match the activities and the result");
   }
-  // Each row writes its compound's id and its neighbour's, with room for quotes.
+  // Each row writes its compound's id and its neighbour's, with room for quotes and a "'".
   uint64_t idBytes = 0;
   for (size_t row = 0; row < n; ++row) {
-    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() + 4;
+    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() + 6;
   }
   return FormatReportRows(static_cast<int64_t>(n), activities, result, idBytes, [&](std::string& out, int64_t row) {
-    AppendCsvField(out, ids[static_cast<size_t>(row)]);
+    const std::string& id = ids[static_cast<size_t>(row)];
+    if (idText == IdText::kSpreadsheetSafe && ReadsAsFormula(id)) {
+      AppendCsvField(out, "'" + id);
+    } else {
+      AppendCsvField(out, id);
+    }
   });
 }
 

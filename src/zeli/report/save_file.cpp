@@ -9,10 +9,12 @@
 #include <share.h>
 #include <windows.h>
 #else
-#include <csignal>
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -21,9 +23,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <span>
 
-#include "zeli/dataset/file_path.h"
+#include "zeli/base/file_path.h"
+#include "zeli/base/visible_text.h"
+#ifndef _WIN32
+#include "zeli/report/interrupt_cleanup.h"
+#endif
 
 namespace zeli {
 
@@ -36,6 +44,27 @@ FileError SystemReason(const std::string& what, const std::string& path, int err
   std::string reason = std::strerror(error);
   if (IsExistingFile(path)) reason += " (the earlier report of that name is left as it was)";
   return {FileErrorKind::kSaveFile, FullPathText(path), what, std::move(reason)};
+}
+
+// A name no report can have. The system's reason for an empty one would be about a missing file;
+// it would take a name with a NUL as cut there, another file than the one named.
+std::optional<FileError> UnusableName(const std::string& path) {
+  if (path.empty()) return FileError{FileErrorKind::kSaveFile, "", "write", "the name is empty; give the report a file name"};
+  if (path.find('\0') != std::string::npos) {
+    return FileError{FileErrorKind::kSaveFile, path, "write", "the name holds a NUL byte, which no file name can hold"};
+  }
+  return std::nullopt;
+}
+
+// Whether `target` is one of the data sets read (however it is named now), so that the report
+// would take the data's place: the data set is kept, and the front says so in its own words.
+std::optional<FileError> OverFileRead(const std::string& target, const std::string& shownPath,
+                                      std::span<const FileIdentity> filesRead) {
+  if (filesRead.empty()) return std::nullopt;
+  const std::optional<FileIdentity> there = IdentityOf(target);
+  if (!there || std::find(filesRead.begin(), filesRead.end(), *there) == filesRead.end()) return std::nullopt;
+  return FileError{FileErrorKind::kSaveOverDataSet, FullPathText(shownPath), "replace",
+                   "it names the data set that was read; the data set is kept and no report was written"};
 }
 
 #ifndef _WIN32
@@ -160,10 +189,55 @@ const char* KindOf(mode_t mode) {
   return "not a regular file";
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string UserName(uid_t user) {
+  std::string buffer(16384, '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return std::string(found->pw_name) + " (uid " + std::to_string(user) + ")";
+  }
+  return "uid " + std::to_string(user);
+}
+
+// The kernel's rule for links in a sticky folder that anyone may write to (/tmp): such a link is
+// followed only when the user or the folder's owner owns it. Another user's link there could aim
+// the report at any file the user may write, root's included. Every link on the way is checked.
+std::optional<FileError> ForeignLinkOnTheWay(const std::string& path) {
+  std::string link = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat own {};
+    if (::lstat(link.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return std::nullopt;
+    const std::string folder = FolderOf(link);
+    struct stat place {};
+    if (::stat(folder.c_str(), &place) != 0) return std::nullopt;
+    const bool shared = (place.st_mode & S_ISVTX) != 0 && (place.st_mode & S_IWOTH) != 0;
+    if (shared && own.st_uid != ::geteuid() && own.st_uid != place.st_uid) {
+      return FileError{FileErrorKind::kSaveFile, FullPathText(path), "write",
+                       "the symbolic link " + QuotePath(FullPathText(link), 256) + " belongs to " +
+                           UserName(own.st_uid) +
+                           ", in a folder anyone may write to; such a link is followed only when it is yours or "
+                           "the folder owner's. Give the report another name (the link is left as it was)"};
+    }
+    std::string next(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), next.data(), next.size());
+    if (length < 0) return std::nullopt;
+    next.resize(static_cast<size_t>(length));
+    link = next.starts_with('/') ? next : folder + "/" + next;
+  }
+  return std::nullopt;
+}
+
 // Looks at `path`: a new name, a regular file, or a link to a regular file (written in the place
 // of the file it names, so the link stays). Anything else is refused.
 Status Inspect(const std::string& path, Target& target) {
-  target.path = path;
+  target = Target{path};
   struct stat own {};
   if (::lstat(path.c_str(), &own) != 0) {
     if (errno == ENOENT) return Done{};  // a new name; a missing folder is told at the create
@@ -171,6 +245,7 @@ Status Inspect(const std::string& path, Target& target) {
   }
   struct stat named = own;
   if (S_ISLNK(own.st_mode)) {
+    if (std::optional<FileError> foreign = ForeignLinkOnTheWay(path)) return *foreign;
     if (::stat(path.c_str(), &named) != 0) {
       return errno == ENOENT ? NotAFileReason(path, "a symbolic link to nothing") : SystemReason("write", path, errno);
     }
@@ -193,65 +268,14 @@ Status Inspect(const std::string& path, Target& target) {
   return Done{};
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// What the name stands for as the report is put in place: a link may have been aimed elsewhere
+// while the report was written, at a data set even. Checked last, before the one call that
+// replaces.
+Status InspectForPublishing(const std::string& path, std::span<const FileIdentity> filesRead, Target& target) {
+  if (Status inspected = Inspect(path, target); !inspected) return inspected;
+  if (std::optional<FileError> over = OverFileRead(target.path, path, filesRead)) return *over;
+  return Done{};
 }
-
-// ---- A named temporary that an interruption removes ----
-// While a temporary has a name, SIGINT, SIGTERM and SIGHUP remove it before the program ends, so
-// that an interrupted run leaves no litter. The name is kept in static storage: unlink is all the
-// handler does before passing the signal on.
-char gTemporaryName[4096];
-volatile std::sig_atomic_t gTemporaryNamed = 0;
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gEarlierActions[3];
-
-void RemoveTemporaryAndPassOn(int signal) {
-  if (gTemporaryNamed) ::unlink(gTemporaryName);
-  gTemporaryNamed = 0;
-  for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-    if (kCleanedSignals[k] != signal) continue;
-    const struct sigaction& earlier = gEarlierActions[k];
-    if (!(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) {
-      earlier.sa_handler(signal);  // the host's own handler (Python's, say) decides what follows
-      return;
-    }
-    ::sigaction(signal, &earlier, nullptr);
-    ::raise(signal);
-  }
-}
-
-// Guards a temporary's name for as long as it lives. Signals the process ignores stay ignored.
-class NamedTemporaryGuard {
- public:
-  explicit NamedTemporaryGuard(const std::string& name) {
-    if (name.size() >= sizeof gTemporaryName) return;
-    std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
-    gTemporaryNamed = 1;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndPassOn;
-    sigemptyset(&action.sa_mask);
-    for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-      ::sigaction(kCleanedSignals[k], nullptr, &gEarlierActions[k]);
-      installed_[k] = gEarlierActions[k].sa_handler != SIG_IGN;
-      if (installed_[k]) ::sigaction(kCleanedSignals[k], &action, nullptr);
-    }
-  }
-  ~NamedTemporaryGuard() {
-    for (size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-      if (installed_[k]) ::sigaction(kCleanedSignals[k], &gEarlierActions[k], nullptr);
-    }
-    gTemporaryNamed = 0;
-  }
-  NamedTemporaryGuard(const NamedTemporaryGuard&) = delete;
-  NamedTemporaryGuard& operator=(const NamedTemporaryGuard&) = delete;
-
- private:
-  bool installed_[3] = {false, false, false};
-};
 
 // The tests' build (ZELI_WRITE_SEAMS) can slow the write down, to interrupt it midway, and turn
 // the unnamed temporary off, to try the named one; nothing else reads these variables.
@@ -273,11 +297,17 @@ void DelayForTests() {}
 bool UnnamedTemporaryAllowed() { return true; }
 #endif
 
+// Where the system shows a process's open files by name: an unnamed file gets its name through
+// it. A private mount namespace or a bare container may have no /proc.
+constexpr const char* kDescriptorFolder = "/proc/self/fd/";
+
 // A file in `folder` with no name at all (Linux's O_TMPFILE): an interruption can't leave it
-// behind. -1 where the system or the file system has none.
+// behind. -1 where the system or the file system has none, or where it could not be named later.
 int CreateUnnamedIn(const std::string& folder) {
 #ifdef O_TMPFILE
-  if (UnnamedTemporaryAllowed()) return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (UnnamedTemporaryAllowed() && ::access(kDescriptorFolder, X_OK) == 0) {
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  }
 #else
   (void)folder;
 #endif
@@ -285,9 +315,20 @@ int CreateUnnamedIn(const std::string& folder) {
   return -1;
 }
 
+// `path` and a dot, cut so that six more characters still make a name the folder takes: a
+// report's name may be as long as the file system allows.
+std::string TemporaryStem(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t nameBytes = longest > 8 ? static_cast<size_t>(longest) : 255;
+  const std::string name = path.substr(nameStart);
+  return path.substr(0, nameStart) + name.substr(0, std::min(name.size(), nameBytes - 7)) + ".";
+}
+
 // A new private file beside `path`, named path.XXXXXX.
 int CreateNamedBeside(const std::string& path, std::string& temporary) {
-  temporary = path + ".XXXXXX";
+  temporary = TemporaryStem(path) + "XXXXXX";
   return ::mkstemp(temporary.data());
 }
 
@@ -325,20 +366,21 @@ Status WriteAndFlush(int fd, const std::string& path, const std::string& content
 }
 
 // An unnamed file becomes visible under a fresh name beside the target, then takes the target's
-// place by rename; a new name is linked at once. The fresh name lives for two system calls, under
-// the guard.
+// place by rename; a new name is linked at once. The fresh name lives for two system calls,
+// removed by an interruption meanwhile.
 Status PublishUnnamed(int fd, const Target& target, const std::string& shownPath) {
-  const std::string descriptorPath = "/proc/self/fd/" + std::to_string(fd);
+  const std::string descriptorPath = kDescriptorFolder + std::to_string(fd);
   if (!target.exists &&
       ::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return Done{};
   }
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
+  const std::string stem = TemporaryStem(target.path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = target.path + ".";
+    std::string temporary = stem;
     for (int k = 0; k < 6; ++k) temporary += kLetters[random() % (sizeof kLetters - 1)];
-    const NamedTemporaryGuard guard(temporary);
+    const RemovedOnInterrupt guard(temporary);
     if (::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return SystemReason("replace", shownPath, errno);
@@ -353,22 +395,28 @@ Status PublishUnnamed(int fd, const Target& target, const std::string& shownPath
   return SystemReason("replace", shownPath, EEXIST);
 }
 
-Status SaveThroughUnnamed(int fd, const Target& target, const std::string& path, const std::string& content) {
-  SetPermissions(fd, target);
+Status SaveThroughUnnamed(int fd, const Target& first, const std::string& path, const std::string& content,
+                          std::span<const FileIdentity> filesRead) {
+  SetPermissions(fd, first);
   Status saved = WriteAndFlush(fd, path, content);
+  Target target;
+  if (saved) saved = InspectForPublishing(path, filesRead, target);
   if (saved) saved = PublishUnnamed(fd, target, path);
   if (::close(fd) != 0 && saved) saved = SystemReason("write", path, errno);
   return saved;
 }
 
-Status SaveThroughNamed(const Target& target, const std::string& path, const std::string& content) {
+Status SaveThroughNamed(const Target& first, const std::string& path, const std::string& content,
+                        std::span<const FileIdentity> filesRead) {
   std::string temporary;
-  const int fd = CreateNamedBeside(target.path, temporary);
+  const int fd = CreateNamedBeside(first.path, temporary);
   if (fd < 0) return SystemReason("create", path, errno);
-  const NamedTemporaryGuard guard(temporary);
-  SetPermissions(fd, target);
+  const RemovedOnInterrupt guard(temporary);
+  SetPermissions(fd, first);
   Status saved = WriteAndFlush(fd, path, content);
   if (::close(fd) != 0 && saved) saved = SystemReason("write", path, errno);
+  Target target;
+  if (saved) saved = InspectForPublishing(path, filesRead, target);
   if (saved && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
     saved = SystemReason("replace", path, errno);
   }
@@ -381,7 +429,9 @@ Status SaveThroughNamed(const Target& target, const std::string& path, const std
 }  // namespace
 
 #ifdef _WIN32
-Status SaveFileReplacing(const std::string& path, const std::string& content) {
+Status SaveFileReplacing(const std::string& path, const std::string& content, std::span<const FileIdentity> filesRead) {
+  if (std::optional<FileError> unusable = UnusableName(path)) return *unusable;
+  if (std::optional<FileError> over = OverFileRead(path, path, filesRead)) return *over;
   std::string temporary;
   const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return SystemReason("create", path, errno);
@@ -392,19 +442,24 @@ Status SaveFileReplacing(const std::string& path, const std::string& content) {
     error = errno;
   }
   if (CloseFile(fd) != 0 && error == 0) error = errno;
-  Status saved = error != 0 ? Status(SystemReason("write", path, error)) : ReplaceWith(temporary, path);
+  Status saved = error != 0 ? Status(SystemReason("write", path, error)) : Status(Done{});
+  if (saved) {
+    if (std::optional<FileError> over = OverFileRead(path, path, filesRead)) saved = *over;
+  }
+  if (saved) saved = ReplaceWith(temporary, path);
   if (!saved) RemoveFile(temporary);
   return saved;
 }
 #else
-Status SaveFileReplacing(const std::string& path, const std::string& content) {
+Status SaveFileReplacing(const std::string& path, const std::string& content, std::span<const FileIdentity> filesRead) {
+  if (std::optional<FileError> unusable = UnusableName(path)) return *unusable;
   Target target;
-  if (Status inspected = Inspect(path, target); !inspected) return inspected;
+  if (Status inspected = InspectForPublishing(path, filesRead, target); !inspected) return inspected;
   const int fd = CreateUnnamedIn(FolderOf(target.path));
-  if (fd >= 0) return SaveThroughUnnamed(fd, target, path, content);
-  // No unnamed files here (an older kernel, a file system without them): a named temporary.
+  if (fd >= 0) return SaveThroughUnnamed(fd, target, path, content, filesRead);
+  // No unnamed files here (an older kernel, a file system without them, no /proc): a named temporary.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return SystemReason("create", path, errno);
-  return SaveThroughNamed(target, path, content);
+  return SaveThroughNamed(target, path, content, filesRead);
 }
 #endif
 

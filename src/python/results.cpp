@@ -1,0 +1,76 @@
+#include "python/results.h"
+
+#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "python/findings.h"
+#include "python/parts.h"
+#include "python/reports.h"
+#include "python/runs.h"
+#include "python/values.h"
+
+namespace zeli::python {
+
+namespace {
+
+std::unique_ptr<NativeResult> Compute(const FloatArray& descriptors, const FloatArray& activities, float threshold,
+                                      std::vector<std::string> ids, DescriptorNames named, int threads,
+                                      const py::object& progress) {
+  Analysis analysis = AnalysisOver(descriptors, activities, std::move(ids), std::move(named));
+  PlaceInterruptibly(analysis, threads, progress);
+  auto native = std::make_unique<NativeResult>();
+  native->result = analysis.At(threshold);
+  native->activities.assign(analysis.Activities().begin(), analysis.Activities().end());
+  native->findings = analysis.FindingsAt(threshold);
+  return native;
+}
+
+}  // namespace
+
+void RegisterResults(py::module_& module) {
+  py::class_<NativeResult>(module, "NativeResult")
+      .def_property_readonly("index", [](const NativeResult& r) { return r.result.agreement.index; })
+      // Counts as Python ints: the core holds them in single precision, exact below 2^24 compounds.
+      .def_property_readonly("true_positives", [](const NativeResult& r) { return Count(r.result.agreement.truePositives); })
+      .def_property_readonly("true_negatives", [](const NativeResult& r) { return Count(r.result.agreement.trueNegatives); })
+      .def_property_readonly("actives", [](const NativeResult& r) { return Count(r.result.classes.activeCount); })
+      .def_property_readonly("less_actives", [](const NativeResult& r) { return Count(r.result.classes.lessActiveCount); })
+      .def_property_readonly("distance_sum",
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.distanceSum, self); })
+      .def_property_readonly("mean_distance",
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.meanDistance, self); })
+      .def_property_readonly(
+          "norm_mean_distance",
+          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.normMeanDistance, self); })
+      .def_property_readonly("activities",
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().activities, self); })
+      .def_property_readonly(
+          "labels",
+          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.classes.labels, self, py::dtype("S1")); })
+      .def_property_readonly("neighbour",
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.pairing.neighbour, self); })
+      .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
+      .def("report_columns", &ReportColumnsOf)
+      .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())
+      .def("report_with_ids", &ReportWithIds, py::arg("ids"), py::arg("raw_ids") = false);
+
+  const auto compute = [](const FloatArray& descriptors, const FloatArray& activities, float threshold,
+                          std::vector<std::string> ids, std::vector<std::string> names, std::vector<int64_t> columns,
+                          int threads, const py::object& progress) {
+    return Compute(descriptors, activities, threshold, std::move(ids), {std::move(names), std::move(columns)}, threads,
+                   progress);
+  };
+  module.def("compute", compute, py::arg("descriptors").noconvert(), py::arg("activities").noconvert(),
+             py::arg("threshold"), py::arg("ids"), py::arg("descriptor_names"), py::arg("descriptor_columns"),
+             py::arg("threads"), py::arg("progress"), "One run at one threshold over the caller's float32 arrays.");
+}
+
+}  // namespace zeli::python

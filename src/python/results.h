@@ -1,0 +1,17 @@
+// A run at one threshold, as zeli.compute gives it to the package's Result.
+#pragma once
+
+#include <vector>
+
+#include "zeli/zeli.h"
+
+namespace zeli::python {
+
+// One run at one threshold, with what a report needs besides: the activities it was given.
+struct NativeResult {
+  Result result;
+  std::vector<float> activities;
+  std::vector<Finding> findings;
+};
+
+}  // namespace zeli::python
