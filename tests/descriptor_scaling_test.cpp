@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "zeli/index/descriptor_scaling.h"
+#include "zeli/index/pipeline.h"
+#include "zeli/index/warnings.h"
+#include "support/same_value.h"
 
 namespace zeli {
 namespace {
@@ -110,6 +113,47 @@ TEST(VarianceConcentrationTest, NamesTheDescriptorsThatCarryHalfTheSpread) {
     EXPECT_GT(found->share, 0.5);
     EXPECT_GT(found->largestToSmallest, kVarianceRatioWorthSaying);
   }
+}
+
+// A scaled run is the plain run over the scaled copy, and it names the descriptors it left out.
+TEST(DescriptorScalingTest, ScaledPlacementIsThePlacementOfTheScaledCopy) {
+  for (const Scaling scaling : {Scaling::kStandard, Scaling::kRange}) {
+    SCOPED_TRACE(std::string(ScalingName(scaling)));
+    const CompoundsView compounds = ViewOf(kTable, 4);
+    const ScaledDescriptors scaled = ScaleDescriptors(compounds, scaling);
+    const CompoundsView scaledView{compounds.compoundCount, scaled.descriptorCount, compounds.activities,
+                                   scaled.descriptors};
+    const Placement placement = ComputePlacement(compounds, {.threads = 2, .scaling = scaling});
+    EXPECT_EQ(placement.scaling, scaling);
+    EXPECT_EQ(placement.scalingLeftOut, std::vector<int64_t>{2});
+    const Result expected = ResultAt(ComputePlacement(scaledView, {.threads = 1}), compounds.activities, 5.0f);
+    EXPECT_EQ(testing::ResultDifference(expected, ResultAt(placement, compounds.activities, 5.0f)), "");
+  }
+}
+
+// The findings in words: the descriptors carrying the variance, with standard scaling as the way
+// out, gone once it is followed; and what scaling left out.
+TEST(VarianceConcentrationTest, FindingNamesTheDescriptorsAndTheRemedyThatClearsIt) {
+  const CompoundsView compounds = ViewOf(kTable, 4);
+  const TextList names{"MolWt", "nRing", "nConst", "fCharge"};
+  const std::vector<Finding> found = VarianceConcentrationFindings(compounds, names);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text.substr(0, 80),
+            std::string("1 descriptor carries 100 % of the descriptors' total variance (\"MolWt\"): unscaled,").substr(0, 80));
+  ASSERT_EQ(found[0].remedies.size(), 1u);
+  EXPECT_EQ(found[0].remedies[0].setting, Setting::kScale);
+  // Numbered where the descriptors have no names (the fixed layout, arrays).
+  EXPECT_NE(VarianceConcentrationFindings(compounds, TextList()).at(0).text.find("descriptor 1)"), std::string::npos);
+
+  const ScaledDescriptors scaled = ScaleDescriptors(compounds, Scaling::kStandard);
+  const CompoundsView scaledView{compounds.compoundCount, scaled.descriptorCount, compounds.activities,
+                                 scaled.descriptors};
+  EXPECT_TRUE(VarianceConcentrationFindings(scaledView, TextList()).empty());
+
+  const std::vector<Finding> leftOut = ScalingLeftOutFindings(Scaling::kStandard, scaled.leftOutColumns, names);
+  ASSERT_EQ(leftOut.size(), 1u);
+  EXPECT_EQ(leftOut[0].text, "standard scaling leaves out 1 constant descriptor, which has no spread to scale: \"nConst\"");
+  EXPECT_TRUE(ScalingLeftOutFindings(Scaling::kNone, scaled.leftOutColumns, names).empty());
 }
 
 }  // namespace

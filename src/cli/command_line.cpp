@@ -74,6 +74,7 @@ const char* OptionOf(Setting setting) {
     case Setting::kDescriptor: return "--descriptor";
     case Setting::kUnitsRow: return "--units-row";
     case Setting::kMissingMark: return "--na";
+    case Setting::kScale: return "--scale";
   }
   return "";
 }
@@ -103,6 +104,7 @@ std::vector<std::string> RemedyArguments(const Remedy& remedy) {
     case Setting::kMissing: return {option, MissingValuesName(remedy.missing)};
     case Setting::kNoHeader: return {option};
     case Setting::kUnitsRow: return {option};
+    case Setting::kScale: return {option, "standard"};
     case Setting::kMissingMark: {
       // The mark as one argument; a mark that looks like an option is given after '='.
       std::vector<std::string> arguments = remedy.mark.starts_with("-") ? std::vector<std::string>{option + "=" + remedy.mark}

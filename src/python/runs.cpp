@@ -68,7 +68,10 @@ int64_t FirstNonFinite(const FloatArray& values) {
 
 void RegisterRuns(py::module_& module) {
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
-  module.def("run_bytes", &ComputeIndexBytes, py::arg("compounds"), py::arg("descriptors"), py::arg("threads"),
+  module.def(
+      "run_bytes",
+      [](int64_t compounds, int64_t descriptors, int threads) { return ComputeIndexBytes(compounds, descriptors, threads); },
+      py::arg("compounds"), py::arg("descriptors"), py::arg("threads"),
              "Bytes a run takes at most besides the compounds.");
   module.def(
       "core_compute_index",

@@ -67,6 +67,7 @@ constexpr const char* kMissingControl = "Missing values";
 constexpr const char* kHeaderControl = "Line 1 is a header";
 constexpr const char* kUnitsRowControl = "Line 2 is a second header row";
 constexpr const char* kMarksControl = "More missing-value marks";
+constexpr const char* kScaleControl = "Scale descriptors";
 
 // A column as the selects list it: "'smiles' (column 3)", or "column 1" when it has no name.
 std::string ColumnWords(int64_t column, const std::string& name) {
@@ -121,6 +122,7 @@ std::string PageWording(const Remedy& remedy) {
     case Setting::kMissing: return "choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
     case Setting::kNoHeader: return std::string("untick ") + kHeaderControl;
     case Setting::kUnitsRow: return std::string("tick ") + kUnitsRowControl;
+    case Setting::kScale: return std::string("choose 'standard' in ") + kScaleControl;
     case Setting::kMissingMark: {
       // The mark as a line of its own, with the policy that takes what it marks out where the one
       // chosen refuses missing values.
@@ -147,6 +149,7 @@ std::string SettingSubject(Setting setting) {
     case Setting::kDescriptor: return std::string(kKeepControl);
     case Setting::kUnitsRow: return std::string("Ticking ") + kUnitsRowControl;
     case Setting::kMissingMark: return std::string(kMarksControl);
+    case Setting::kScale: return std::string(kScaleControl);
   }
   return {};
 }
@@ -381,6 +384,7 @@ const char* ControlKey(Setting setting) {
     case Setting::kDescriptor: return "keep-columns";
     case Setting::kUnitsRow: return "units-row";
     case Setting::kMissingMark: return "missing-marks";
+    case Setting::kScale: return "scale";
   }
   return "";
 }

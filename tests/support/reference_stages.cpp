@@ -109,14 +109,32 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold) {
   result.profile = reference::ComputeMeanDistances(compounds);
   reference::NormaliseMeanDistances(result.profile);
   result.pairing = reference::PairNearestNeighbours(result.profile.normMeanDistance);
-  const std::vector<char>& labels = result.classes.labels;
-  for (size_t i = 0; i < labels.size(); ++i) {
-    if (labels[i] != labels[static_cast<size_t>(result.pairing.neighbour[i])]) continue;
-    (labels[i] == 'H' ? result.agreement.truePositives : result.agreement.trueNegatives) += 1.0f;
+  // The space index: the nearest compound in descriptor space as the pair, a compound without one
+  // paired with itself.
+  NeighbourPairing space;
+  for (size_t i = 0; i < result.profile.nearestCompound.size(); ++i) {
+    const int32_t nearest = result.profile.nearestCompound[i];
+    space.neighbour.push_back(nearest < 0 ? static_cast<int32_t>(i) : nearest);
   }
-  result.agreement.index = Single((double{result.agreement.truePositives} / double{result.classes.activeCount} +
-                                   double{result.agreement.trueNegatives} / double{result.classes.lessActiveCount}) /
-                                  2.0);
+  const auto agreementOver = [&](const NeighbourPairing& pairing) {
+    Agreement agreement;
+    const std::vector<char>& labels = result.classes.labels;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (labels[i] != labels[static_cast<size_t>(pairing.neighbour[i])]) continue;
+      (labels[i] == 'H' ? agreement.truePositives : agreement.trueNegatives) += 1.0f;
+    }
+    agreement.index = Single((double{agreement.truePositives} / double{result.classes.activeCount} +
+                              double{agreement.trueNegatives} / double{result.classes.lessActiveCount}) /
+                             2.0);
+    return agreement;
+  };
+  result.agreement = agreementOver(result.pairing);
+  result.spaceAgreement = agreementOver(space);
+  // The chance levels are a formula of the pairs, proven on their own by enumeration: the same
+  // formula here.
+  const auto activeCount = static_cast<int64_t>(result.classes.activeCount);
+  result.chance = ChanceLevelOf(DescribePairing(result.pairing.neighbour), activeCount);
+  result.spaceChance = ChanceLevelOf(DescribePairing(space.neighbour), activeCount);
   return result;
 }
 
