@@ -369,7 +369,8 @@ std::vector<Finding> VarianceConcentrationFindings(const CompoundsView& compound
   std::string text = (count == 1 ? "1 descriptor carries " : std::to_string(count) + " descriptors carry ") +
                      share + " of the descriptors' total variance (" +
                      DescriptorsCalled(descriptorNames, found->columns) +
-                     "): unscaled, they decide nearly every distance, and so the index";
+                     (count == 1 ? "): unscaled, it decides" : "): unscaled, they decide") +
+                     " nearly every distance, and so the index";
   return {{std::move(text), {Remedy::Plain(Setting::kScale, "puts every descriptor on one scale")}}};
 }
 
