@@ -85,8 +85,9 @@ zeli::Result FiveCompoundResult() {
   result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
   result.pairing.neighbour = {1, 0, 4, 4, 2};
   result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
-  // Descriptors 0, 7, 5, 1, 3: 103 is as near to 102 as to 105, and the earlier is kept.
-  result.profile.nearestCompound = {3, 2, 1, 0, 3};
+  // Descriptors 0, 7, 5, 1, 3: 103 is as near to 102 as to 105, 105 as near to 103 as to 104,
+  // and the earlier is kept, as the run keeps it.
+  result.profile.nearestCompound = {3, 2, 1, 0, 2};
   result.profile.nearestDistance = {1, 2, 2, 1, 2};
   return result;
 }
@@ -153,7 +154,7 @@ TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
   EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, FiveCompoundResult()),
             WithSpaceColumns(GoldenFile("five_report.csv"),
                              {"104.0000,1.0000", "103.0000,2.0000", "102.0000,2.0000", "101.0000,1.0000",
-                              "104.0000,2.0000"}));
+                              "103.0000,2.0000"}));
 }
 
 // A lone compound has no nearest compound: both fields empty, and null in the JSON rows.
