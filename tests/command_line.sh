@@ -198,6 +198,111 @@ run five.csv -t 100 --format json -q
 "$PYTHON" -c 'import json,sys; d=json.load(open("out.txt")); t=d["thresholds"][0]; assert t["index"] is None and t["actives"] == 0, t' 2>err_py.txt
 check "an empty class gives index null in JSON" $? "$(cat out.txt err_py.txt)"
 
+# ---- What the number means: the space index, the chance level, permutations, scaling. ----
+# The chance level against every labelling with five.csv's class sizes, from the pairs the JSON
+# rows give: the exact mean and population sd of the index over the 10 ways to choose H.
+run five.csv -t 6 --format json -q
+"$PYTHON" - out.txt <<'EOF'
+import itertools, json, statistics, sys
+document = json.load(open(sys.argv[1]))
+[row], compounds = document["thresholds"], document["rows"]
+ids = [compound["id"] for compound in compounds]
+def index(pairs, active):
+    h = [i for i in range(5) if i in active]
+    l = [i for i in range(5) if i not in active]
+    return (sum(pairs[i] in active for i in h) / len(h) + sum(pairs[i] not in active for i in l) / len(l)) / 2
+for pair_key, prefix in (("neighbour", ""), ("nearest_in_descriptor_space", "space_")):
+    pairs = [ids.index(compound[pair_key]) for compound in compounds]
+    indices = [index(pairs, set(active)) for active in itertools.combinations(range(5), 3)]
+    mean, sd = row[prefix + "chance_mean"], row[prefix + "chance_sd"]
+    assert abs(mean - 0.375) < 1e-12 and abs(mean - statistics.fmean(indices)) < 1e-12, (prefix, mean)
+    assert abs(sd - statistics.pstdev(indices)) < 1e-12, (prefix, sd, statistics.pstdev(indices))
+assert (row["space_true_positives"], row["space_true_negatives"], row["space_agreement"]) == (2, 0, 0.33333334), row
+EOF
+check "five.csv -t 6: both chance levels are the exact mean and sd over every labelling" $? "$(cat out.txt)"
+
+# A permutation test is the same bits whatever the threads, and run after run; another seed
+# draws other permutations.
+run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q --threads 1
+cp out.txt permuted.json
+"$PYTHON" - permuted.json <<'EOF'
+import json, sys
+document = json.load(open(sys.argv[1]))
+assert (document["permutations"], document["seed"], document["scale"]) == (999, 5, "none"), document["seed"]
+[row] = document["thresholds"]
+for prefix in ("", "space_"):
+    p, low, high = row[prefix + "p_value"], row[prefix + "null_low"], row[prefix + "null_high"]
+    # p = (1 + permutations at least as high) / 1000; the null's points around its mean.
+    assert abs(p * 1000 - round(p * 1000)) < 1e-9 and 0.001 <= p <= 1, (prefix, p)
+    assert low < row[prefix + "chance_mean"] < high, (prefix, low, high)
+assert row["space_p_value"] < 0.01 < row["p_value"], row
+EOF
+check "bzr.csv -t 7 --permutations 999: p-values and null points in JSON" $? "$(cat out.txt)"
+run bzr.csv -t 7 --permutations 999 --seed 5 -q --threads 1
+cp out.txt permuted.txt
+[ "$(head -1 permuted.txt)" = "$header,P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh" ]
+check "--permutations: the table gains P, NullLow, NullHigh and the same for the space index" $? "$(cat permuted.txt)"
+same_permutations=""
+for threads in 2 7 1; do
+  run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q --threads "$threads"
+  cmp -s out.txt permuted.json || same_permutations+="json with $threads threads; "
+  run bzr.csv -t 7 --permutations 999 --seed 5 -q --threads "$threads"
+  cmp -s out.txt permuted.txt || same_permutations+="table with $threads threads; "
+done
+[ -z "$same_permutations" ]; check "--permutations: the same bytes with 1, 2 and 7 threads and run after run" $? "$same_permutations"
+run bzr.csv -t 7 --permutations 999 --seed 6 -q
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1-11 out.txt)" = "$(cut -d, -f1-11 permuted.txt)" ] &&
+  [ "$(cut -d, -f12- out.txt)" != "$(cut -d, -f12- permuted.txt)" ]
+check "--seed 6: the same index and chance level, other permutations" $? "$(cat out.txt permuted.txt)"
+run bzr.csv -t 7 --permutations 999 --seed 20261218 -q
+cp out.txt default_seed.txt
+run bzr.csv -t 7 --permutations 999 -q
+cmp -s out.txt default_seed.txt; check "--seed: 20261218 unless given" $? "$(cat out.txt default_seed.txt)"
+# Several thresholds: each is tested and said; an empty class has no test.
+run five.csv -t 6 -t 100 --permutations 9
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "100,0,5,0,5,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan" ] &&
+  [ "$(sed -n 2p out.txt | cut -d, -f1-11)" = "$five_row" ] &&
+  grep -q '^zeli: threshold 6: ZELI 0.5833 (chance 0.375 ± 0.319; p = [0-9.]*, 9 permutations); SpaceAgreement 0.3333 (chance 0.375 ± 0.319; p = [0-9.]*)$' err.txt &&
+  grep -q '^zeli: threshold 100: ZELI undefined' err.txt
+check "several thresholds with permutations: each tested and said; an empty class has none" $? "rc=$rc; $(cat out.txt err.txt)"
+run five.csv -t 6 -t 7
+[ "$rc" -eq 0 ] && ! grep -q 'threshold 6:' err.txt
+check "several thresholds without permutations: no words per threshold" $? "$(cat err.txt)"
+run bzr.csv --sweep --permutations 0 -q
+cmp -s out.txt sweep.txt; check "--sweep --permutations 0: the sweep as without it" $?
+run bzr.csv --sweep --permutations 99
+[ "$rc" -eq 2 ] && grep -q -- '--permutations is for thresholds chosen with -t T: a sweep gives each threshold.s exact chance level' err.txt
+check "--sweep --permutations 99: refused, the sweep has the exact chance level" $? "rc=$rc; $(cat err.txt)"
+
+# --scale none is the run as ever; standard and range are the documented formula, bit for bit: the
+# table scaled by tests/scaled_table.py and read as it is gives the report of --scale.
+run bzr.csv -t 7 -o plain.csv -q
+run bzr.csv -t 7 -o none.csv -q --scale none
+[ "$rc" -eq 0 ] && cmp -s none.csv plain.csv && cmp -s <(without_space_columns none.csv) <(ids_as_text "$GOLDEN/bzr_report.csv")
+check "--scale none: the report as without it, its dialogue columns the golden ones" $? "rc=$rc; $(cat err.txt)"
+# Descriptor Flat is constant: scaling leaves it out, and says so.
+printf 'id,pIC50,D1,Flat,D2,D3\n' >flat.csv
+for i in $(seq 1 23); do
+  printf 'c%d,%d.%d,%d.%d,4.25,%d,0.0%d\n' "$i" $((4 + i % 5)) $((i % 10)) $((i * 37 % 101)) $((i % 7)) \
+    $((i * i * 7 % 97)) $((i % 9 + 1)) >>flat.csv
+done
+for scaling in standard range; do
+  for data in bzr flat; do
+    "$PYTHON" "$tests_dir/scaled_table.py" "$scaling" "$data.csv" "${data}_$scaling.csv" &&
+      run "${data}_$scaling.csv" -t 7 -o scaled_by_hand.csv -q &&
+      run "$data.csv" -t 7 -o scaled.csv --scale "$scaling"
+    [ "$rc" -eq 0 ] && [ -s scaled.csv ] && cmp -s scaled.csv scaled_by_hand.csv &&
+      grep -q "^zeli: descriptors scaled ($scaling): each minus its" err.txt
+    check "--scale $scaling on $data.csv: the report of the table scaled by the formula, byte for byte" $? \
+      "rc=$rc; $(cat err.txt; diff scaled.csv scaled_by_hand.csv | head -5)"
+  done
+  grep -q '^zeli: warning: .*scaling leaves out 1 constant descriptor.*Flat' err.txt
+  check "--scale $scaling: the constant descriptor left out, and said" $? "$(cat err.txt)"
+done
+run bzr.csv -t 7 --format json --scale range -q
+"$PYTHON" -c 'import json; assert json.load(open("out.txt"))["scale"] == "range"'
+check "--scale range: said in JSON" $? "$(head -c 300 out.txt)"
+
 # ---- Missing values. ----
 run missing_column.csv -t 6
 [ "$rc" -eq 1 ] && grep -q 'line 2, field 4 (Ipc): found "NA"' err.txt && grep -q 'line 4, field 4' err.txt
@@ -347,6 +452,17 @@ usage_cases=(
   "five.csv -t 6 --units-row --no-header"
   "five.csv -t 6 --na"
   "five.csv -t 6 --raw-ids"
+  "five.csv -t 6 --permutations -1"
+  "five.csv -t 6 --permutations 1000001"
+  "five.csv -t 6 --permutations many"
+  "five.csv -t 6 --permutations 9.5"
+  "five.csv -t 6 --permutations 99999999999999999999999"
+  "five.csv -t 6 --permutations"
+  "five.csv -t 6 --seed -1"
+  "five.csv -t 6 --seed 18446744073709551616"
+  "five.csv -t 6 --seed x"
+  "five.csv -t 6 --scale zscore"
+  "five.csv --sweep --permutations 9"
   "-t 6"
 )
 for case in "${usage_cases[@]}"; do
