@@ -15,12 +15,6 @@ header='Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgre
 # compound's L with 1/4, so the mean is (2/4 + 1/4) / 2 = 0.375 for both pairings; the sd is the
 # exact one over the 10 labellings (checked below from the pairs).
 five_row='6,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190'
-# without_space_columns REPORT: the command line's report without its last two columns, the
-# nearest compound in descriptor space and its distance: the dialogue's columns, as the golden
-# reports hold them (their ids need no quotes).
-without_space_columns() {
-  sed -E '1s/Nearest_In_Descriptor_Space,Descriptor_Space_Distance,$//; 2,$s/,[^,]*,[^,]*$//' "$1"
-}
 
 # ---- Small data sets. ----
 printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >five_lf.csv
@@ -238,6 +232,8 @@ for prefix in ("", "space_"):
 assert row["space_p_value"] < 0.01 < row["p_value"], row
 EOF
 check "bzr.csv -t 7 --permutations 999: p-values and null points in JSON" $? "$(cat out.txt)"
+[ "$(grep -o '"scale":.*"thresholds":\[[^]]*\]' permuted.json)" = "$(cat "$GOLDEN/bzr_permutations.txt")" ]
+check "bzr.csv -t 7 --permutations 999 --seed 5: the figures the Windows test holds zeli.exe to" $? "$(cat permuted.json)"
 run bzr.csv -t 7 --permutations 999 --seed 5 -q --threads 1
 cp out.txt permuted.txt
 [ "$(head -1 permuted.txt)" = "$header,P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh" ]

@@ -45,10 +45,11 @@ namespace {
 
 void WriteTest(JsonWriter& json, const std::optional<PermutationTest>& test, const char* p, const char* low,
                const char* high) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  json.Key(p).Double(test ? test->pValue : nan);
-  json.Key(low).Double(test ? test->lowerPoint : nan);
-  json.Key(high).Double(test ? test->upperPoint : nan);
+  // p is a double; the points are indices, single precision as the index is.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  json.Key(p).Double(test ? test->pValue : double{nan});
+  json.Key(low).Number(test ? test->lowerPoint : nan);
+  json.Key(high).Number(test ? test->upperPoint : nan);
 }
 
 void WriteThresholds(JsonWriter& json, const ThresholdsRun& run) {
