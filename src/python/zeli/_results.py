@@ -252,8 +252,13 @@ class Sweep:
         self.true_positives: np.ndarray = _read_only(arrays["true_positives"])
         self.true_negatives: np.ndarray = _read_only(arrays["true_negatives"])
         self.index: np.ndarray = _read_only(arrays["index"])
-        for name in _SWEEP_MEANING:
-            setattr(self, name, _read_only(arrays[name]))
+        self.space_agreement: np.ndarray = _read_only(arrays["space_agreement"])
+        self.space_true_positives: np.ndarray = _read_only(arrays["space_true_positives"])
+        self.space_true_negatives: np.ndarray = _read_only(arrays["space_true_negatives"])
+        self.chance_mean: np.ndarray = _read_only(arrays["chance_mean"])
+        self.chance_sd: np.ndarray = _read_only(arrays["chance_sd"])
+        self.space_chance_mean: np.ndarray = _read_only(arrays["space_chance_mean"])
+        self.space_chance_sd: np.ndarray = _read_only(arrays["space_chance_sd"])
 
     def __len__(self) -> int:
         return len(self.threshold)
@@ -292,14 +297,12 @@ class Sweep:
         space_true_negatives, chance_mean, chance_sd, space_chance_mean and space_chance_sd."""
         import pandas
 
-        columns = {name: getattr(self, name) for name in
-                   ("threshold", "actives", "less_actives", "true_positives", "true_negatives", "index")}
-        columns.update((name, getattr(self, name)) for name in _SWEEP_MEANING)
-        return pandas.DataFrame(columns)
+        return pandas.DataFrame({name: getattr(self, name) for name in _SWEEP_COLUMNS})
 
 
-# What each sweep row says of its index's meaning, in the order of its frame's columns.
-_SWEEP_MEANING = ("space_agreement", "space_true_positives", "space_true_negatives", "chance_mean", "chance_sd",
+# A sweep's frame: its arrays, in this order.
+_SWEEP_COLUMNS = ("threshold", "actives", "less_actives", "true_positives", "true_negatives", "index",
+                  "space_agreement", "space_true_positives", "space_true_negatives", "chance_mean", "chance_sd",
                   "space_chance_mean", "space_chance_sd")
 
 
