@@ -241,24 +241,28 @@ class Sweep:
     activity_name and layout as in Result.
     """
 
+    # The arrays beside the thresholds, each the core's (_SWEEP_COLUMNS), declared for type checkers.
+    actives: np.ndarray
+    less_actives: np.ndarray
+    true_positives: np.ndarray
+    true_negatives: np.ndarray
+    index: np.ndarray
+    space_agreement: np.ndarray
+    space_true_positives: np.ndarray
+    space_true_negatives: np.ndarray
+    chance_mean: np.ndarray
+    chance_sd: np.ndarray
+    space_chance_mean: np.ndarray
+    space_chance_sd: np.ndarray
+
     def __init__(self, arrays: dict, threshold: np.ndarray, activity_name: Optional[str] = None,
                  layout: Optional["FrameLayout"] = None, scale: str = "none") -> None:
         self.activity_name = activity_name
         self.scale = scale
         self.layout = layout
         self.threshold: np.ndarray = _read_only(threshold)
-        self.actives: np.ndarray = _read_only(arrays["actives"])
-        self.less_actives: np.ndarray = _read_only(arrays["less_actives"])
-        self.true_positives: np.ndarray = _read_only(arrays["true_positives"])
-        self.true_negatives: np.ndarray = _read_only(arrays["true_negatives"])
-        self.index: np.ndarray = _read_only(arrays["index"])
-        self.space_agreement: np.ndarray = _read_only(arrays["space_agreement"])
-        self.space_true_positives: np.ndarray = _read_only(arrays["space_true_positives"])
-        self.space_true_negatives: np.ndarray = _read_only(arrays["space_true_negatives"])
-        self.chance_mean: np.ndarray = _read_only(arrays["chance_mean"])
-        self.chance_sd: np.ndarray = _read_only(arrays["chance_sd"])
-        self.space_chance_mean: np.ndarray = _read_only(arrays["space_chance_mean"])
-        self.space_chance_sd: np.ndarray = _read_only(arrays["space_chance_sd"])
+        for name in _SWEEP_COLUMNS[1:]:
+            setattr(self, name, _read_only(arrays[name]))
 
     def __len__(self) -> int:
         return len(self.threshold)
