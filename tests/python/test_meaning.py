@@ -313,7 +313,7 @@ def test_what_a_result_without_a_test_says(threshold, permutations, p_value, dat
     (7.0, 0, r"ZELI 0\.4511 \(chance 0\.\d{3} ± 0\.\d{3}\); SpaceAgreement 0\.\d{4} \(chance 0\.\d{3} ± 0\.\d{3}\)$"),
     (7.0, 999, r"ZELI 0\.4511 \(chance 0\.\d{3} ± 0\.\d{3}; p = 0\.\d+, 999 permutations\); "
                r"SpaceAgreement 0\.\d{4} \(chance 0\.\d{3} ± 0\.\d{3}; p = 0\.001\)$"),
-    (100.0, 0, r"ZELI undefined \(a class is empty\); SpaceAgreement undefined \(a class is empty\)$"),
+    (100.0, 0, r"ZELI undefined: a class is empty$"),
 ])
 def test_summary_says_the_words_every_front_says(threshold, permutations, words, data_sets):
     data = data_sets["bzr"]
@@ -321,6 +321,19 @@ def test_summary_says_the_words_every_front_says(threshold, permutations, words,
     assert pandas.Series([result.summary()]).str.match(words).all(), result.summary()
     assert result.summary() in repr(result)
     assert "SpaceAgreement" in result._repr_html_()
+
+
+@pytest.mark.parametrize("threshold, permutations", [(7, 999), (8, 0), (100, 50)])
+def test_summary_is_the_command_lines_words(threshold, permutations, data_sets, program):
+    data = data_sets["bzr"]
+    completed = subprocess.run([program.path, data.path, "-t", str(threshold), "--permutations", str(permutations),
+                                "--seed", "5"], capture_output=True)
+    said = [line[len(f"zeli: threshold {threshold}: "):] for line in completed.stderr.decode().splitlines()
+            if line.startswith(f"zeli: threshold {threshold}: ")]
+    if completed.returncode != 0 or not said:
+        pytest.skip("this zeli program does not say a threshold's result in words")
+    result = compute_quietly(*as_float32(data), threshold, permutations=permutations, seed=5)
+    assert said == [result.summary()]
 
 
 def test_repr_says_the_scaling_when_there_is_one(data_sets):

@@ -127,6 +127,8 @@ class Result:
         """Both indices against chance, in the words every zeli front uses:
         'ZELI 0.4511 (chance 0.497 ± 0.034; p = 0.91, 999 permutations); SpaceAgreement 0.6123
         (chance 0.498 ± 0.041; p = 0.003)'."""
+        if np.isnan(self.index):
+            return "ZELI undefined: a class is empty"
         own = _index_words("ZELI", self.index, self.chance_mean, self.chance_sd, self.p_value, self.permutations)
         space = _index_words("SpaceAgreement", self.space_agreement, self.space_chance_mean, self.space_chance_sd,
                              self.space_p_value, None)
@@ -331,9 +333,7 @@ def _p_words(p_value: Optional[float]) -> str:
 def _index_words(name: str, index: float, mean: float, sd: float, p_value: Optional[float],
                  permutations: Optional[int]) -> str:
     """'ZELI 0.4511 (chance 0.497 ± 0.034; p = 0.91, 999 permutations)': p only with a test, the
-    count where it is said first. An undefined index has no chance level to compare with."""
-    if np.isnan(index):
-        return f"{name} undefined (a class is empty)"
+    count where it is said first. The command line's words (ResultInWords), to the character."""
     words = f"chance {_chance_words(mean, sd)}"
     if p_value is not None:
         words += f"; p = {_p_words(p_value)}" + (f", {permutations} permutations" if permutations else "")
