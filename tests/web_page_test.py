@@ -78,6 +78,8 @@ def run_command_shown(work, command):
     """The command the page shows, run in `work`: (status, stdout, the report it writes)."""
     status, table, _ = zeli(work, *command[1:])
     report_path = os.path.join(work, command[command.index('-o') + 1])
+    if status != 0 or not os.path.exists(report_path):
+        return status, table, None
     with open(report_path, 'rb') as report:
         return status, table, report.read()
 

@@ -582,12 +582,16 @@ async function applyThreshold(text) {
   while (atRunning) await atRunning;
   if (generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
   const significance = { permutations: permutationsText(), seed: seedText() };
-  if (significance.permutations !== '0') {
+  // A long test can be stopped: Cancel ends the worker, and the data set with it.
+  const testing = significance.permutations !== '0';
+  if (testing) {
     ui.meaning.textContent = 'Testing the index by ' + significance.permutations + ' permutations…';
+    ui.cancel.hidden = false;
   }
   atRunning = ask('at', { threshold: text, ...significance });
   const reply = await atRunning;
   atRunning = null;
+  if (testing && !reply.stale && dataSet === loadGeneration) ui.cancel.hidden = true;
   // A later threshold, or a new reading, makes this answer stale.
   if (reply.stale || generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
   if (reply.error) {
