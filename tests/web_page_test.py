@@ -931,6 +931,10 @@ def run_checks(page, work):
     info = page.text('point-info')
     check('pointing at compound 145 names it and its neighbour',
           info.startswith('145 (class H') and f'paired with {neighbour["145"]} (' in info, info)
+    with open(os.path.join(work, 'report.csv'), newline='') as report:
+        nearest = {row['CompNo']: row.get('Nearest_In_Descriptor_Space') for row in csv.DictReader(report)}
+    check('pointing at compound 145 names its nearest compound in descriptor space, as the report does',
+          nearest['145'] and f'Nearest in descriptor space: {nearest["145"]} (class ' in info, f'{nearest["145"]}: {info}')
 
     # Clicking on the sweep plot picks the threshold under the pointer.
     plot = page.driver.find_element(By.CSS_SELECTOR, '#plot-sweep .u-over')

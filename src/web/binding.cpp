@@ -592,6 +592,11 @@ int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   json.Key("neighbours").Open('[');
   for (const int32_t neighbour : placement.pairing.neighbour) json.Whole(neighbour);
   json.Close(']');
+  // Each compound's nearest compound in the whole descriptor space (-1 for none), the space
+  // index's pair and the report's Nearest_In_Descriptor_Space.
+  json.Key("nearest_in_space").Open('[');
+  for (const int32_t nearest : placement.profile.nearestCompound) json.Whole(nearest);
+  json.Close(']');
   json.Key("sweep").Open('[');
   for (const SweepRow& row : data.sweep) {
     json.Open('{');

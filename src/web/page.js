@@ -921,7 +921,12 @@ function showHovered() {
     const neighbour = loaded.neighbours[hovered];
     const agreement = !atThreshold ? '' : sharesClass(hovered) ? ': the same class, so it counts as agreeing'
       : ': another class, so it counts as disagreeing';
-    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour) + agreement;
+    // The pair the space index takes instead: the nearest compound in the whole descriptor space.
+    const nearest = loaded.nearest_in_space[hovered];
+    const inSpace = nearest < 0 ? '' : '. Nearest in descriptor space: ' + loaded.ids[nearest] +
+      (atThreshold ? ' (class ' + (classOf(nearest) || 'none') + ')' : '');
+    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour) + agreement +
+      inSpace;
   }
 }
 
