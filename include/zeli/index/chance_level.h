@@ -49,6 +49,9 @@ class SplitMix64 {
 
 // The seed every front uses unless told otherwise.
 inline constexpr uint64_t kDefaultPermutationSeed = 20261218;
+// The most permutations a front takes: beyond a million the p-value's last digit no longer moves,
+// and the run would take minutes for a large data set.
+inline constexpr int64_t kMostPermutations = 1'000'000;
 
 struct PermutationTest {
   int64_t permutations = 0;

@@ -97,4 +97,10 @@ std::string WithLineEnds(std::string text, std::string_view lineEnd = kSystemLin
 // working directory.
 Status WriteReport(const CompoundTable& table, const Result& result);
 
+// What the two indices of `result` mean, in the words every front uses: "ZELI 0.4511 (chance
+// 0.497 ± 0.034; p = 0.91, 999 permutations); SpaceAgreement 0.6123 (chance 0.498 ± 0.041; p =
+// 0.003)", p only where the permutation test ran. The indices as the report writes them, the
+// chance level to three decimals, p to two significant digits; an empty class leaves both undefined.
+std::string ResultInWords(const Result& result);
+
 }  // namespace zeli

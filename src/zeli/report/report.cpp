@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
+// {fmt} as headers alone, as number_text.cpp takes it.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 #include "zeli/base/number_syntax.h"
 #include "zeli/base/number_text_internal.h"
@@ -234,6 +239,28 @@ std::string WithLineEnds(std::string text, std::string_view lineEnd) {
 
 Status WriteReport(const CompoundTable& table, const Result& result) {
   return SaveFileReplacing(kReportFileName, WithLineEnds(FormatReport(table, result)));
+}
+
+namespace {
+
+// "ZELI 0.4511 (chance 0.497 ± 0.034; p = 0.91, 999 permutations)"
+std::string IndexInWords(std::string_view name, float index, const ChanceLevel& chance,
+                         const std::optional<PermutationTest>& test, bool sayPermutations) {
+  std::string text = fmt::format("{} {} (chance {:.3f} ± {:.3f}", name, ReportNumberText(index), chance.mean,
+                                 chance.standardDeviation);
+  if (test) {
+    fmt::format_to(std::back_inserter(text), "; p = {:.2g}", test->pValue);
+    if (sayPermutations) fmt::format_to(std::back_inserter(text), ", {} permutations", test->permutations);
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+std::string ResultInWords(const Result& result) {
+  if (std::isnan(result.agreement.index)) return "ZELI undefined: a class is empty";
+  return IndexInWords("ZELI", result.agreement.index, result.chance, result.permutation, true) + "; " +
+         IndexInWords("SpaceAgreement", result.spaceAgreement.index, result.spaceChance, result.spacePermutation, false);
 }
 
 }  // namespace zeli
