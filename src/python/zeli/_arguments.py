@@ -168,12 +168,10 @@ def _thread_count(threads: Optional[int]) -> int:
 # How the descriptors can be put on one scale before the placement (the core's names).
 SCALINGS = ("none", "standard", "range")
 
-# The most permutations a test takes, as the command line's --permutations: beyond it the test
-# takes long and says nothing a million would not.
-MAX_PERMUTATIONS = 1_000_000
-
-# The seed of every permutation test unless another is given, on every front.
-DEFAULT_SEED = 20261218
+# The most permutations a test takes and the seed of every test unless another is given: the
+# core's, as every front takes them.
+MAX_PERMUTATIONS: int = _core.MAX_PERMUTATIONS
+DEFAULT_SEED: int = _core.DEFAULT_SEED
 
 
 def _scale_name(scale: Any) -> str:

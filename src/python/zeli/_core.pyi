@@ -9,6 +9,8 @@ import numpy.typing as npt
 __version__: str
 MAX_COMPOUNDS: int
 MAX_DESCRIPTORS: int
+MAX_PERMUTATIONS: int
+DEFAULT_SEED: int
 
 _Floats = npt.NDArray[np.float32]
 _Progress = Optional[Callable[[float], None]]
