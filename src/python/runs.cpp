@@ -43,8 +43,16 @@ namespace {
 
 }  // namespace
 
-void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
-  auto place = [&analysis](const RunOptions& options) {
+Scaling ScalingOf(const std::string& name) {
+  const std::optional<Scaling> scaling = ScalingNamed(name);
+  if (!scaling) throw py::value_error("scale takes 'none', 'standard' or 'range'");
+  return *scaling;
+}
+
+void PlaceInterruptibly(Analysis& analysis, int threads, Scaling scaling, const py::object& progress) {
+  auto place = [&analysis, scaling](const RunOptions& given) {
+    RunOptions options = given;
+    options.scaling = scaling;
     analysis.Place(options);
     return true;
   };

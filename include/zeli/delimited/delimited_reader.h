@@ -79,10 +79,6 @@ DelimitedReadOutcome ReadDelimited(std::istream& input, const std::string& fileN
 // line 1 is no header that ReadDelimited would take; ReadDelimited then says why.
 std::vector<std::string> ReadDelimitedHeader(std::istream& input, const DelimitedOptions& options);
 
-// "Mean", "SD", "Median", "Total", ... in any case, with a trailing ':' or '.': the first field of
-// a row that sums up the columns above it rather than naming a compound.
-bool IsSummaryWord(std::string_view text);
-
 // What dropping columns or rows with missing values took out, a sentence each for a person, the first 20
 // named: "2 descriptor columns with missing values dropped: "Ipc", "BCUT2D_MWHI"" and
 // "1 record with missing values dropped: line 7 ("CHEMBL25")".

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -111,6 +111,19 @@ struct Gathered {
   int32_t* nearestCompound;
 };
 
+// A float's bits and back, through memcpy (which compilers make a plain move): the WebAssembly
+// build's standard library has no std::bit_cast.
+inline int32_t BitsOf(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline float FloatOf(int32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 // Keeps `other` as the nearest of compounds [first, end) of a run where strictly closer: the
 // distances arrive in increasing row order, so a tie stays with the lowest row. A NaN distance is
 // never closer. Written with bit masks, not branches, so that the compiler makes it a vector loop.
@@ -119,8 +132,8 @@ inline void KeepIfCloser(const float* distances, int32_t other, int32_t first, i
   for (int32_t at = first; at < end; ++at) {
     const float distance = distances[at];
     const int32_t closer = -static_cast<int32_t>(distance < nearestDistance[at]);
-    const int32_t kept = std::bit_cast<int32_t>(nearestDistance[at]);
-    nearestDistance[at] = std::bit_cast<float>((std::bit_cast<int32_t>(distance) & closer) | (kept & ~closer));
+    const int32_t kept = BitsOf(nearestDistance[at]);
+    nearestDistance[at] = FloatOf((BitsOf(distance) & closer) | (kept & ~closer));
     nearestCompound[at] = (other & closer) | (nearestCompound[at] & ~closer);
   }
 }
