@@ -129,7 +129,7 @@ TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;
   result.classes = {{'H'}, 1, 0};
-  result.profile = {{0}, {nan}, {nan}, nan, nan};
+  result.profile = {{0}, {nan}, {nan}, nan, nan, {}, {}};
   result.pairing.neighbour = {0};
   result.agreement = {1, 0, nan};
   const std::string report = zeli::FormatReport(TableOf({2.5f}, {6}), result);
@@ -162,9 +162,7 @@ TEST(FormatReportWithIds, ACompoundWithoutANearestOneLeavesItsFieldsEmpty) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;
   result.classes = {{'H'}, 1, 0};
-  result.profile = {{0}, {nan}, {nan}, nan, nan};
-  result.profile.nearestCompound = {-1};
-  result.profile.nearestDistance = {std::numeric_limits<float>::infinity()};
+  result.profile = {{0}, {nan}, {nan}, nan, nan, {-1}, {std::numeric_limits<float>::infinity()}};
   result.pairing.neighbour = {0};
   result.agreement = {1, 0, nan};
   const std::vector<std::string> ids = {"a"};
@@ -286,16 +284,24 @@ TEST(FormatReportWithIds, CountsThatDoNotMatchAreRefused) {
   EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, activities, fourNearest), std::invalid_argument);
 }
 
+// five.csv's row at 6, and a row whose H class is empty.
+const zeli::SweepRow kFiveAtSix = {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0), 1, 1, 1.0f / 3.0f,
+                                   0.375, 0.31899, 0.375, 0.31899};
+const zeli::SweepRow kNoActives = {0.1f, 5, 0, 5, 0, std::numeric_limits<float>::quiet_NaN(), 5, 0,
+                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+
 TEST(FormatSweepTable, ExactText) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const double nanChance = std::numeric_limits<double>::quiet_NaN();
   const std::vector<zeli::SweepRow> rows = {
-      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0), 1, 1, 1.0f / 3.0f, 0.375, 0.31899, 0.375, 0.31899},
-      {0.1f, 5, 0, 5, 0, nan, 5, 0, nan, nanChance, nanChance, nanChance, nanChance},
+      kFiveAtSix,
+      kNoActives,
       {1e30f, 0, 5, 0, 5, -nan, 0, 5, -nan, -nanChance, nanChance, nanChance, nanChance},
       {7, 16777216, 1, 16777215, 0, 0.5f, 16777215, 0, 0.5f, 0.49999, 0.00001, 0.5, 0.00005},
       {-0.0f, 2, 2, 2, 2, 1, 2, 2, 1, 0.5, 0.25, 0.5, 0.25},
-      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0), 1, 1, 1.0f / 3.0f, 0.375, 0.31899, 0.375, 0.31899},
+      kFiveAtSix,  // a repeated threshold keeps its row
   };
   const std::string header = "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,"
                              "ChanceSD,SpaceChance,SpaceChanceSD";
@@ -312,12 +318,7 @@ TEST(FormatSweepTable, ExactText) {
 
 // With permutations each row gains its tests; an undefined index has none, and its figures are nan.
 TEST(FormatSweepTable, PermutationColumnsOnlyWhenTested) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const double nanChance = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<zeli::SweepRow> rows = {
-      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0), 1, 1, 1.0f / 3.0f, 0.375, 0.31899, 0.375, 0.31899},
-      {0.1f, 5, 0, 5, 0, nan, 5, 0, nan, nanChance, nanChance, nanChance, nanChance},
-  };
+  const std::vector<zeli::SweepRow> rows = {kFiveAtSix, kNoActives};
   const zeli::PermutationTest index{.permutations = 999, .seed = 5, .atLeastObserved = 9, .pValue = 0.01,
                                     .lowerPoint = 0.25f, .upperPoint = 0.91666f};
   const zeli::PermutationTest space{.permutations = 999, .seed = 5, .atLeastObserved = 999, .pValue = 1,
