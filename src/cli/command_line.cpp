@@ -261,13 +261,16 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_option("--scale", scale,
                  "Put the descriptors on a common scale first: none, standard (each to mean 0 and standard "
                  "deviation 1) or range (each to 0 ... 1); constant descriptors are then left out")
+      ->type_name("none|standard|range")
       ->capture_default_str();
   app.add_option("--permutations", permutations,
                  "Test each threshold's index against this many random relabellings (0: none, the default; "
-                 "at most 1000000); not with --sweep");
+                 "at most 1000000); not with --sweep")
+      ->type_name("N");
   app.add_option("--seed", seed,
                  "The permutations' seed, a whole number (default: " + std::to_string(kDefaultPermutationSeed) +
-                     "): the same seed gives the same p-value everywhere");
+                     "): the same seed gives the same p-value everywhere")
+      ->type_name("S");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
