@@ -160,7 +160,7 @@ run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q
 [ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | grep -o '"scale":.*"thresholds":\[[^]]*\]')" = "$(cat "$GOLDEN/bzr_permutations.txt")" ]
 check "bzr.csv -t 7 --permutations 999 --seed 5: the same p-values and null points as Linux" $? "rc=$rc; $(head -c 300 err.txt)"
 run données.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833" ]
+[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190" ]
 check "données.csv -t 6: a name outside ASCII on the command line" $? "rc=$rc; $(cat err.txt)"
 run absente.csv -t 6
 [ "$rc" -eq 1 ] && grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt
