@@ -171,5 +171,91 @@ TEST(PermutationTestTest, RefusesWhatItCannotTest) {
   EXPECT_TRUE(std::isnan(empty.pValue));
 }
 
+// The documented procedure written plainly, one pairing at a time: SplitMix64, the rejection bound
+// computed before every draw, Fisher-Yates from the last place down, the index in single precision.
+uint64_t PlainBelow(SplitMix64& generator, uint64_t bound) {
+  const uint64_t rejectBelow = (0 - bound) % bound;
+  uint64_t draw = generator.Next();
+  while (draw < rejectBelow) draw = generator.Next();
+  return draw % bound;
+}
+
+PermutationTest PlainTest(const std::vector<char>& labels, const std::vector<int32_t>& neighbour, float observed,
+                          int64_t permutations, uint64_t seed) {
+  const auto h = static_cast<float>(std::count(labels.begin(), labels.end(), 'H'));
+  const auto l = static_cast<float>(labels.size()) - h;
+  PermutationTest test{.permutations = permutations, .seed = seed};
+  std::vector<float> indices;
+  for (int64_t k = 0; k < permutations; ++k) {
+    std::vector<char> shuffled = labels;
+    SplitMix64 generator(seed + static_cast<uint64_t>(k) * 0xD1342543DE82EF95ULL);
+    for (size_t place = shuffled.size(); place > 1; --place) {
+      std::swap(shuffled[place - 1], shuffled[PlainBelow(generator, place)]);
+    }
+    float tp = 0.0f, tn = 0.0f;
+    for (size_t i = 0; i < shuffled.size(); ++i) {
+      if (shuffled[i] != shuffled[static_cast<size_t>(neighbour[i])]) continue;
+      (shuffled[i] == 'H' ? tp : tn) += 1.0f;
+    }
+    const auto index = static_cast<float>((double{tp} / double{h} + double{tn} / double{l}) / 2.0);
+    indices.push_back(index);
+    if (index >= observed) ++test.atLeastObserved;
+  }
+  test.pValue = static_cast<double>(1 + test.atLeastObserved) / static_cast<double>(permutations + 1);
+  std::sort(indices.begin(), indices.end());
+  const auto point = [&](double share) {
+    const auto rank = static_cast<size_t>(std::ceil(share * static_cast<double>(indices.size())));
+    return indices[std::clamp<size_t>(rank, 1, indices.size()) - 1];
+  };
+  test.lowerPoint = point(0.025);
+  test.upperPoint = point(0.975);
+  return test;
+}
+
+// The generator's draws below a bound skip the remainder where a draw can't be rejected: the same
+// numbers as the plain rule, over bounds where rejection is rare and where it is nearly even odds.
+TEST(PermutationTestTest, DrawsBelowABoundAsThePlainRule) {
+  std::mt19937_64 bounds(11);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const uint64_t bound = trial % 3 == 0 ? (uint64_t{1} << 63) + bounds() % (uint64_t{1} << 62)
+                           : trial % 3 == 1 ? 1 + bounds() % 100000
+                                            : 1 + bounds();
+    SplitMix64 fast(static_cast<uint64_t>(trial)), plain(static_cast<uint64_t>(trial));
+    for (int draw = 0; draw < 8; ++draw) ASSERT_EQ(fast.Below(bound), PlainBelow(plain, bound)) << bound;
+  }
+}
+
+// Both pairings over the same shuffles give, each, the plain procedure's test of that pairing alone.
+TEST(PermutationTestTest, PairingsTestedTogetherAsEachAlone) {
+  std::mt19937 draw(3);
+  for (const int n : {2, 3, 40, 257}) {
+    std::vector<char> labels(static_cast<size_t>(n), 'L');
+    for (int i = 0; i < n; i += 2) labels[static_cast<size_t>(i)] = 'H';
+    std::vector<int32_t> axis(static_cast<size_t>(n)), space(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      axis[static_cast<size_t>(i)] = (i + 1) % n;
+      space[static_cast<size_t>(i)] = std::uniform_int_distribution<int32_t>(0, n - 1)(draw);
+    }
+    const std::span<const int32_t> pairings[] = {axis, space};
+    const float observed[] = {0.5f, 0.625f};
+    for (const uint64_t seed : {uint64_t{0}, kDefaultPermutationSeed, ~uint64_t{0}}) {
+      const std::vector<PermutationTest> together = TestPairingsByPermutation(labels, pairings, observed, 199, seed);
+      ASSERT_EQ(together.size(), 2u);
+      for (size_t p = 0; p < 2; ++p) {
+        const PermutationTest plain =
+            PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
+        SCOPED_TRACE(std::to_string(n) + " compounds, pairing " + std::to_string(p) + ", seed " + std::to_string(seed));
+        EXPECT_EQ(together[p].atLeastObserved, plain.atLeastObserved);
+        EXPECT_EQ(std::bit_cast<uint64_t>(together[p].pValue), std::bit_cast<uint64_t>(plain.pValue));
+        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
+        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
+        const PermutationTest alone = TestByPermutation(labels, p == 0 ? axis : space, observed[p], 199, seed);
+        EXPECT_EQ(alone.atLeastObserved, plain.atLeastObserved);
+        EXPECT_EQ(std::bit_cast<uint32_t>(alone.lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeli

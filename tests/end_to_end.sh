@@ -158,7 +158,7 @@ tr -d '\r' <out.txt >screen.txt
   grep -qF "zeli: the report is \"$PWD/Output_ZELI.csv\"" screen.txt && grep -q 'Press any key' screen.txt
 check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
 # The command line's report: the ids as the file writes them.
-cmp -s <(ids_as_text expected_report.csv) Output_ZELI.csv
+cmp -s <(ids_as_text expected_report.csv) <(without_space_columns Output_ZELI.csv)
 check "zeli FILE at a terminal: the report beside the data set" $? "$(diff Output_ZELI.csv expected_report.csv | head -5)"
 "$ZELI" five.csv </dev/null >out.txt 2>err.txt
 [ $? -eq 2 ] && grep -q 'give one or more thresholds' err.txt

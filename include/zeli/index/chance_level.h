@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace zeli {
 
@@ -39,7 +40,14 @@ ChanceLevel ChanceLevelOf(const PairingShape& shape, int64_t activeCount);
 class SplitMix64 {
  public:
   explicit SplitMix64(uint64_t seed) : state_(seed) {}
-  uint64_t Next();
+  // In the header, so that a shuffle's loop inlines it.
+  uint64_t Next() {
+    state_ += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
   // Uniform in [0, bound) by rejection: draws below (2^64 - bound) mod bound are drawn again.
   uint64_t Below(uint64_t bound);
 
@@ -70,5 +78,13 @@ struct PermutationTest {
 // Needs at least one permutation and labels of 'H' and 'L' only.
 PermutationTest TestByPermutation(std::span<const char> labels, std::span<const int32_t> neighbour,
                                   float observedIndex, int64_t permutations, uint64_t seed);
+
+// The same test of several pairings of the same compounds at once (the axis's and descriptor
+// space's): permutation k is the same shuffle for each, so it is drawn once, and each pairing's
+// test is exactly what TestByPermutation gives it alone.
+std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> labels,
+                                                       std::span<const std::span<const int32_t>> pairings,
+                                                       std::span<const float> observedIndices, int64_t permutations,
+                                                       uint64_t seed);
 
 }  // namespace zeli

@@ -113,32 +113,77 @@ ChanceLevel ChanceLevelOf(const PairingShape& shape, int64_t activeCount) {
   return chance;
 }
 
-uint64_t SplitMix64::Next() {
-  state_ += 0x9E3779B97F4A7C15ULL;
-  uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 uint64_t SplitMix64::Below(uint64_t bound) {
-  // (2^64 - bound) mod bound, in 64-bit arithmetic: the draws below it would favour small values.
-  const uint64_t rejectBelow = (0 - bound) % bound;
   uint64_t draw = Next();
-  while (draw < rejectBelow) draw = Next();
+  // The draws below (2^64 - bound) mod bound would favour small values. That remainder is less
+  // than bound, so a draw of bound or more (nearly every one) is kept without computing it: a
+  // division saved per draw, the same draws kept.
+  if (draw < bound) {
+    const uint64_t rejectBelow = (0 - bound) % bound;
+    while (draw < rejectBelow) draw = Next();
+  }
   return draw % bound;
 }
 
 namespace {
 
-float ShuffledIndex(std::span<const char> labels, std::span<const int32_t> neighbour, std::vector<char>& work,
-                    uint64_t generatorSeed, float activeCount, float lessActiveCount) {
+// Remainders by every bound a shuffle of n labels draws below (2, ..., n) without a division per
+// draw: for each bound its reciprocal floor((2^64 - 1) / bound), computed once for all the
+// permutations. The quotient it gives is at most two short, so two corrections make the
+// remainder exact: the same number as draw % bound.
+class Remainders {
+ public:
+  explicit Remainders(size_t n) : reciprocal_(n + 1) {
+    for (size_t bound = 1; bound <= n; ++bound) reciprocal_[bound] = ~uint64_t{0} / bound;
+  }
+  uint64_t Of(uint64_t draw, uint64_t bound) const {
+    const auto quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocal_[bound]) >> 64);
+    uint64_t remainder = draw - quotient * bound;
+    if (remainder >= bound) remainder -= bound;
+    if (remainder >= bound) remainder -= bound;
+    return remainder;
+  }
+
+ private:
+  std::vector<uint64_t> reciprocal_;
+};
+
+// Shuffles the labels as permutation `generatorSeed` does (SplitMix64::Below's draws, their
+// remainders taken by `remainders`), into `work`.
+void Shuffle(std::span<const char> labels, const Remainders& remainders, std::vector<char>& work,
+             uint64_t generatorSeed) {
   work.assign(labels.begin(), labels.end());
   SplitMix64 generator(generatorSeed);
   for (size_t place = work.size(); place > 1; --place) {
-    const auto other = static_cast<size_t>(generator.Below(place));
-    std::swap(work[place - 1], work[other]);
+    uint64_t draw = generator.Next();
+    if (draw < place) {  // as in Below: the rare draw that may be rejected
+      const uint64_t rejectBelow = (0 - uint64_t{place}) % place;
+      while (draw < rejectBelow) draw = generator.Next();
+    }
+    std::swap(work[place - 1], work[remainders.Of(draw, place)]);
   }
+}
+
+// The index of shuffled labels, counted as ComputeAgreementIndex counts. The counts are whole
+// numbers below 2^24, where single precision holds every one exactly, so they are counted as
+// integers without a branch on the labels (random here) and converted once: the same floats.
+float IndexOfLabels(std::span<const char> work, std::span<const int32_t> neighbour, float activeCount,
+                    float lessActiveCount) {
+  int32_t truePositives = 0, trueNegatives = 0;
+  for (size_t i = 0; i < work.size(); ++i) {
+    const char own = work[i];
+    const bool agrees = own == work[static_cast<size_t>(neighbour[i])];
+    truePositives += static_cast<int32_t>(agrees && own == 'H');
+    trueNegatives += static_cast<int32_t>(agrees && own == 'L');
+  }
+  return IndexFromCounts(static_cast<float>(truePositives), activeCount, static_cast<float>(trueNegatives),
+                         lessActiveCount);
+}
+
+// The same counted in single precision, as ComputeAgreementIndex does, for classes of 2^24 compounds
+// or more, whose counts single precision rounds.
+float IndexOfLabelsInSinglePrecision(std::span<const char> work, std::span<const int32_t> neighbour,
+                                     float activeCount, float lessActiveCount) {
   float truePositives = 0.0f, trueNegatives = 0.0f;
   for (size_t i = 0; i < work.size(); ++i) {
     const char own = work[i];
@@ -156,32 +201,52 @@ float OrderStatistic(const std::vector<float>& sorted, double share) {
 
 }  // namespace
 
-PermutationTest TestByPermutation(std::span<const char> labels, std::span<const int32_t> neighbour,
-                                  float observedIndex, int64_t permutations, uint64_t seed) {
+std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> labels,
+                                                       std::span<const std::span<const int32_t>> pairings,
+                                                       std::span<const float> observedIndices, int64_t permutations,
+                                                       uint64_t seed) {
   if (permutations < 1) throw std::invalid_argument("a permutation test needs at least one permutation");
-  if (labels.size() != neighbour.size()) throw std::invalid_argument("the pairing does not fit the labels");
+  if (pairings.size() != observedIndices.size()) throw std::invalid_argument("one observed index per pairing");
+  for (const std::span<const int32_t> neighbour : pairings) {
+    if (labels.size() != neighbour.size()) throw std::invalid_argument("the pairing does not fit the labels");
+  }
   const auto active = static_cast<float>(std::count(labels.begin(), labels.end(), 'H'));
   const auto lessActive = static_cast<float>(std::count(labels.begin(), labels.end(), 'L'));
   if (active + lessActive != static_cast<float>(labels.size())) {
     throw std::invalid_argument("labels are H or L");
   }
-  PermutationTest test;
-  test.permutations = permutations;
-  test.seed = seed;
-  std::vector<float> indices(static_cast<size_t>(permutations));
+  std::vector<PermutationTest> tests(pairings.size());
+  std::vector<std::vector<float>> indices(pairings.size(), std::vector<float>(static_cast<size_t>(permutations)));
+  const Remainders remainders(labels.size());
+  const bool exactCounts = labels.size() < (size_t{1} << 24);
   std::vector<char> work;
   for (int64_t k = 0; k < permutations; ++k) {
-    const uint64_t generatorSeed = seed + static_cast<uint64_t>(k) * 0xD1342543DE82EF95ULL;
-    const float index = ShuffledIndex(labels, neighbour, work, generatorSeed, active, lessActive);
-    indices[static_cast<size_t>(k)] = index;
-    if (index >= observedIndex) test.atLeastObserved += 1;
+    Shuffle(labels, remainders, work, seed + static_cast<uint64_t>(k) * 0xD1342543DE82EF95ULL);
+    for (size_t p = 0; p < pairings.size(); ++p) {
+      const float index = exactCounts ? IndexOfLabels(work, pairings[p], active, lessActive)
+                                      : IndexOfLabelsInSinglePrecision(work, pairings[p], active, lessActive);
+      indices[p][static_cast<size_t>(k)] = index;
+      if (index >= observedIndices[p]) tests[p].atLeastObserved += 1;
+    }
   }
-  test.pValue = static_cast<double>(1 + test.atLeastObserved) / static_cast<double>(permutations + 1);
-  if (std::isnan(observedIndex)) test.pValue = std::numeric_limits<double>::quiet_NaN();
-  std::sort(indices.begin(), indices.end());  // an empty class makes every index NaN: points NaN too
-  test.lowerPoint = OrderStatistic(indices, 0.025);
-  test.upperPoint = OrderStatistic(indices, 0.975);
-  return test;
+  for (size_t p = 0; p < pairings.size(); ++p) {
+    PermutationTest& test = tests[p];
+    test.permutations = permutations;
+    test.seed = seed;
+    test.pValue = static_cast<double>(1 + test.atLeastObserved) / static_cast<double>(permutations + 1);
+    if (std::isnan(observedIndices[p])) test.pValue = std::numeric_limits<double>::quiet_NaN();
+    std::sort(indices[p].begin(), indices[p].end());  // an empty class makes every index NaN: points NaN too
+    test.lowerPoint = OrderStatistic(indices[p], 0.025);
+    test.upperPoint = OrderStatistic(indices[p], 0.975);
+  }
+  return tests;
+}
+
+PermutationTest TestByPermutation(std::span<const char> labels, std::span<const int32_t> neighbour,
+                                  float observedIndex, int64_t permutations, uint64_t seed) {
+  const std::span<const int32_t> pairings[] = {neighbour};
+  const float observed[] = {observedIndex};
+  return TestPairingsByPermutation(labels, pairings, observed, permutations, seed).front();
 }
 
 }  // namespace zeli

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "zeli/index/distance_kernel.h"
 #include "zeli/index/threads_internal.h"
@@ -42,11 +44,27 @@ Placement PlaceAsGiven(const CompoundsView& compounds, const RunOptions& options
   return placement;
 }
 
-std::optional<PermutationTest> TestIfAsked(const ActivityClasses& classes, const NeighbourPairing& pairing,
-                                           float index, const Significance& significance) {
-  // An undefined index (an empty class) has nothing to be tested against.
-  if (significance.permutations <= 0 || std::isnan(index)) return std::nullopt;
-  return TestByPermutation(classes.labels, pairing.neighbour, index, significance.permutations, significance.seed);
+// Each defined index of `result` tested by the permutations asked for, the two pairings over the
+// same shuffles. An undefined index (an empty class, or no space pairing) has nothing to be tested
+// against.
+void TestIfAsked(Result& result, const Placement& placement, const Significance& significance) {
+  if (significance.permutations <= 0) return;
+  std::vector<std::span<const int32_t>> pairings;
+  std::vector<float> observed;
+  std::vector<std::optional<PermutationTest>*> tests;
+  const auto ask = [&](const NeighbourPairing& pairing, float index, std::optional<PermutationTest>& test) {
+    if (std::isnan(index)) return;
+    pairings.push_back(pairing.neighbour);
+    observed.push_back(index);
+    tests.push_back(&test);
+  };
+  ask(placement.pairing, result.agreement.index, result.permutation);
+  // Without a space pairing the space index is undefined, and left out here.
+  ask(placement.spacePairing, result.spaceAgreement.index, result.spacePermutation);
+  if (pairings.empty()) return;
+  std::vector<PermutationTest> done = TestPairingsByPermutation(result.classes.labels, pairings, observed,
+                                                                significance.permutations, significance.seed);
+  for (size_t k = 0; k < done.size(); ++k) *tests[k] = done[k];
 }
 
 bool HasSpacePairing(const Placement& placement, std::span<const float> activities) {
@@ -76,15 +94,13 @@ Result ResultAt(Placement&& placement, std::span<const float> activities, float 
   result.agreement = ComputeAgreementIndex(result.classes, placement.pairing);
   const auto activeCount = static_cast<int64_t>(result.classes.activeCount);
   result.chance = ChanceLevelOf(DescribePairing(placement.pairing.neighbour), activeCount);
-  result.permutation = TestIfAsked(result.classes, placement.pairing, result.agreement.index, significance);
   result.spaceAgreement.index = kUndefined;
   result.spaceChance = kUndefinedChance;
   if (HasSpacePairing(placement, activities)) {
     result.spaceAgreement = ComputeAgreementIndex(result.classes, placement.spacePairing);
     result.spaceChance = ChanceLevelOf(DescribePairing(placement.spacePairing.neighbour), activeCount);
-    result.spacePermutation =
-        TestIfAsked(result.classes, placement.spacePairing, result.spaceAgreement.index, significance);
   }
+  TestIfAsked(result, placement, significance);
   result.profile = std::move(placement.profile);
   result.pairing = std::move(placement.pairing);
   result.simdTarget = placement.simdTarget;
