@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -152,6 +154,62 @@ TEST(ReadFileNameAnswer, TakesAWordOrAQuotedPath) {
   }
   std::istringstream empty(" \n\n");
   EXPECT_FALSE(zeli::ReadFileNameAnswer(empty).has_value());
+}
+
+
+// Typed answers against files in a folder of their own.
+class FileNameLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("zeli-answers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(folder_);
+    for (const char* name : {"my data.csv", "five.csv"}) std::ofstream(folder_ / name) << "x\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string In(const std::string& name) const {
+    const std::u8string text = (folder_ / "").u8string();
+    return std::string(text.begin(), text.end()) + name;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(FileNameLine, TakesTheWholeLineOnlyWhenTheWordNamesNoFileAndTheLineDoes) {
+  const struct {
+    std::string input;
+    std::string dataSetName;
+    std::string rest;  // what the next prompt reads
+  } cases[] = {
+      {In("my data") + "\r\n5\n", In("my data.csv"), "5\n"},
+      {In("my data.csv") + "  \n5\n", In("my data.csv"), "5\n"},
+      {In("five") + " 5 1 6\n", In("five.csv"), " 5 1 6\n"},  // answers on one line, as ever
+      {In("my other data") + "\n5\n", In("my.csv"), "5\n"},    // no file either way: the word, as ever
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    const zeli::FileNameAnswer answer = zeli::WholeLineIfItNamesTheFile(in, *zeli::ReadFileNameAnswer(in));
+    EXPECT_EQ(zeli::DataSetFileName(answer), c.dataSetName) << c.input;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.rest) << c.input;
+  }
+}
+
+TEST(UnopenedNameAdvice, NamesTheFolderSearchedOrWhyWindowsRefusesTheName) {
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"absent.csv", "looked for it in "},
+#ifdef _WIN32
+      {"CON.csv", "\"CON.csv\" is a name Windows keeps for a device (CON)"},
+      {"sub\\aux.csv", "\"aux.csv\" is a name Windows keeps for a device (AUX)"},
+      {"Lpt1 .csv", "for a device (LPT1)"},
+      {"what?.csv", "holds '?', which Windows allows in no file name"},
+      {"C:a|b.csv", "holds '|'"},
+      {"console.csv", "looked for it in "},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_NE(zeli::UnopenedNameAdvice(c.name).find(c.says), std::string::npos) << c.name;
 }
 
 }  // namespace

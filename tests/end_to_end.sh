@@ -147,19 +147,28 @@ run_dialogue 'five.csv\n'
 [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
 check "five.csv at the prompt: five.csv.csv is tried, with a hint" $? "rc=$rc; $(cat err.txt)"
 
+# A folder the report can't be written to: advice where to run zeli instead.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  mkdir locked && cp five.csv locked/ && chmod 555 locked
+  (cd locked && printf 'five\n5\n1\n6\n' | setpriv --reuid=nobody --regid=nogroup --clear-groups "$ZELI" >/dev/null 2>../err.txt)
+  rc=$?
+  [ "$rc" -eq 1 ] && grep -q "can't create the report" err.txt && grep -q 'a folder you can write to, such as Documents' err.txt
+  check "a folder the report can't be written to: the advice" $? "rc=$rc; $(cat err.txt)"
+fi
+
 # zeli FILE without a threshold: at a terminal (a pseudo-terminal here) the threshold is asked
 # and the run pauses; from a script it is a usage error.
-rm -f Output_ZELI.csv
 printf '6\nx' | script -qec "'$ZELI' 'my données.csv'" /dev/null >out.txt 2>&1
 rc=$?
 tr -d '\r' <out.txt >screen.txt
 [ "$rc" -eq 0 ] && grep -qF "zeli: \"$PWD/my données.csv\"" screen.txt &&
   grep -q 'Enter the activity threshold value' screen.txt && grep -q 'ZELventicity Index (ZELI):0.5833' screen.txt &&
-  grep -qF "zeli: the report is \"$PWD/Output_ZELI.csv\"" screen.txt && grep -q 'Press any key' screen.txt
+  grep -qF "zeli: the report is \"$PWD/my données ZELI 6.csv\"" screen.txt && grep -q 'Press any key' screen.txt
 check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
 # The command line's report: the ids as the file writes them.
-cmp -s <(ids_as_text expected_report.csv) <(without_space_columns Output_ZELI.csv)
-check "zeli FILE at a terminal: the report beside the data set" $? "$(diff Output_ZELI.csv expected_report.csv | head -5)"
+cmp -s <(ids_as_text expected_report.csv) <(without_space_columns "my données ZELI 6.csv")
+check "zeli FILE at a terminal: the report beside the data set, named after it and the threshold" $? \
+  "$(diff "my données ZELI 6.csv" expected_report.csv | head -5)"
 "$ZELI" five.csv </dev/null >out.txt 2>err.txt
 [ $? -eq 2 ] && grep -q 'give one or more thresholds' err.txt
 check "zeli FILE from a script: a usage error" $? "$(cat err.txt)"

@@ -87,10 +87,42 @@ for case in "quoted full path with spaces and accents|\"$full_path\"\n5\n1\n6\n|
   [ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv" && report_place_only err.txt
   check "$name: the data set opens, the report is written" $? "rc=$rc; $(head -c 300 err.txt)"
 done
+# A full path with blanks, typed without quotes, opens whole; answers on the lines after it.
+unquoted=$(winepath -w "$PWD/mes données" 2>/dev/null)
+run_dialogue "${unquoted//\\/\\\\}\n5\n1\n6\n"
+[ "$rc" -eq 0 ] && windows_text Output_ZELI.csv "$GOLDEN/five_report.csv"
+check "an unquoted path with blanks at the prompt" $? "rc=$rc; $(cat err.txt)"
+# Names Windows keeps for devices or can't hold are named as such; a missing one, the folder searched.
+for case in "CON#for a device (CON)" "NUL#for a device (NUL)" "aux#for a device (AUX)" "a?b#holds '?'" \
+            "a*b#holds '*'" "a<b#holds '<'" "a|b#holds '|'" \
+            "absente#looked for it in \"$(winepath -w "$PWD" 2>/dev/null)\", the folder zeli runs in"; do
+  name=${case%%#*} says=${case#*#}
+  run_dialogue "$name\n"
+  [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -qF -- "$says" err.txt
+  check "the name $name at the prompt: $says" $? "rc=$rc; $(cat err.txt)"
+done
 # A name typed with its .csv still looks for five.csv.csv, and is told why it was not found.
 run_dialogue 'five.csv\n'
 [ "$rc" -eq 0 ] && grep -q 'File does not exist!!!' out.txt && grep -q '"five.csv" exists: .*type "five" without it' err.txt
 check "five.csv at the prompt: the hint" $? "rc=$rc; $(cat err.txt)"
+
+# ---- A network share, \\zeli-PID\share, as Wine maps one to a folder: dosdevices/unc. ----
+mkdir partage
+cp five.csv partage/
+unc_link="${WINEPREFIX:-$HOME/.wine}/dosdevices/unc/zeli-$$"
+mkdir -p "$unc_link"
+ln -sfn "$PWD/partage" "$unc_link/share"
+trap 'rm -rf "$work" "$unc_link"' EXIT
+share="\\\\zeli-$$\\share"
+here_long="\\\\?\\$(winepath -w "$PWD" 2>/dev/null)"
+for case in "a share|$share|partage" "a \\?\ path|$here_long|." "a \\?\UNC path|\\\\?\\UNC\\zeli-$$\\share|partage"; do
+  IFS='|' read -r name folder place <<<"$case"
+  rm -f partage/r.csv r.csv
+  run "$folder\\five.csv" -t 6 -o "$folder\\r.csv"
+  [ "$rc" -eq 0 ] && [ -f "$place/r.csv" ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833" ] &&
+    [ "$(tr -d '\r' <err.txt | tail -1)" = "zeli: the report is \"$folder\\r.csv\"" ]
+  check "$name: read, the report written there, its path shown as given" $? "rc=$rc; $(cat err.txt)"
+done
 
 # ---- On a console (Wine's, in a tmux window): zeli.exe FILE, as dropping the file on it runs,
 # asks for the threshold, shows the name as it is spelt, and waits for a key. ----
@@ -112,7 +144,7 @@ if command -v tmux >/dev/null; then
   check "console: données.csv shown as such" $? "$(screen)"
   tmux send-keys -t "$session" 6 Enter
   wait_for 'Press any key' && screen | grep -qF 'ZELventicity Index (ZELI):0.5833' &&
-    screen | grep -qF "zeli: the report is \"$(winepath -w "$PWD/Output_ZELI.csv" 2>/dev/null)\""
+    screen | grep -qF "zeli: the report is \"$(winepath -w "$PWD/données ZELI 6.csv" 2>/dev/null)\""
   check "console: the index, the report's place and the pause" $? "$(screen)"
   tmux send-keys -t "$session" x
   wait_for 'exit status 0'
@@ -125,6 +157,39 @@ if command -v tmux >/dev/null; then
   wait_for 'Enter the Input FileName without extension' && tmux send-keys -t "$session" C-c &&
     wait_for 'stopped run over'
   check "console: Ctrl+C at a prompt ends the run" $? "$(screen)"
+  tmux kill-server 2>/dev/null
+
+  # Several files dropped at once, one on a network share and one as a \\?\ path: each is read,
+  # asked for and reported in turn beside itself, and the window waits once. Then a usage error
+  # in a window of zeli's own waits too, and a refusal speaks to whoever dropped the file.
+  printf 'id,pIC50,pKi,d1\na,6,6.1,1\nb,7,7.2,2\nc,5,5.3,4\nd,8,8.1,3\n' >"two activities.csv"
+  cp five.csv cinq.csv
+  local_cinq="\\\\?\\$(winepath -w "$PWD/cinq.csv" 2>/dev/null)"
+  session="zeli-test-drops-$$"
+  tmux new-session -d -s "$session" -x 250 -y 80 \
+    "cd '$PWD' && ${WINEPREFIX:+export WINEPREFIX='$WINEPREFIX' &&} export WINEDEBUG=-all &&
+     $EMULATOR '$ZELI' '$share\\five.csv' '$local_cinq'; echo \"drops over \$?\";
+     $EMULATOR '$ZELI' five.csv -t; echo \"usage error over \$?\";
+     $EMULATOR '$ZELI' 'two activities.csv' 2>refusal.txt; echo \"refusal over \$?\"; sleep 60"
+  wait_for 'Enter the activity threshold value' && tmux send-keys -t "$session" 6 Enter &&
+    wait_for 'cinq.csv' && sleep 1 && tmux send-keys -t "$session" 6.5 Enter
+  wait_for 'Press any key' && tmux send-keys -t "$session" x
+  wait_for "drops over 0" && [ -f "partage/five ZELI 6.csv" ] && [ -f "cinq ZELI 6.5.csv" ] &&
+    screen | grep -qF "zeli: the report is \"$share\\five ZELI 6.csv\"" &&
+    screen | grep -qF "zeli: the report is \"${local_cinq%cinq.csv}cinq ZELI 6.5.csv\"" &&
+    [ "$(screen | grep -c 'Read 5 compounds with 1 descriptor\.$')" -eq 2 ] && [ "$(screen | grep -c 'Press any key')" -eq 1 ]
+  check "console: two files dropped, on a share and as \\?\, a report each beside it and one pause" $? "$(screen)"
+  wait_for 'required TEXT missing' && wait_for 'Press any key' && tmux send-keys -t "$session" x &&
+    wait_for 'usage error over 2'
+  check "console: a usage error in zeli's own window waits for a key" $? "$(screen)"
+  wait_for 'Press any key' && tmux send-keys -t "$session" x && wait_for 'refusal over 1'
+  message=$(tr -d '\r' <refusal.txt | sed '/^Or run it/,$d')
+  grep -q 'columns are named as activities' <<<"$message" && ! grep -q -- '--\|is not given' <<<"$message"
+  check "console: a refusal for a dropped file names no option" $? "$(cat refusal.txt)"
+  tr -d '\r' <refusal.txt | grep '^  .*zeli.exe' | sed 's/^  /@/; s/THRESHOLD/6.5/' | sed 's/$/\r/' >shown.bat
+  [ "$(wc -l <shown.bat)" -eq 2 ] && "${emulator[@]}" cmd /c shown.bat >shown_out.txt 2>&1 &&
+    grep -q '^6.5,' shown_out.txt
+  check "console: the command lines it shows read the file" $? "$(cat refusal.txt shown_out.txt)"
   tmux kill-server 2>/dev/null
 else
   check "console: tmux is installed" 1

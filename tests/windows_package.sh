@@ -51,6 +51,26 @@ program_version=$("${emulator[@]}" "$folder/zeli.exe" --version </dev/null 2>/de
 read -r fixed product <<<"$resource_version"
 [ -n "$program_version" ] && [ "$product" = "$program_version" ] && [[ "$fixed" == "$program_version".* ]]
 check "version resource ($fixed, $product) is zeli --version ($program_version)" $?
+# The icon in the sizes Explorer shows, up to a large-icons view's 256 pixels (0 in a
+# GRPICONDIRENTRY), and the copyright with its holder.
+/usr/bin/python3 - "$folder/zeli.exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+# The icon group: reserved 0, type 1, count, then 14-byte entries whose width byte comes first.
+sizes = set()
+for at in range(0, len(data) - 6, 2):
+    reserved, kind, count = struct.unpack_from("<HHH", data, at)
+    if reserved == 0 and kind == 1 and 1 <= count <= 8 and at + 6 + 14 * count <= len(data):
+        entries = [struct.unpack_from("<BBBBHHIH", data, at + 6 + 14 * k) for k in range(count)]
+        if all(e[5] == 32 and e[4] == 1 for e in entries):
+            sizes = {e[0] or 256 for e in entries}
+            break
+sys.exit(0 if {16, 32, 48, 256} <= sizes else 1)
+PY
+check "zeli.exe: the icon at 16, 32, 48 and 256 pixels" $?
+/usr/bin/python3 -c 'import sys; sys.exit("the zeli developers".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+  "$folder/zeli.exe"
+check "zeli.exe: LegalCopyright names the zeli developers" $?
 grep -q 'asInvoker' "$folder/zeli.exe" && grep -q 'activeCodePage' "$folder/zeli.exe" && grep -q 'longPathAware' "$folder/zeli.exe"
 check "zeli.exe: the manifest" $?
 

@@ -580,6 +580,8 @@ int Run(const Request& request) {
 
 }  // namespace
 
+std::vector<std::string> RemedyCommandArguments(const Remedy& remedy) { return RemedyArguments(remedy); }
+
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{"zeli: the ZELventicity Index (ZELI) of a QSAR data set, for scripts and pipelines.\n"
                "Without arguments zeli asks for its answers at the console instead.\n"

@@ -194,6 +194,12 @@ bool StandardInputIsTerminal() { return IsConsole(::GetStdHandle(STD_INPUT_HANDL
 
 bool BothEndsAreTerminals() { return StandardInputIsTerminal() && IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+bool ConsoleWindowIsOwn() {
+  // A console started from a Command Prompt also lists the prompt's process.
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -228,6 +234,8 @@ ConsoleSession::~ConsoleSession() {
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool BothEndsAreTerminals() { return StandardInputIsTerminal() && ::isatty(STDOUT_FILENO) != 0; }
+
+bool ConsoleWindowIsOwn() { return false; }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -31,6 +31,10 @@ bool StandardInputIsTerminal();
 // the answers and reads the prompts. A prompt into a file would leave the person waiting unasked.
 bool BothEndsAreTerminals();
 
+// True when the console window was opened for zeli alone, by a drop or a double-click, and
+// closes as zeli ends; never outside Windows, where a terminal outlives its programs.
+bool ConsoleWindowIsOwn();
+
 // The program's arguments, argv[0] first, as UTF-8. On Windows they come from the wide-character
 // command line, since argv holds them in the ANSI code page with '?' for what it can't spell;
 // elsewhere they are argv as it is.

@@ -11,8 +11,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "zeli/base/file_path.h"
 #include "zeli/base/visible_text.h"
@@ -79,6 +82,72 @@ std::optional<FileNameAnswer> ReadFileNameAnswer(std::istream& in) {
   if (!answer.name.empty() && answer.name.back() == '\r') answer.name.pop_back();
   in.clear(in.rdstate() & ~std::ios::failbit);
   return answer;
+}
+
+FileNameAnswer WholeLineIfItNamesTheFile(std::istream& in, FileNameAnswer answer) {
+  if (answer.quoted || IsExistingFile(DataSetFileName(answer))) return answer;
+  std::string rest;
+  std::getline(in, rest);
+  std::string whole = answer.name + rest;
+  while (!whole.empty() && (whole.back() == '\r' || whole.back() == ' ' || whole.back() == '\t')) whole.pop_back();
+  const FileNameAnswer line{whole, true};
+  if (whole != answer.name && IsExistingFile(DataSetFileName(line))) return line;
+  return answer;
+}
+
+namespace {
+
+// The name's last part, after the folders.
+std::string_view LastPart(std::string_view fileName) {
+  const size_t slash = fileName.find_last_of("/\\");
+  std::string_view part = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  if (part.size() >= 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0]))) part.remove_prefix(2);
+  return part;
+}
+
+#ifdef _WIN32
+// "CON", "aux.csv", "Lpt1.txt": a device's name, whatever follows its first dot.
+std::string DeviceName(std::string_view part) {
+  std::string stem(part.substr(0, part.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  const bool numbered = stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+                        stem[3] <= '9';
+  if (numbered || std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return stem;
+  return {};
+}
+#endif
+
+}  // namespace
+
+std::string UnopenedNameAdvice(const std::string& fileName) {
+#ifdef _WIN32
+  const std::string_view part = LastPart(fileName);
+  if (const std::string device = DeviceName(part); !device.empty()) {
+    return "zeli: " + QuotePath(part, kShownPathBytes) + " is a name Windows keeps for a device (" + device +
+           "), never a file's; give the data set another name.";
+  }
+  if (const size_t bad = part.find_first_of("<>:\"|?*"); bad != std::string_view::npos) {
+    return "zeli: " + QuotePath(part, kShownPathBytes) + " holds '" + std::string(1, part[bad]) +
+           "', which Windows allows in no file name (nor < > : \" / \\ | ? *); give the data set another name.";
+  }
+#endif
+  const std::string full = FullPathText(fileName);
+  std::string_view searched = std::string_view(full).substr(0, full.size() - LastPart(full).size());
+  if (searched.size() > 1 && (searched.back() == '/' || searched.back() == '\\') && searched[searched.size() - 2] != ':') {
+    searched.remove_suffix(1);
+  }
+  std::string advice = "zeli: looked for it in " + QuotePath(searched, kShownPathBytes);
+  if (LastPart(fileName).size() == fileName.size()) advice += ", the folder zeli runs in";
+  return advice + ".";
+}
+
+std::string ReportFolderAdvice(const FileError& error) {
+  const auto because = [&](int code) { return error.reason.starts_with(std::strerror(code)); };
+  if (!because(EACCES) && !because(EROFS) && !because(ENOENT) && !because(EPERM)) return {};
+  return "zeli: the report is written in the folder zeli runs in; copy the data set to a folder you can write to, "
+         "such as Documents, and run zeli there.";
 }
 
 std::string DataSetFileName(const FileNameAnswer& answer) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "zeli/base/outcome.h"
+
 namespace zeli {
 
 // The answer at the file-name prompt. A word, as always; or, when it begins with a double quote,
@@ -19,6 +21,18 @@ struct FileNameAnswer {
 
 // Reads the answer, white space before it skipped; nothing when the input ends first.
 std::optional<FileNameAnswer> ReadFileNameAnswer(std::istream& in);
+
+// A path with blanks typed without quotes: when the answer's word names no data set but its
+// whole line does, the whole line (blanks around it aside), read to its end; else the answer as
+// it was. Answers given on one line after a name that opens are left for their prompts.
+FileNameAnswer WholeLineIfItNamesTheFile(std::istream& in, FileNameAnswer answer);
+
+// Why a data set's file name did not open, beyond the system's reason: a name Windows keeps for
+// a device or one with a character it forbids, else the folder that was searched.
+std::string UnopenedNameAdvice(const std::string& fileName);
+
+// The advice for a report the folder zeli runs in can't take: one it may not write to, or that is gone.
+std::string ReportFolderAdvice(const FileError& error);
 
 // The data set's file name: the word with ".csv" after it, whatever it ends in; a quoted path
 // that names its file in full (it ends in ".csv", in any case) as it is.

@@ -112,7 +112,10 @@ int AskComputeAndReport(std::ifstream& input, const std::string& dataSetName, co
   const FileIdentity filesRead[] = {dataSetFile};
   const Status saved = SaveFileReplacing(kReportFileName, WithLineEnds(analysis.NumberReport(result)), filesRead);
   if (!saved && saved.Error().kind == FileErrorKind::kSaveOverDataSet) return ReportNowOverDataSet(dataSetName);
-  if (!saved) return WriteFailure(saved.Error().Message());
+  if (!saved) {
+    const std::string advice = ReportFolderAdvice(saved.Error());
+    return WriteFailure(saved.Error().Message() + (advice.empty() ? "" : "\n" + advice));
+  }
   std::cout << "Check the Output file (Output_ZELI)!!!!" << "\n\n\n" << std::flush;
   WriteReportPlace(kReportFileName);
   return 0;
@@ -129,7 +132,8 @@ void WriteFileDoesNotExist() {
 int RunDialogue() {
   WriteBanner();
   std::cout << "\nEnter the Input FileName without extension(csv format): " << std::flush;
-  const std::optional<FileNameAnswer> answer = ReadFileNameAnswer(std::cin);
+  std::optional<FileNameAnswer> answer = ReadFileNameAnswer(std::cin);
+  if (answer) answer = WholeLineIfItNamesTheFile(std::cin, *answer);
   const bool named = answer.has_value();
   std::cout << "\n";
   const std::string dataSetName = named ? DataSetFileName(*answer) : std::string(".csv");
@@ -147,7 +151,11 @@ int RunDialogue() {
   if (!opened) {
     WriteFileDoesNotExist();
     std::cerr << opened.Error().Message() << std::endl;
-    if (const std::string hint = ExtensionTypedHint(*answer); !hint.empty()) std::cerr << "zeli: " << hint << std::endl;
+    if (const std::string hint = ExtensionTypedHint(*answer); !hint.empty()) {
+      std::cerr << "zeli: " << hint << std::endl;
+    } else {
+      std::cerr << UnopenedNameAdvice(dataSetName) << std::endl;
+    }
     PauseForKey();
     return 0;
   }

@@ -42,6 +42,29 @@ std::filesystem::path PathFromUtf8(std::string_view name) { return std::filesyst
 
 #endif
 
+#ifdef _WIN32
+
+// Windows' own rules: the C++ library takes "\\server\share" for a path on the current drive and
+// would put its letter in front; "\\?\" paths and drive-relative "C:x" are kept as Windows reads them.
+std::string FullPathText(const std::string& name) {
+  const std::wstring wide = PathFromUtf8(name).wstring();
+  if (wide.empty()) return name;
+  std::wstring full(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (needed == 0) return name;
+    if (needed < full.size()) {
+      full.resize(needed);
+      const std::u8string text = std::filesystem::path(full).u8string();
+      return std::string(text.begin(), text.end());
+    }
+    full.resize(needed);
+  }
+  return name;
+}
+
+#else
+
 std::string FullPathText(const std::string& name) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(name), error);
@@ -49,6 +72,8 @@ std::string FullPathText(const std::string& name) {
   const std::u8string text = full.lexically_normal().u8string();
   return std::string(text.begin(), text.end());
 }
+
+#endif
 
 bool IsExistingFile(const std::string& name) {
   std::error_code error;
