@@ -7,7 +7,14 @@ source "$(dirname "$0")/lib.sh"
 : "${ZELI:?}" "${ZELI_VERSION:?}" "${EXAMPLES:?}" "${GOLDEN:?}" "${PYTHON:?}"
 enter_scratch
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
-header='Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI'
+header='Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,ChanceSD,SpaceChance,SpaceChanceSD'
+# five.csv at 6, worked by hand: axis pairs 101-102, 102-101, 103-105, 104-105, 105-103 agree
+# 2 of 3 in H and 1 of 2 in L (0.5833); the nearest in descriptor space (0, 7, 5, 1, 3; the
+# earlier of two as near) 101-104, 102-103, 103-102, 104-101, 105-103 agree 2 of 3 and 0 of 2
+# (0.3333). By chance, with 3 of 5 in H: an H compound's pair is H with probability 2/4, an L
+# compound's L with 1/4, so the mean is (2/4 + 1/4) / 2 = 0.375 for both pairings; the sd is the
+# exact one over the 10 labellings (checked below from the pairs).
+five_row='6,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190'
 
 # ---- Small data sets. ----
 printf 'CompNo,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n' >five_lf.csv
@@ -23,10 +30,11 @@ printf 'CompNo,pIC50,D1\n101,7.2,0\n101,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n
 
 # ---- The summary table, and the report of one threshold. ----
 run five.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,3,2,2,1,0.5833" ] &&
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"$five_row" ] &&
   [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (named as an id), activity: column 2 "pIC50" (by its name)
-zeli: delimiter "," (found in line 1)' ]
-check "five.csv -t 6: summary, and the columns read on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
+zeli: delimiter "," (found in line 1)
+zeli: threshold 6: ZELI 0.5833 (chance 0.375 ± 0.319); SpaceAgreement 0.3333 (chance 0.375 ± 0.319)' ]
+check "five.csv -t 6: summary, the columns read and the index in words on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
 for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
   options=()
   case $file in
@@ -35,15 +43,18 @@ for file in five.csv five_lf.csv tabs.csv decimal_comma.csv; do
   esac
   rm -f report.csv
   run "$file" -t 6 -o report.csv "${options[@]}"
-  [ "$rc" -eq 0 ] && cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv")
-  check "$file ${options[*]}: report with ids as text" $? "rc=$rc; $(head -c 300 err.txt)"
+  [ "$rc" -eq 0 ] && cmp -s <(without_space_columns report.csv) <(ids_as_text "$GOLDEN/five_report.csv") &&
+    [ "$(cut -d, -f8,9 report.csv | sed -n 2,6p | tr '\n' ' ')" = "104,1.0000 103,2.0000 102,2.0000 101,1.0000 103,2.0000 " ]
+  check "$file ${options[*]}: report with ids as text, and each compound's nearest in descriptor space" $? \
+    "rc=$rc; $(head -c 300 err.txt)"
 done
 run bzr.csv -t 7 -o -
-[ "$rc" -eq 0 ] && cmp -s out.txt <(ids_as_text "$GOLDEN/bzr_report.csv")
+[ "$rc" -eq 0 ] && cmp -s <(without_space_columns out.txt) <(ids_as_text "$GOLDEN/bzr_report.csv")
 check "bzr.csv -t 7 -o -: the report on standard output" $? "rc=$rc"
 run pandas.csv -t 6 --id id --activity pIC50 --exclude 1 -o report.csv
-[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "CHEMBL25,16.0000,4.0000,0.6250,7.2000,H,CHEMBL31" ] &&
-  [ "$(sed -n 4p report.csv)" = '"CHEMBL,9",13.0000,3.2500,0.2500,6.1000,H,CHEMBL5' ]
+[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "CHEMBL25,16.0000,4.0000,0.6250,7.2000,H,CHEMBL31,CHEMBL4,1.0000" ] &&
+  [ "$(sed -n 4p report.csv)" = '"CHEMBL,9",13.0000,3.2500,0.2500,6.1000,H,CHEMBL5,CHEMBL31,2.0000' ] &&
+  [ "$(sed -n 6p report.csv)" = 'CHEMBL5,11.0000,2.7500,0.0000,4.9000,L,"CHEMBL,9","CHEMBL,9",2.0000' ]
 check "pandas export: columns by name and number, text ids quoted where needed" $? "rc=$rc; $(cat err.txt; head -4 report.csv)"
 cp report.csv named_report.csv
 run pandas.csv -t 6 -o report.csv
@@ -55,7 +66,7 @@ check "pandas export without options: the row index left out, the text ids and t
 # ---- Columns: a number is a position, a name a name; what is inferred can be overridden. ----
 printf '1,2,3\nA,7.2,0\nB,6.8,7\nC,6.1,5\nD,5.4,1\nE,4.9,3\n' >numbered.csv
 run numbered.csv -t 6 --id 1 --activity 2 -o report.csv -q
-[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "A,16.0000,4.0000,0.6250,7.2000,H,B" ]
+[ "$rc" -eq 0 ] && [ "$(sed -n 2p report.csv)" = "A,16.0000,4.0000,0.6250,7.2000,H,B,D,1.0000" ]
 check "header names that are numbers: a number is a position" $? "rc=$rc; $(cat err.txt)"
 run numbered.csv -t 6 --id name:1 --activity name:2 -o report2.csv -q
 [ "$rc" -eq 0 ] && cmp -s report.csv report2.csv
@@ -64,10 +75,10 @@ run no_header.csv -t 6
 [ "$rc" -eq 1 ] && grep -q -- '--no-header reads line 1 as a record' err.txt && [ ! -s out.txt ]
 check "a line 1 of numbers alone is refused, naming --no-header" $? "rc=$rc; $(cat err.txt)"
 run no_header.csv -t 6 --no-header
-[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ]
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "$five_row" ]
 check "--no-header reads line 1 as a compound" $? "rc=$rc; $(cat out.txt err.txt)"
 run decimal_comma.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ] && grep -q "decimal commas (found)" err.txt
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "$five_row" ] && grep -q "decimal commas (found)" err.txt
 check "';' and decimal commas found without options" $? "rc=$rc; $(cat out.txt err.txt)"
 printf 'id,pIC50,pKi,D1\n1,7.2,7,0\n2,6.8,7,7\n3,6.1,7,5\n' >two_activities.csv
 run two_activities.csv -t 6
@@ -122,7 +133,7 @@ run five -t 6
 [ "$rc" -eq 1 ] && grep -q 'did you mean "five.csv"' err.txt
 check "a name without its .csv: the file meant is named" $? "rc=$rc; $(cat err.txt)"
 run five.csv -t '6  '
-[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "6,3,2,2,1,0.5833" ]
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "$five_row" ]
 check "a threshold with trailing blanks is taken" $? "rc=$rc; $(cat err.txt)"
 
 # ---- Several thresholds and the sweep: each row as a run of its own threshold. ----
@@ -150,8 +161,10 @@ import json, struct, sys
 document = json.load(open(sys.argv[1]))
 report = [line.split(",") for line in open(sys.argv[2]).read().split("\n")[1:164]]
 single = lambda x: struct.unpack("f", struct.pack("f", x))[0]
-assert list(document)[:9] == ["file", "compounds", "descriptors", "id_column", "activity_column", "layout",
-                              "descriptor_columns", "dropped", "thresholds"], list(document)
+assert list(document) == ["file", "compounds", "descriptors", "id_column", "activity_column", "layout",
+                          "descriptor_columns", "dropped", "scale", "permutations", "seed", "thresholds",
+                          "rows"], list(document)
+assert (document["scale"], document["permutations"], document["seed"]) == ("none", 0, None), document["scale"]
 layout = document["layout"]
 assert (layout["id"], layout["activity"]) == ({"position": 1, "name": "CompNo", "role": "id", "reason": "id name"},
                                               {"position": 2, "name": "pActivity", "role": "activity",
@@ -162,17 +175,129 @@ assert (document["compounds"], document["descriptors"], document["id_column"]) =
 assert len(document["descriptor_columns"]) == 167 and document["dropped"] == {"columns": [], "rows": []}
 [row] = document["thresholds"]
 assert (row["threshold"], row["actives"] + row["less_actives"]) == (7, 163), row
+# Without permutations, no test figures: the chance level alone.
+assert list(row) == ["threshold", "actives", "less_actives", "true_positives", "true_negatives", "index",
+                     "space_agreement", "space_true_positives", "space_true_negatives", "chance_mean", "chance_sd",
+                     "space_chance_mean", "space_chance_sd"], list(row)
 assert len(document["rows"]) == 163
 for compound, line in zip(document["rows"], report):
     # The shortest text of each single-precision value reads back to it exactly: the report's
     # four decimals of that value are the ones the report shows.
     shown = ["%.4f" % single(compound[key]) for key in ("distance_sum", "mean_distance", "norm_mean_distance", "activity")]
-    assert [compound["id"]] + shown + [compound["class"], compound["neighbour"]] == line, (compound, line)
+    assert [compound["id"]] + shown + [compound["class"], compound["neighbour"], compound["nearest_in_descriptor_space"],
+                                       "%.4f" % single(compound["descriptor_space_distance"])] == line, (compound, line)
 EOF
 check "bzr.csv --format json: keys, counts and every compound as in the report" $?
 run five.csv -t 100 --format json -q
 "$PYTHON" -c 'import json,sys; d=json.load(open("out.txt")); t=d["thresholds"][0]; assert t["index"] is None and t["actives"] == 0, t' 2>err_py.txt
 check "an empty class gives index null in JSON" $? "$(cat out.txt err_py.txt)"
+
+# ---- What the number means: the space index, the chance level, permutations, scaling. ----
+# The chance level against every labelling with five.csv's class sizes, from the pairs the JSON
+# rows give: the exact mean and population sd of the index over the 10 ways to choose H.
+run five.csv -t 6 --format json -q
+"$PYTHON" - out.txt <<'EOF'
+import itertools, json, statistics, sys
+document = json.load(open(sys.argv[1]))
+[row], compounds = document["thresholds"], document["rows"]
+ids = [compound["id"] for compound in compounds]
+def index(pairs, active):
+    h = [i for i in range(5) if i in active]
+    l = [i for i in range(5) if i not in active]
+    return (sum(pairs[i] in active for i in h) / len(h) + sum(pairs[i] not in active for i in l) / len(l)) / 2
+for pair_key, prefix in (("neighbour", ""), ("nearest_in_descriptor_space", "space_")):
+    pairs = [ids.index(compound[pair_key]) for compound in compounds]
+    indices = [index(pairs, set(active)) for active in itertools.combinations(range(5), 3)]
+    mean, sd = row[prefix + "chance_mean"], row[prefix + "chance_sd"]
+    assert abs(mean - 0.375) < 1e-12 and abs(mean - statistics.fmean(indices)) < 1e-12, (prefix, mean)
+    assert abs(sd - statistics.pstdev(indices)) < 1e-12, (prefix, sd, statistics.pstdev(indices))
+assert (row["space_true_positives"], row["space_true_negatives"], row["space_agreement"]) == (2, 0, 0.33333334), row
+EOF
+check "five.csv -t 6: both chance levels are the exact mean and sd over every labelling" $? "$(cat out.txt)"
+
+# A permutation test is the same bits whatever the threads, and run after run; another seed
+# draws other permutations.
+run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q --threads 1
+cp out.txt permuted.json
+"$PYTHON" - permuted.json <<'EOF'
+import json, sys
+document = json.load(open(sys.argv[1]))
+assert (document["permutations"], document["seed"], document["scale"]) == (999, 5, "none"), document["seed"]
+[row] = document["thresholds"]
+for prefix in ("", "space_"):
+    p, low, high = row[prefix + "p_value"], row[prefix + "null_low"], row[prefix + "null_high"]
+    # p = (1 + permutations at least as high) / 1000; the null's points around its mean.
+    assert abs(p * 1000 - round(p * 1000)) < 1e-9 and 0.001 <= p <= 1, (prefix, p)
+    assert low < row[prefix + "chance_mean"] < high, (prefix, low, high)
+assert row["space_p_value"] < 0.01 < row["p_value"], row
+EOF
+check "bzr.csv -t 7 --permutations 999: p-values and null points in JSON" $? "$(cat out.txt)"
+[ "$(grep -o '"scale":.*"thresholds":\[[^]]*\]' permuted.json)" = "$(cat "$GOLDEN/bzr_permutations.txt")" ]
+check "bzr.csv -t 7 --permutations 999 --seed 5: the figures the Windows test holds zeli.exe to" $? "$(cat permuted.json)"
+run bzr.csv -t 7 --permutations 999 --seed 5 -q --threads 1
+cp out.txt permuted.txt
+[ "$(head -1 permuted.txt)" = "$header,P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh" ]
+check "--permutations: the table gains P, NullLow, NullHigh and the same for the space index" $? "$(cat permuted.txt)"
+same_permutations=""
+for threads in 2 7 1; do
+  run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q --threads "$threads"
+  cmp -s out.txt permuted.json || same_permutations+="json with $threads threads; "
+  run bzr.csv -t 7 --permutations 999 --seed 5 -q --threads "$threads"
+  cmp -s out.txt permuted.txt || same_permutations+="table with $threads threads; "
+done
+[ -z "$same_permutations" ]; check "--permutations: the same bytes with 1, 2 and 7 threads and run after run" $? "$same_permutations"
+run bzr.csv -t 7 --permutations 999 --seed 6 -q
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1-11 out.txt)" = "$(cut -d, -f1-11 permuted.txt)" ] &&
+  [ "$(cut -d, -f12- out.txt)" != "$(cut -d, -f12- permuted.txt)" ]
+check "--seed 6: the same index and chance level, other permutations" $? "$(cat out.txt permuted.txt)"
+run bzr.csv -t 7 --permutations 999 --seed 20261218 -q
+cp out.txt default_seed.txt
+run bzr.csv -t 7 --permutations 999 -q
+cmp -s out.txt default_seed.txt; check "--seed: 20261218 unless given" $? "$(cat out.txt default_seed.txt)"
+# Several thresholds: each is tested and said; an empty class has no test.
+run five.csv -t 6 -t 100 --permutations 9
+[ "$rc" -eq 0 ] && [ "$(tail -1 out.txt)" = "100,0,5,0,5,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan" ] &&
+  [ "$(sed -n 2p out.txt | cut -d, -f1-11)" = "$five_row" ] &&
+  grep -q '^zeli: threshold 6: ZELI 0.5833 (chance 0.375 ± 0.319; p = [0-9.]*, 9 permutations); SpaceAgreement 0.3333 (chance 0.375 ± 0.319; p = [0-9.]*)$' err.txt &&
+  grep -q '^zeli: threshold 100: ZELI undefined' err.txt
+check "several thresholds with permutations: each tested and said; an empty class has none" $? "rc=$rc; $(cat out.txt err.txt)"
+run five.csv -t 6 -t 7
+[ "$rc" -eq 0 ] && ! grep -q 'threshold 6:' err.txt
+check "several thresholds without permutations: no words per threshold" $? "$(cat err.txt)"
+run bzr.csv --sweep --permutations 0 -q
+cmp -s out.txt sweep.txt; check "--sweep --permutations 0: the sweep as without it" $?
+run bzr.csv --sweep --permutations 99
+[ "$rc" -eq 2 ] && grep -q -- '--permutations is for thresholds chosen with -t T: a sweep gives each threshold.s exact chance level' err.txt
+check "--sweep --permutations 99: refused, the sweep has the exact chance level" $? "rc=$rc; $(cat err.txt)"
+
+# --scale none is the run as ever; standard and range are the documented formula, bit for bit: the
+# table scaled by tests/scaled_table.py and read as it is gives the report of --scale.
+run bzr.csv -t 7 -o plain.csv -q
+run bzr.csv -t 7 -o none.csv -q --scale none
+[ "$rc" -eq 0 ] && cmp -s none.csv plain.csv && cmp -s <(without_space_columns none.csv) <(ids_as_text "$GOLDEN/bzr_report.csv")
+check "--scale none: the report as without it, its dialogue columns the golden ones" $? "rc=$rc; $(cat err.txt)"
+# Descriptor Flat is constant: scaling leaves it out, and says so.
+printf 'id,pIC50,D1,Flat,D2,D3\n' >flat.csv
+for i in $(seq 1 23); do
+  printf 'c%d,%d.%d,%d.%d,4.25,%d,0.0%d\n' "$i" $((4 + i % 5)) $((i % 10)) $((i * 37 % 101)) $((i % 7)) \
+    $((i * i * 7 % 97)) $((i % 9 + 1)) >>flat.csv
+done
+for scaling in standard range; do
+  for data in bzr flat; do
+    "$PYTHON" "$tests_dir/scaled_table.py" "$scaling" "$data.csv" "${data}_$scaling.csv" &&
+      run "${data}_$scaling.csv" -t 7 -o scaled_by_hand.csv -q &&
+      run "$data.csv" -t 7 -o scaled.csv --scale "$scaling"
+    [ "$rc" -eq 0 ] && [ -s scaled.csv ] && cmp -s scaled.csv scaled_by_hand.csv &&
+      grep -q "^zeli: descriptors scaled ($scaling): each minus its" err.txt
+    check "--scale $scaling on $data.csv: the report of the table scaled by the formula, byte for byte" $? \
+      "rc=$rc; $(cat err.txt; diff scaled.csv scaled_by_hand.csv | head -5)"
+  done
+  grep -q '^zeli: warning: .*scaling leaves out 1 constant descriptor.*Flat' err.txt
+  check "--scale $scaling: the constant descriptor left out, and said" $? "$(cat err.txt)"
+done
+run bzr.csv -t 7 --format json --scale range -q
+"$PYTHON" -c 'import json; assert json.load(open("out.txt"))["scale"] == "range"'
+check "--scale range: said in JSON" $? "$(head -c 300 out.txt)"
 
 # ---- Missing values. ----
 run missing_column.csv -t 6
@@ -180,11 +305,11 @@ run missing_column.csv -t 6
 check "missing values are errors by default, every one listed" $? "rc=$rc; $(cat err.txt)"
 run missing_column.csv -t 6 --missing drop-columns -o report.csv
 [ "$rc" -eq 0 ] && grep -q '1 descriptor column with missing values dropped: "Ipc"' err.txt &&
-  cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv")
+  cmp -s <(without_space_columns report.csv) <(ids_as_text "$GOLDEN/five_report.csv")
 check "--missing drop-columns: the column named, the rest computed" $? "rc=$rc; $(cat err.txt)"
 run missing_rows.csv -t 6 --missing drop-rows
 [ "$rc" -eq 0 ] && grep -q '2 records with missing values dropped: line 4 ("103"), line 7 ("106")' err.txt &&
-  [ "$(tail -1 out.txt)" = "6,2,2,1,0,0.2500" ]
+  [ "$(tail -1 out.txt | cut -d, -f1-6)" = "6,2,2,1,0,0.2500" ]
 check "--missing drop-rows: the records named by line and id" $? "rc=$rc; $(cat out.txt err.txt)"
 run empty_column.csv -t 6
 [ "$rc" -eq 1 ] && [ "$(grep -c '^zeli: error' err.txt)" -eq 20 ] && grep -q 'column Ipc: empty in all 30 records' err.txt
@@ -208,7 +333,7 @@ check "--units-row over a record: refused, no compound lost" $? "rc=$rc; $(cat e
 printf 'id,pIC50,D1\n=HYPERLINK("http://x"),7.2,0\n+cmd|'"'"' /C calc'"'"'!A0,6.8,7\n@SUM(1),6.1,5\n-1,5.4,1\n+2.5,4.9,3\n' >formulas.csv
 run formulas.csv -t 6 -o report.csv
 [ "$rc" -eq 0 ] && [ "$(cut -d, -f1 report.csv | sed -n 2,6p | tr '\n' ' ')" = "\"'=HYPERLINK(\"\"http://x\"\")\" '+cmd|' /C calc'!A0 '@SUM(1) -1 +2.5 " ] &&
-  [ "$(sed -n 4p report.csv)" = "'@SUM(1),13.0000,3.2500,0.2500,6.1000,H,+2.5" ]
+  [ "$(sed -n 4p report.csv)" = "'@SUM(1),13.0000,3.2500,0.2500,6.1000,H,+2.5,'+cmd|' /C calc'!A0,2.0000" ]
 check "formula ids: marked as text in the report, numbers kept" $? "rc=$rc; $(cat err.txt report.csv)"
 run formulas.csv -t 6 -o report.csv --raw-ids
 [ "$rc" -eq 0 ] && [ "$(cut -d, -f1 report.csv | sed -n 2,6p | tr '\n' ' ')" = "\"=HYPERLINK(\"\"http://x\"\")\" +cmd|' /C calc'!A0 @SUM(1) -1 +2.5 " ]
@@ -241,7 +366,7 @@ run tied.csv -t 6 --delimiter ';' --id 1 --activity 2
 [ "$rc" -eq 0 ]; check "a ',' and ';' tie: --delimiter ';' reads it" $? "rc=$rc; $(cat err.txt)"
 printf 'id;pIC50;D1,x,y\n1;7;2\n2;6;4\n3;5;1\n' >settled_semicolon.csv
 run settled_semicolon.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"6,2,1,0,0,0.0000" ] && grep -q 'delimiter ";"' err.txt
+[ "$rc" -eq 0 ] && [ "$(cut -d, -f1-6 out.txt | tail -1)" = "6,2,1,0,0,0.0000" ] && grep -q 'delimiter ";"' err.txt
 check "a ',' and ';' tie settled by the records: ';'" $? "rc=$rc; $(cat out.txt err.txt)"
 
 printf 'id,pIC50,D1,D2,D3\n101,7.2,0,1,4\n102,6.8,Error,1,2\n103,6.1,5,-999,5\n104,5.4,1,1,1\n105,4.9,3,2,3\n' >marked.csv
@@ -271,7 +396,8 @@ check "comment lines above the header: skipped, said, and lines counted as the f
 
 printf 'id\tpIC50\tD1\n101\t7,2\t0\n102\t6,8\t7\n103\t6,1\t5\n104\t5,4\t1\n105\t4,9\t3\n' >tab_commas.csv
 run tab_commas.csv -t 6 --decimal-comma -o report.csv
-[ "$rc" -eq 0 ] && cmp -s report.csv <(ids_as_text "$GOLDEN/five_report.csv") && grep -q 'delimiter tab (found in line 1), decimal commas' err.txt
+[ "$rc" -eq 0 ] && cmp -s <(without_space_columns report.csv) <(ids_as_text "$GOLDEN/five_report.csv") &&
+  grep -q 'delimiter tab (found in line 1), decimal commas' err.txt
 check "--decimal-comma on a tab file: the tab found" $? "rc=$rc; $(cat err.txt)"
 run five.csv -t 6 --decimal-comma
 [ "$rc" -eq 2 ] && grep -q "save the file with ';' or tab as its delimiter" err.txt && ! grep -q -- '--delimiter' err.txt
@@ -322,6 +448,17 @@ usage_cases=(
   "five.csv -t 6 --units-row --no-header"
   "five.csv -t 6 --na"
   "five.csv -t 6 --raw-ids"
+  "five.csv -t 6 --permutations -1"
+  "five.csv -t 6 --permutations 1000001"
+  "five.csv -t 6 --permutations many"
+  "five.csv -t 6 --permutations 9.5"
+  "five.csv -t 6 --permutations 99999999999999999999999"
+  "five.csv -t 6 --permutations"
+  "five.csv -t 6 --seed -1"
+  "five.csv -t 6 --seed 18446744073709551616"
+  "five.csv -t 6 --seed x"
+  "five.csv -t 6 --scale zscore"
+  "five.csv --sweep --permutations 9"
   "-t 6"
 )
 for case in "${usage_cases[@]}"; do

@@ -166,7 +166,7 @@ tr -d '\r' <out.txt >screen.txt
   grep -qF "zeli: the report is \"$PWD/my données ZELI 6.csv\"" screen.txt && grep -q 'Press any key' screen.txt
 check "zeli FILE at a terminal: threshold asked, index, report's place, pause" $? "rc=$rc; $(cat screen.txt)"
 # The command line's report: the ids as the file writes them.
-cmp -s <(ids_as_text expected_report.csv) "my données ZELI 6.csv"
+cmp -s <(ids_as_text expected_report.csv) <(without_space_columns "my données ZELI 6.csv")
 check "zeli FILE at a terminal: the report beside the data set, named after it and the threshold" $? \
   "$(diff "my données ZELI 6.csv" expected_report.csv | head -5)"
 "$ZELI" five.csv </dev/null >out.txt 2>err.txt

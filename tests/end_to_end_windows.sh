@@ -10,11 +10,17 @@ read -r -a emulator <<<"$EMULATOR"
 enter_scratch
 cp "$EXAMPLES/five.csv" "$EXAMPLES/bzr.csv" .
 cp five.csv données.csv
-need_golden banner.txt five_report.csv bzr_report.csv
+need_golden banner.txt five_report.csv bzr_report.csv bzr_permutations.txt
 
 # windows_text FILE EXPECTED: FILE ends every line with CR LF and is EXPECTED once they become LF.
 windows_text() {
   [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && cmp -s <(tr -d '\r' <"$1") "$2"
+}
+# windows_report FILE GOLDEN: the command line's report FILE ends every line with CR LF and, its
+# last two columns (the nearest compound in descriptor space) aside, is GOLDEN with its ids as text.
+windows_report() {
+  [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] &&
+    cmp -s <(tr -d '\r' <"$1" | without_space_columns) <(ids_as_text "$2")
 }
 # report_place_only FILE: FILE holds one line, the report's full Windows path, its backslashes single.
 report_place_only() {
@@ -198,21 +204,28 @@ run five.csv
 [ "$rc" -eq 2 ] && grep -q 'give one or more thresholds' err.txt
 check "zeli.exe FILE from a script: a usage error" $? "rc=$rc; $(cat err.txt)"
 run bzr.csv -t 6.5 -t 7
-expected=$'Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n6.5,133,30,103,0,0.3872\n7,121,42,89,7,0.4511\n'
+expected="Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,ChanceSD,SpaceChance,SpaceChanceSD
+6.5,133,30,103,0,0.3872,0.6474,0.4969,0.0509,0.4969,0.0490
+7,121,42,89,7,0.4511,0.6917,0.4969,0.0511,0.4969,0.0492
+"
 [ "$rc" -eq 0 ] && windows_text out.txt <(printf '%s' "$expected")
 check "bzr.csv -t 6.5 -t 7: the table" $? "rc=$rc; $(cat out.txt err.txt)"
 for target in report.csv résultat.csv; do
   rm -f "$target"
   run bzr.csv -t 7 -o "$target"
-  [ "$rc" -eq 0 ] && windows_text "$target" <(ids_as_text "$GOLDEN/bzr_report.csv") &&
+  [ "$rc" -eq 0 ] && windows_report "$target" "$GOLDEN/bzr_report.csv" &&
     [ "$(tr -d '\r' <err.txt | tail -1)" = "zeli: the report is \"$(winepath -w "$PWD/$target" 2>/dev/null)\"" ]
   check "bzr.csv -t 7 -o $target: the report with ids as text" $? "rc=$rc; $(cat err.txt)"
 done
 run bzr.csv -t 7 -o -
-[ "$rc" -eq 0 ] && windows_text out.txt <(ids_as_text "$GOLDEN/bzr_report.csv")
+[ "$rc" -eq 0 ] && windows_report out.txt "$GOLDEN/bzr_report.csv"
 check "bzr.csv -t 7 -o -: the report on standard output" $? "rc=$rc"
+# The permutation test draws the same numbers as on Linux: the figures the Linux build writes.
+run bzr.csv -t 7 --permutations 999 --seed 5 --format json -q
+[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | grep -o '"scale":.*"thresholds":\[[^]]*\]')" = "$(cat "$GOLDEN/bzr_permutations.txt")" ]
+check "bzr.csv -t 7 --permutations 999 --seed 5: the same p-values and null points as Linux" $? "rc=$rc; $(head -c 300 err.txt)"
 run données.csv -t 6
-[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833" ]
+[ "$rc" -eq 0 ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190" ]
 check "données.csv -t 6: a name outside ASCII on the command line" $? "rc=$rc; $(cat err.txt)"
 run absente.csv -t 6
 [ "$rc" -eq 1 ] && grep -q 'zeli: can.t open "absente.csv": No such file or directory' err.txt

@@ -46,6 +46,7 @@ const char* SettingName(Setting setting) {
     case Setting::kDescriptor: return "descriptor";
     case Setting::kUnitsRow: return "units-row";
     case Setting::kMissingMark: return "na";
+    case Setting::kScale: return "scale";
   }
   return "?";
 }

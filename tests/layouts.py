@@ -829,7 +829,8 @@ def main(arguments: list[str]) -> int:
     with tempfile.TemporaryDirectory() as name:
         directory = pathlib.Path(name)
         plain = program.index_line(PLAIN.plain_text(data), directory)
-        if plain != "7,121,42,89,7,0.4511":
+        # The index's own columns: those of what it means follow them.
+        if ",".join(plain.split(",")[:6]) != "7,121,42,89,7,0.4511":
             print(f"FAIL: the plain file gives {plain!r}")
             return 1
         write_all(directory, data)

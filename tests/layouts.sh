@@ -32,7 +32,8 @@ sed 's/$/\r/' plain.csv >crlf.csv
 
 run plain.csv -t 7
 expected=$(tail -n 1 out.txt)
-if [ "$rc" -ne 0 ] || [ "$expected" != "7,121,42,89,7,0.4511" ]; then
+# The index's own columns; the whole row, with what the index means, is what each reading must give.
+if [ "$rc" -ne 0 ] || [ "$(cut -d, -f1-6 <<<"$expected")" != "7,121,42,89,7,0.4511" ]; then
   echo "FAIL: the plain file gives rc=$rc, \"$expected\""
   exit 1
 fi

@@ -60,6 +60,12 @@ same() { cmp -s "$1" "$2"; }
 # The dialogue's report with the ids written as the file writes them (whole numbers here), as the
 # command line's -o report has them.
 ids_as_text() { sed -E 's/^([0-9-]+)\.0000,/\1,/; s/,([0-9-]+)\.0000$/,\1/' "$1"; }
+# without_space_columns [REPORT]: the command line's report (or standard input) without its last two
+# columns, each compound's nearest compound in descriptor space and the distance to it: the
+# dialogue's columns, as the golden reports hold them (whose ids need no quotes).
+without_space_columns() {
+  sed -E '1s/Nearest_In_Descriptor_Space,Descriptor_Space_Distance,$//; 2,$s/,[^,]*,[^,]*$//' "${1:--}"
+}
 
 # need_golden NAME...: each expected text is in GOLDEN; a missing one must not pass for an empty one.
 need_golden() {

@@ -85,7 +85,26 @@ zeli::Result FiveCompoundResult() {
   result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
   result.pairing.neighbour = {1, 0, 4, 4, 2};
   result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
+  // Descriptors 0, 7, 5, 1, 3: 103 is as near to 102 as to 105, 105 as near to 103 as to 104,
+  // and the earlier is kept, as the run keeps it.
+  result.profile.nearestCompound = {3, 2, 1, 0, 2};
+  result.profile.nearestDistance = {1, 2, 2, 1, 2};
   return result;
+}
+
+// The golden report with the two columns of the command line's report after its own: each row's
+// nearest compound in descriptor space and the distance to it.
+std::string WithSpaceColumns(const std::string& report, const std::vector<std::string>& extra) {
+  std::string out;
+  size_t line = 0, begin = 0;
+  for (size_t end = report.find('\n'); end != std::string::npos; begin = end + 1, end = report.find('\n', begin)) {
+    out += report.substr(begin, end - begin);
+    if (line == 0) out += "Nearest_In_Descriptor_Space,Descriptor_Space_Distance,";
+    if (line >= 1 && line <= extra.size()) out += "," + extra[line - 1];
+    out += '\n';
+    ++line;
+  }
+  return out + report.substr(begin);
 }
 
 // The five compounds 101 … 105 with descriptors 0, 7, 5, 1, 3, activities 7.2 … 4.9, threshold 6.
@@ -110,7 +129,7 @@ TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;
   result.classes = {{'H'}, 1, 0};
-  result.profile = {{0}, {nan}, {nan}, nan, nan};
+  result.profile = {{0}, {nan}, {nan}, nan, nan, {}, {}};
   result.pairing.neighbour = {0};
   result.agreement = {1, 0, nan};
   const std::string report = zeli::FormatReport(TableOf({2.5f}, {6}), result);
@@ -132,11 +151,31 @@ TEST(FormatReport, WithoutRowsCountsStayInGeneralNotation) {
 TEST(FormatReportWithIds, IdsInTheReportsOwnFormGiveTheSameBytes) {
   const std::vector<std::string> ids = {"101.0000", "102.0000", "103.0000", "104.0000", "105.0000"};
   const std::vector<float> activities = {7.2f, 6.8f, 6.1f, 5.4f, 4.9f};
-  EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, FiveCompoundResult()), GoldenFile("five_report.csv"));
+  EXPECT_EQ(zeli::FormatReportWithIds(ids, activities, FiveCompoundResult()),
+            WithSpaceColumns(GoldenFile("five_report.csv"),
+                             {"104.0000,1.0000", "103.0000,2.0000", "102.0000,2.0000", "101.0000,1.0000",
+                              "103.0000,2.0000"}));
 }
 
-// Two compounds paired with each other: the first id appears at the start of row 1 and at the
-// end of row 2, written as the field it becomes.
+// A lone compound has no nearest compound: both fields empty, and null in the JSON rows.
+TEST(FormatReportWithIds, ACompoundWithoutANearestOneLeavesItsFieldsEmpty) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  zeli::Result result;
+  result.classes = {{'H'}, 1, 0};
+  result.profile = {{0}, {nan}, {nan}, nan, nan, {-1}, {std::numeric_limits<float>::infinity()}};
+  result.pairing.neighbour = {0};
+  result.agreement = {1, 0, nan};
+  const std::vector<std::string> ids = {"a"};
+  const std::vector<float> activities = {6};
+  const std::string report = zeli::FormatReportWithIds(ids, activities, result);
+  EXPECT_NE(report.find("\na,0.0000,nan,nan,6.0000,H,a,,\n"), std::string::npos) << report;
+  for (const zeli::ReportColumn& column : zeli::ReportColumns().subspan(7)) {
+    EXPECT_TRUE(column.value(zeli::ReportRow{result, activities, 0}).empty) << column.header;
+  }
+}
+
+// Two compounds paired with each other, on the axis and in descriptor space: the first id appears
+// at the start of row 1 and twice in row 2, written each time as the field it becomes.
 zeli::Result TwoPairedCompounds() {
   zeli::Result result;
   result.classes = {{'H', 'L'}, 1, 1};
@@ -145,12 +184,16 @@ zeli::Result TwoPairedCompounds() {
   result.profile.normMeanDistance = {0, 1};
   result.pairing.neighbour = {1, 0};
   result.agreement = {0, 0, 0};
+  result.profile.nearestCompound = {1, 0};
+  result.profile.nearestDistance = {0.5f, 0.5f};
   return result;
 }
 
 std::string TwoCompoundReport(const std::string& field) {
-  return "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,\n" +
-         field + ",1.0000,1.0000,0.0000,7.0000,H,other\n" + "other,1.0000,1.0000,1.0000,5.0000,L," + field + "\n" +
+  return "CompNo,Euclidean_Distance,Mean_Distance,Norm_MeanDistance,Activity,Class,First_Nearest_Neighbour,"
+         "Nearest_In_Descriptor_Space,Descriptor_Space_Distance,\n" +
+         field + ",1.0000,1.0000,0.0000,7.0000,H,other,other,0.5000\n" + "other,1.0000,1.0000,1.0000,5.0000,L," + field +
+         "," + field + ",0.5000\n" +
          "\n\nTruePositives: 0.0000        TrueNegatives: 0.0000\n\n"
          "Total Actives/Toxic (H): 1.0000      Total Less_Actives/LessToxic (L): 1.0000\n\n"
          "ZELventicity Index (ZELI): 0.0000\n(Threshold value ZELI: 0.65)\n";
@@ -236,27 +279,57 @@ TEST(FormatReportWithIds, CountsThatDoNotMatchAreRefused) {
   const std::vector<std::string> fiveIds = {"a", "b", "c", "d", "e"};
   EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, std::span(activities).first(4), FiveCompoundResult()),
                std::invalid_argument);
+  zeli::Result fourNearest = FiveCompoundResult();
+  fourNearest.profile.nearestCompound.pop_back();
+  EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, activities, fourNearest), std::invalid_argument);
 }
+
+// five.csv's row at 6, and a row whose H class is empty.
+const zeli::SweepRow kFiveAtSix = {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0), 1, 1, 1.0f / 3.0f,
+                                   0.375, 0.31899, 0.375, 0.31899};
+const zeli::SweepRow kNoActives = {0.1f, 5, 0, 5, 0, std::numeric_limits<float>::quiet_NaN(), 5, 0,
+                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()};
 
 TEST(FormatSweepTable, ExactText) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const double nanChance = std::numeric_limits<double>::quiet_NaN();
   const std::vector<zeli::SweepRow> rows = {
-      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0)},
-      {0.1f, 5, 0, 5, 0, nan},
-      {1e30f, 0, 5, 0, 5, -nan},
-      {7, 16777216, 1, 16777215, 0, 0.5f},
-      {-0.0f, 2, 2, 2, 2, 1},
-      {6.5f, 3, 2, 2, 1, static_cast<float>(7.0 / 12.0)},  // a repeated threshold keeps its row
+      kFiveAtSix,
+      kNoActives,
+      {1e30f, 0, 5, 0, 5, -nan, 0, 5, -nan, -nanChance, nanChance, nanChance, nanChance},
+      {7, 16777216, 1, 16777215, 0, 0.5f, 16777215, 0, 0.5f, 0.49999, 0.00001, 0.5, 0.00005},
+      {-0.0f, 2, 2, 2, 2, 1, 2, 2, 1, 0.5, 0.25, 0.5, 0.25},
+      kFiveAtSix,  // a repeated threshold keeps its row
   };
+  const std::string header = "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,"
+                             "ChanceSD,SpaceChance,SpaceChanceSD";
   EXPECT_EQ(zeli::FormatSweepTable(rows),
-            "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n"
-            "6.5,3,2,2,1,0.5833\n"
-            "0.1,5,0,5,0,nan\n"
-            "1e+30,0,5,0,5,nan\n"
-            "7,16777216,1,16777215,0,0.5000\n"
-            "-0,2,2,2,2,1.0000\n"
-            "6.5,3,2,2,1,0.5833\n");
-  EXPECT_EQ(zeli::FormatSweepTable({}), "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n");
+            header + "\n"
+            "6.5,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190\n"
+            "0.1,5,0,5,0,nan,nan,nan,nan,nan,nan\n"
+            "1e+30,0,5,0,5,nan,nan,nan,nan,nan,nan\n"
+            "7,16777216,1,16777215,0,0.5000,0.5000,0.5000,0.0000,0.5000,0.0001\n"
+            "-0,2,2,2,2,1.0000,1.0000,0.5000,0.2500,0.5000,0.2500\n"
+            "6.5,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190\n");
+  EXPECT_EQ(zeli::FormatSweepTable({}), header + "\n");
+}
+
+// With permutations each row gains its tests; an undefined index has none, and its figures are nan.
+TEST(FormatSweepTable, PermutationColumnsOnlyWhenTested) {
+  const std::vector<zeli::SweepRow> rows = {kFiveAtSix, kNoActives};
+  const zeli::PermutationTest index{.permutations = 999, .seed = 5, .atLeastObserved = 9, .pValue = 0.01,
+                                    .lowerPoint = 0.25f, .upperPoint = 0.91666f};
+  const zeli::PermutationTest space{.permutations = 999, .seed = 5, .atLeastObserved = 999, .pValue = 1,
+                                    .lowerPoint = 0, .upperPoint = 1};
+  const std::vector<zeli::ThresholdTests> tests = {{index, space}, {}};
+  EXPECT_EQ(zeli::FormatSweepTable(rows, tests),
+            "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,ChanceSD,"
+            "SpaceChance,SpaceChanceSD,P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh\n"
+            "6.5,3,2,2,1,0.5833,0.3333,0.3750,0.3190,0.3750,0.3190,0.0100,0.2500,0.9167,1.0000,0.0000,1.0000\n"
+            "0.1,5,0,5,0,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan\n");
+  EXPECT_THROW(zeli::FormatSweepTable(rows, std::span(tests).first(1)), std::invalid_argument);
 }
 
 TEST(ShortestText, ChosenValues) {

@@ -28,16 +28,24 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // "" when the row holds what the plain run gives at the row's threshold, else the first difference.
 std::string RowDifference(const SweepRow& row, const Result& plain) {
+  // Single-precision fields widen exactly, so one comparison in double serves both kinds.
   const struct {
     const char* name;
-    float found;
-    float expected;
+    double found;
+    double expected;
   } fields[] = {
       {"Actives", row.activeCount, plain.classes.activeCount},
       {"LessActives", row.lessActiveCount, plain.classes.lessActiveCount},
       {"TruePositives", row.truePositives, plain.agreement.truePositives},
       {"TrueNegatives", row.trueNegatives, plain.agreement.trueNegatives},
       {"ZELI", row.index, plain.agreement.index},
+      {"SpaceTruePositives", row.spaceTruePositives, plain.spaceAgreement.truePositives},
+      {"SpaceTrueNegatives", row.spaceTrueNegatives, plain.spaceAgreement.trueNegatives},
+      {"SpaceAgreement", row.spaceIndex, plain.spaceAgreement.index},
+      {"ChanceMean", row.chanceMean, plain.chance.mean},
+      {"ChanceSD", row.chanceStandardDeviation, plain.chance.standardDeviation},
+      {"SpaceChanceMean", row.spaceChanceMean, plain.spaceChance.mean},
+      {"SpaceChanceSD", row.spaceChanceStandardDeviation, plain.spaceChance.standardDeviation},
   };
   for (const auto& field : fields) {
     if (!SameValue(field.found, field.expected)) {
@@ -51,7 +59,7 @@ std::string RowDifference(const SweepRow& row, const Result& plain) {
 // Sweeps `thresholds` and compares every row with ResultAt on the same placement.
 void ExpectSweepMatchesPlainRuns(const Placement& placement, const std::vector<float>& activities,
                                  const std::vector<float>& thresholds) {
-  const std::vector<SweepRow> rows = SweepThresholds(activities, placement.pairing, thresholds);
+  const std::vector<SweepRow> rows = SweepPlacement(placement, activities, thresholds);
   ASSERT_EQ(rows.size(), thresholds.size());
   for (size_t t = 0; t < thresholds.size(); ++t) {
     // The row of the t-th threshold, the very value given (not an equal one, such as -0 for +0).
@@ -154,12 +162,17 @@ TEST(SweepThresholdsTest, MatchesThePlainRunOnArbitraryPairings) {
     SCOPED_TRACE(c.name);
     const auto n = static_cast<uint32_t>(c.compoundCount);
     for (int draw = 0; draw < 6; ++draw) {
+      // Both pairings drawn; every other draw leaves the space pairing out, as a placement made
+      // by hand may (its space fields are then NaN in both).
       Placement placement;
-      placement.pairing.neighbour.resize(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t kind = random() % 4;
-        const uint32_t partner = kind == 0 ? i : kind == 1 ? random() % std::min(n, 3u) : random() % n;
-        placement.pairing.neighbour[i] = static_cast<int32_t>(partner);
+      for (NeighbourPairing* pairing : {&placement.pairing, &placement.spacePairing}) {
+        if (pairing == &placement.spacePairing && draw % 2 == 1) break;
+        pairing->neighbour.resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+          const uint32_t kind = random() % 4;
+          const uint32_t partner = kind == 0 ? i : kind == 1 ? random() % std::min(n, 3u) : random() % n;
+          pairing->neighbour[i] = static_cast<int32_t>(partner);
+        }
       }
       const std::vector<float> activities = DrawActivities(c.compoundCount, c.shape, random);
       ExpectSweepMatchesPlainRuns(placement, activities, ThresholdsFor(activities, random));

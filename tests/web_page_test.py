@@ -13,6 +13,7 @@ Exits 77 (skipped) when PAGE has not been built.
 """
 import csv
 import io
+import json
 import os
 import shlex
 import shutil
@@ -77,6 +78,8 @@ def run_command_shown(work, command):
     """The command the page shows, run in `work`: (status, stdout, the report it writes)."""
     status, table, _ = zeli(work, *command[1:])
     report_path = os.path.join(work, command[command.index('-o') + 1])
+    if status != 0 or not os.path.exists(report_path):
+        return status, table, None
     with open(report_path, 'rb') as report:
         return status, table, report.read()
 
@@ -647,6 +650,166 @@ def run_plot_checks(page, work):
           and page.element('copy-command').is_enabled(), f'{name} {commands}')
 
 
+def cli_row(work, *arguments):
+    """The one threshold row of `zeli bzr.csv ARGUMENTS --format json`."""
+    status, out, err = zeli(work, 'bzr.csv', *arguments, '--format', 'json')
+    return json.loads(out)['thresholds'][0] if status == 0 else {'error': err.decode()}
+
+
+# The page's answer at a threshold and the command line's JSON row: the same keys, the same
+# numbers (both read back as doubles, so equal is bit for bit).
+MEANING_KEYS = ['index', 'space_agreement', 'space_true_positives', 'space_true_negatives', 'chance_mean', 'chance_sd',
+                'space_chance_mean', 'space_chance_sd']
+TEST_KEYS = ['p_value', 'null_low', 'null_high', 'space_p_value', 'space_null_low', 'space_null_high']
+
+
+def differing(answer, row, keys):
+    return [f'{key}: {answer.get(key)!r} vs {row.get(key)!r}' for key in keys if answer.get(key) != row.get(key)]
+
+
+def set_field(page, id, text):
+    """Types `text` into a field and leaves it (its change), then waits for the page."""
+    field = page.element(id)
+    field.clear()
+    field.send_keys(text + Keys.TAB)
+    time.sleep(0.1)
+    return page.settle()
+
+
+def drawn_by(page, keys):
+    """How many pixels of the sweep plot the series of `keys` change: hidden, then shown again (the
+    plot redraws after the change, so the picture is taken a moment later)."""
+    return page.driver.execute_async_script("""
+        const [keys, done] = arguments;
+        const indices = keys.map((key) => sweepSeries.findIndex((series) => series.key === key) + 1);
+        const shot = () => {
+          const canvas = sweepPlot.ctx.canvas;
+          return sweepPlot.ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+        };
+        const later = () => new Promise((resolve) => setTimeout(resolve, 100));
+        (async () => {
+          const shown = shot();
+          indices.forEach((k) => sweepPlot.setSeries(k, { show: false }));
+          await later();
+          const hidden = shot();
+          indices.forEach((k) => sweepPlot.setSeries(k, { show: true }));
+          await later();
+          let changed = 0;
+          for (let i = 0; i < shown.length; i += 4) {
+            if (shown[i] !== hidden[i] || shown[i + 1] !== hidden[i + 1] || shown[i + 2] !== hidden[i + 2]) changed++;
+          }
+          done(changed);
+        })();""", keys)
+
+
+# Field texts the Permutations and Seed fields refuse, as the command line refuses them: (field,
+# text, words of the refusal).
+REFUSED_SIGNIFICANCE = [
+    ('permutations', '-1', 'Permutations "-1" is not a whole number from 0'),
+    ('permutations', '1000001', 'to 1000000'),
+    ('permutations', '99x', 'Permutations "99x" is not a whole number'),
+    ('seed', '18446744073709551616', 'Seed "18446744073709551616" is not a whole number from 0 to 18446744073709551615'),
+    ('seed', '1.5', 'Seed "1.5" is not a whole number'),
+]
+
+
+def run_meaning_checks(page, work):
+    """What the number means: the space index and the chance levels as the command line gives them,
+    the permutation test bit for bit, the scaling control, its finding, and the sweep plot's band."""
+    page.open()
+    page.choose_file(os.path.join(work, 'bzr.csv'))
+    state = page.type_threshold('7')
+    answer = page.js('return atThreshold')
+    row = cli_row(work, '-t', '7')
+    check('bzr.csv at 7: the space index and both chance levels are the command line\'s', state == 'ready'
+          and not differing(answer, row, MEANING_KEYS) and not differing(answer, {}, TEST_KEYS),
+          '; '.join(differing(answer, row, MEANING_KEYS + TEST_KEYS)))
+    meaning = page.text('meaning')
+    check('bzr.csv at 7: the chance level in words, no p without permutations',
+          meaning.startswith('ZELI 0.4511 (chance 0.') and '; SpaceAgreement ' in meaning and 'p =' not in meaning,
+          meaning)
+
+    # 999 permutations from seed 5: p and the null's points of both indices, bit for bit.
+    set_field(page, 'seed', '5')
+    state = set_field(page, 'permutations', '999')
+    answer = page.js('return atThreshold')
+    row = cli_row(work, '-t', '7', '--permutations', '999', '--seed', '5')
+    check('999 permutations from seed 5: p and the null\'s points are the command line\'s, bit for bit',
+          state == 'ready' and 'p_value' in row and not differing(answer, row, TEST_KEYS + MEANING_KEYS)
+          and answer.get('permutations') == 999 and answer.get('seed') == 5,
+          '; '.join(differing(answer, row, TEST_KEYS + MEANING_KEYS)) or str(row))
+    meaning = page.text('meaning')
+    check('999 permutations: p in words', ', 999 permutations); SpaceAgreement ' in meaning
+          and meaning.count('p = ') == 2, meaning)
+    command = shlex.split(page.text('command'))
+    status, _, expected_report = run_command_shown(work, command) if '-o' in command else (None, None, None)
+    saved = page.download('download-report')
+    check('999 permutations: the command shown tests as the page did, its report the page\'s',
+          command[command.index('-t'):command.index('-o')] == ['-t', '7', '--permutations', '999', '--seed', '5']
+          and status == 0 and saved == expected_report, str(command))
+
+    # The fields refuse what the command line refuses, at the field, and nothing of the index stays.
+    for field, text, words in REFUSED_SIGNIFICANCE:
+        state = set_field(page, field, text)
+        shown = page.text('significance-error')
+        check(f'{field} {text}: refused at the field, no index left', state == 'error' and words in shown
+              and page.attribute(field, 'aria-invalid') == 'true' and page.text('zeli-index') == '–'
+              and page.text('meaning') == '', f'{state}: {shown}')
+        set_field(page, field, '5' if field == 'seed' else '999')
+    state = set_field(page, 'seed', '18446744073709551615')
+    command = page.text('command')
+    check('the largest seed is taken, and shown in the command', state == 'ready'
+          and '--seed 18446744073709551615' in command and page.attribute('seed', 'aria-invalid') is None, command)
+    set_field(page, 'permutations', '0')
+
+    # Unscaled, bzr.csv's spread lies in a few descriptors: the finding points at Scale descriptors.
+    pointed = page.js("""
+        const item = document.querySelector('#warnings li[data-controls~="scale"]');
+        return [item ? item.textContent : null,
+                document.getElementById('scale').closest('.field').classList.contains('pointed')];""")
+    check('unscaled bzr.csv: the variance finding, its remedy at Scale descriptors', pointed[0] is not None
+          and "choose 'standard' in Scale descriptors" in pointed[0] and pointed[1], str(pointed))
+    page.driver.find_element(By.CSS_SELECTOR, '#warnings li[data-controls~="scale"] button').click()
+    check('its Show button takes the focus to Scale descriptors', page.js('return document.activeElement.id') == 'scale')
+
+    # Standard scaling reaches the core: another index, the command line's with --scale standard.
+    unscaled = page.attribute('zeli-index', 'data-value')
+    Select(page.element('scale')).select_by_value('standard')
+    page.settle()
+    state = page.type_threshold('7')
+    answer = page.js('return atThreshold')
+    row = cli_row(work, '-t', '7', '--scale', 'standard')
+    check('Scale descriptors standard: another index, the command line\'s with --scale standard', state == 'ready'
+          and page.attribute('zeli-index', 'data-value') != unscaled and not differing(answer, row, MEANING_KEYS),
+          f'{unscaled} -> {page.attribute("zeli-index", "data-value")}; '
+          + '; '.join(differing(answer, row, MEANING_KEYS)))
+    command = shlex.split(page.text('command'))
+    status, _, expected_report = run_command_shown(work, command)
+    saved = page.download('download-report')
+    check('scaled: the command shown holds --scale standard, its report the page\'s', '--scale' in command
+          and command[command.index('--scale') + 1] == 'standard' and status == 0 and saved == expected_report,
+          str(command))
+    check('scaled: the variance finding is gone', 'Scale descriptors' not in page.text('warnings'),
+          page.text('warnings'))
+
+    # The sweep plot: the chance band shaded and the space index as a second line, both in the key.
+    page.open()
+    page.choose_file(os.path.join(work, 'bzr.csv'))
+    page.type_threshold('7')
+    key = page.text('sweep-key')
+    check('the sweep plot\'s key names the chance band and SpaceAgreement',
+          'chance: mean ± 2 sd' in key and 'SpaceAgreement' in key, key)
+    band, line = drawn_by(page, ['chance_high', 'chance_low']), drawn_by(page, ['space_agreement'])
+    check('the chance band and the space index are drawn', band > 2000 and line > 200, f'{band} {line} pixels')
+    _, svg = page.download_named(page.driver.find_element(By.CSS_SELECTOR, '[data-plot="sweep"][data-format="svg"]'))
+    import xml.etree.ElementTree as ElementTree
+    paths = {path.get('data-series'): path for path in ElementTree.fromstring((svg or b'<svg/>').decode()).iter(
+        '{http://www.w3.org/2000/svg}path')}
+    check('the sweep SVG: the band filled, the space index a line', 'chance' in paths and 'space_agreement' in paths
+          and paths['chance'].get('fill') != 'none' and paths['chance'].get('d').endswith('Z')
+          and paths['space_agreement'].get('fill') == 'none', str(sorted(paths)))
+
+
 def run_example_checks(page, work):
     """The built-in example opens without a file; the About fold carries every notice."""
     page.open()
@@ -699,6 +862,7 @@ def main():
         run_remedy_checks(page, work)
         run_layout_checks(page, work)
         run_plot_checks(page, work)
+        run_meaning_checks(page, work)
         run_example_checks(page, work)
         if SCREENSHOT_DIR:
             take_screenshots(page, work)
@@ -767,6 +931,10 @@ def run_checks(page, work):
     info = page.text('point-info')
     check('pointing at compound 145 names it and its neighbour',
           info.startswith('145 (class H') and f'paired with {neighbour["145"]} (' in info, info)
+    with open(os.path.join(work, 'report.csv'), newline='') as report:
+        nearest = {row['CompNo']: row.get('Nearest_In_Descriptor_Space') for row in csv.DictReader(report)}
+    check('pointing at compound 145 names its nearest compound in descriptor space, as the report does',
+          nearest['145'] and f'Nearest in descriptor space: {nearest["145"]} (class ' in info, f'{nearest["145"]}: {info}')
 
     # Clicking on the sweep plot picks the threshold under the pointer.
     plot = page.driver.find_element(By.CSS_SELECTOR, '#plot-sweep .u-over')

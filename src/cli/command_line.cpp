@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -40,6 +41,8 @@ struct Request {
   IdText idText = IdText::kSpreadsheetSafe;
   int threads = 0;
   bool quiet = false;
+  Scaling scaling = Scaling::kNone;
+  Significance significance;
 };
 
 // A usage error: what was wrong, and where to look.
@@ -74,6 +77,7 @@ const char* OptionOf(Setting setting) {
     case Setting::kDescriptor: return "--descriptor";
     case Setting::kUnitsRow: return "--units-row";
     case Setting::kMissingMark: return "--na";
+    case Setting::kScale: return "--scale";
   }
   return "";
 }
@@ -103,6 +107,7 @@ std::vector<std::string> RemedyArguments(const Remedy& remedy) {
     case Setting::kMissing: return {option, MissingValuesName(remedy.missing)};
     case Setting::kNoHeader: return {option};
     case Setting::kUnitsRow: return {option};
+    case Setting::kScale: return {option, "standard"};
     case Setting::kMissingMark: {
       // The mark as one argument; a mark that looks like an option is given after '='.
       std::vector<std::string> arguments = remedy.mark.starts_with("-") ? std::vector<std::string>{option + "=" + remedy.mark}
@@ -152,6 +157,44 @@ ColumnChoice ParseColumn(const char* option, const std::string& text) {
   throw UsageError{std::string(option) + " is empty; give a column's 1-based position or its header name"};
 }
 
+// A whole number in decimal digits alone, the whole text of it; nullopt for anything else (a sign,
+// a fraction, a number beyond T).
+template <typename Whole>
+std::optional<Whole> ParseWhole(const std::string& text) {
+  Whole value{};
+  const char* end = text.data() + text.size();
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const std::from_chars_result read = std::from_chars(text.data(), end, value);
+  if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  return value;
+}
+
+Significance ParseSignificance(const std::optional<std::string>& permutations, const std::optional<std::string>& seed,
+                               bool sweep) {
+  Significance significance;
+  if (permutations) {
+    const std::optional<int64_t> count = ParseWhole<int64_t>(*permutations);
+    if (!count || *count > kMostPermutations) {
+      throw UsageError{"--permutations takes a whole number from 0 (none) to " + std::to_string(kMostPermutations) +
+                       ", not " + QuoteVisible(*permutations, kShownBytes)};
+    }
+    significance.permutations = *count;
+  }
+  if (seed) {
+    const std::optional<uint64_t> value = ParseWhole<uint64_t>(*seed);
+    if (!value) {
+      throw UsageError{"--seed takes a whole number from 0 to 18446744073709551615, not " +
+                       QuoteVisible(*seed, kShownBytes)};
+    }
+    significance.seed = *value;
+  }
+  if (sweep && significance.permutations > 0) {
+    throw UsageError{"--permutations is for thresholds chosen with -t T: a sweep gives each threshold's exact chance "
+                     "level (Chance, ChanceSD) without them"};
+  }
+  return significance;
+}
+
 // The arguments as a Request. Throws UsageError, or CLI11's own errors for unknown options,
 // missing values, --help and --version.
 Request ParseArguments(CLI::App& app, int argc, char** argv) {
@@ -168,6 +211,9 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   std::vector<std::string> missingMarks;
   std::string missing = "error";
   std::string format = "csv";
+  std::string scale = "none";
+  std::optional<std::string> permutations;
+  std::optional<std::string> seed;
   app.set_version_flag("--version", "zeli " + std::string(kVersion));
   app.add_option("FILE", request.file, "The data set: a header line, then a record per compound")->required();
   app.add_option("-t,--threshold", thresholdTexts,
@@ -212,6 +258,19 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   app.add_flag("--raw-ids", rawIds,
                "Write ids into the -o report exactly as the file holds them (default: an id a spreadsheet would "
                "run as a formula, such as =1+1, gets a leading ')");
+  app.add_option("--scale", scale,
+                 "Put the descriptors on a common scale first: none, standard (each to mean 0 and standard "
+                 "deviation 1) or range (each to 0 ... 1); constant descriptors are then left out")
+      ->type_name("none|standard|range")
+      ->capture_default_str();
+  app.add_option("--permutations", permutations,
+                 "Test each threshold's index against this many random relabellings (0: none, the default; "
+                 "at most 1000000); not with --sweep")
+      ->type_name("N");
+  app.add_option("--seed", seed,
+                 "The permutations' seed, a whole number (default: " + std::to_string(kDefaultPermutationSeed) +
+                     "): the same seed gives the same p-value everywhere")
+      ->type_name("S");
   app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
@@ -260,6 +319,10 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   reading.missing = *policy;
   if (format != "csv" && format != "json") throw UsageError{"--format takes csv or json, not " + QuoteVisible(format, kShownBytes)};
   request.json = format == "json";
+  const std::optional<Scaling> scaling = ScalingNamed(scale);
+  if (!scaling) throw UsageError{"--scale takes none, standard or range, not " + QuoteVisible(scale, kShownBytes)};
+  request.scaling = *scaling;
+  request.significance = ParseSignificance(permutations, seed, request.sweep);
   // CLI11 takes a number beyond int64 as the largest one: a range makes it a usage error.
   if (request.compounds && (*request.compounds < 1 || *request.compounds > kMaxCompoundCount)) {
     throw UsageError{"--compounds takes a count from 1 to " + std::to_string(kMaxCompoundCount)};
@@ -349,6 +412,15 @@ std::vector<std::string> LayoutNotes(const DataSetLayout& layout) {
   if (!layout.header) file += ", no header line";
   if (layout.encoding != TextEncoding::kUtf8) file += ", " + std::string(TextEncodingName(layout.encoding));
   return {columns, file};
+}
+
+// What scaling does to the descriptors, in a line of its own.
+std::string ScalingNote(Scaling scaling) {
+  const std::string how = scaling == Scaling::kStandard
+                              ? "each minus its mean, divided by its standard deviation"
+                              : "each minus its smallest value, divided by its range";
+  return "descriptors scaled (" + std::string(ScalingName(scaling)) + "): " + how +
+         ", before the distances; the report's distances are in these units";
 }
 
 std::string FindingWords(const Finding& finding) {
@@ -447,9 +519,10 @@ int Run(const Request& request) {
   if (const std::optional<std::string> mismatch = CountMismatch(request, analysis.Compounds())) {
     return WriteFailure(*mismatch);
   }
-  RunOptions options{.threads = request.threads};
+  RunOptions options{.threads = request.threads, .scaling = request.scaling};
   if (!request.quiet) {
     for (const std::string& line : LayoutNotes(analysis.Data().layout)) std::cerr << "zeli: " << line << "\n";
+    if (request.scaling != Scaling::kNone) std::cerr << "zeli: " << ScalingNote(request.scaling) << "\n";
     std::cerr << std::flush;
     options.progress = TerminalProgressBar();
   }
@@ -469,8 +542,25 @@ int Run(const Request& request) {
   const std::vector<float> thresholds = request.sweep ? analysis.EveryActivity() : request.thresholds;
   const std::vector<SweepRow> rows = analysis.Sweep(thresholds);
 
+  // The whole result where it is shown: a single threshold's (its report, its compounds in JSON,
+  // its words), and each threshold's when permutations test them.
+  const bool tested = request.significance.permutations > 0;
+  std::vector<Result> results;
+  if (!request.sweep && (thresholds.size() == 1 || tested)) {
+    for (const float threshold : thresholds) results.push_back(analysis.At(threshold, request.significance));
+  }
+  std::vector<ThresholdTests> tests;
+  if (tested) {
+    for (const Result& result : results) tests.push_back({result.permutation, result.spacePermutation});
+  }
+  if (!request.quiet) {
+    for (size_t k = 0; k < results.size(); ++k) {
+      std::cerr << "zeli: threshold " << ShortestText(thresholds[k]) << ": " << ResultInWords(results[k]) << "\n";
+    }
+    std::cerr << std::flush;
+  }
   std::optional<Result> single;
-  if (thresholds.size() == 1 && !request.sweep) single = analysis.At(thresholds[0]);
+  if (thresholds.size() == 1 && !request.sweep) single = std::move(results.front());
   if (request.output) {
     std::string report = analysis.Report(*single, request.idText);
     if (*request.output == "-") {
@@ -482,7 +572,8 @@ int Run(const Request& request) {
     if (!request.quiet) WriteReportPlace(*request.output);
   }
   const std::string summary =
-      request.json ? FormatJson(request.file, analysis, rows, single) : FormatSweepTable(rows);
+      request.json ? FormatJson(request.file, analysis, {rows, tests, request.scaling, request.significance}, single)
+                   : FormatSweepTable(rows, tests);
   if (!WriteOut(summary)) return WriteFailure("zeli: can't write to standard output");
   return 0;
 }

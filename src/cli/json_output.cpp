@@ -1,6 +1,7 @@
 #include "cli/json_output.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -42,23 +43,38 @@ void AppendJsonString(std::string& out, std::string_view value) {
 
 namespace {
 
-void WriteThresholds(JsonWriter& json, std::span<const SweepRow> rows) {
+void WriteTest(JsonWriter& json, const std::optional<PermutationTest>& test, const char* p, const char* low,
+               const char* high) {
+  // p is a double; the points are indices, single precision as the index is.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  json.Key(p).Double(test ? test->pValue : double{nan});
+  json.Key(low).Number(test ? test->lowerPoint : nan);
+  json.Key(high).Number(test ? test->upperPoint : nan);
+}
+
+void WriteThresholds(JsonWriter& json, const ThresholdsRun& run) {
   json.Key("thresholds");
   json.Open('[');
-  for (const SweepRow& row : rows) {
+  for (size_t k = 0; k < run.rows.size(); ++k) {
+    const SweepRow& row = run.rows[k];
     json.Open('{');
-    json.Key("threshold");
-    json.Number(row.threshold);
-    json.Key("actives");
-    json.Whole(static_cast<int64_t>(row.activeCount));
-    json.Key("less_actives");
-    json.Whole(static_cast<int64_t>(row.lessActiveCount));
-    json.Key("true_positives");
-    json.Whole(static_cast<int64_t>(row.truePositives));
-    json.Key("true_negatives");
-    json.Whole(static_cast<int64_t>(row.trueNegatives));
-    json.Key("index");
-    json.Number(row.index);
+    json.Key("threshold").Number(row.threshold);
+    json.Key("actives").Whole(static_cast<int64_t>(row.activeCount));
+    json.Key("less_actives").Whole(static_cast<int64_t>(row.lessActiveCount));
+    json.Key("true_positives").Whole(static_cast<int64_t>(row.truePositives));
+    json.Key("true_negatives").Whole(static_cast<int64_t>(row.trueNegatives));
+    json.Key("index").Number(row.index);
+    json.Key("space_agreement").Number(row.spaceIndex);
+    json.Key("space_true_positives").Whole(static_cast<int64_t>(row.spaceTruePositives));
+    json.Key("space_true_negatives").Whole(static_cast<int64_t>(row.spaceTrueNegatives));
+    json.Key("chance_mean").Double(row.chanceMean);
+    json.Key("chance_sd").Double(row.chanceStandardDeviation);
+    json.Key("space_chance_mean").Double(row.spaceChanceMean);
+    json.Key("space_chance_sd").Double(row.spaceChanceStandardDeviation);
+    if (!run.tests.empty()) {
+      WriteTest(json, run.tests[k].index, "p_value", "null_low", "null_high");
+      WriteTest(json, run.tests[k].space, "space_p_value", "space_null_low", "space_null_high");
+    }
     json.Close('}');
   }
   json.Close(']');
@@ -75,12 +91,20 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
       const ReportCell cell = column.value(row);
       switch (cell.kind) {
         case ReportCell::Kind::kNumber:
+          if (cell.empty) {
+            json.Null();
+            break;
+          }
           json.Number(cell.number);
           break;
         case ReportCell::Kind::kLetter:
           json.String(std::string(1, cell.letter));
           break;
         case ReportCell::Kind::kCompound:
+          if (cell.empty) {
+            json.Null();
+            break;
+          }
           json.String(dataSet.ids[static_cast<size_t>(cell.compound)]);
           break;
       }
@@ -92,7 +116,7 @@ void WriteCompounds(JsonWriter& json, const DelimitedDataSet& dataSet, const Res
 
 }  // namespace
 
-std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
+std::string FormatJson(const std::string& fileName, const Analysis& analysis, const ThresholdsRun& run,
                        const std::optional<Result>& compounds) {
   const DelimitedDataSet& dataSet = analysis.Data();
   JsonWriter json(AppendJsonString);
@@ -125,7 +149,15 @@ std::string FormatJson(const std::string& fileName, const Analysis& analysis, st
   }
   json.Close(']');
   json.Close('}');
-  WriteThresholds(json, rows);
+  json.Key("scale").String(std::string(ScalingName(run.scaling)));
+  json.Key("permutations").Whole(run.significance.permutations);
+  // A seed without permutations drew nothing.
+  if (run.significance.permutations > 0) {
+    json.Key("seed").Unsigned(run.significance.seed);
+  } else {
+    json.Key("seed").Null();
+  }
+  WriteThresholds(json, run);
   if (compounds) WriteCompounds(json, dataSet, *compounds);
   json.Close('}');
   return json.Text() + "\n";

@@ -15,10 +15,20 @@ namespace zeli {
 // replaced), and C1 controls besides, which drive terminals as C0 controls do.
 void AppendJsonString(std::string& out, std::string_view value);
 
-// Numbers are the single-precision values in shortest round-trip form, NaN and infinities null.
+// The thresholds' rows, their permutation tests (one per row when permutations were asked for, else
+// none) and the settings of the run that made them.
+struct ThresholdsRun {
+  std::span<const SweepRow> rows;
+  std::span<const ThresholdTests> tests;
+  Scaling scaling = Scaling::kNone;
+  Significance significance;
+};
+
+// Numbers are the values in shortest round-trip form (single precision, or double for the chance
+// levels and p-values), NaN and infinities null.
 // `compounds` is given with a single threshold: the result at that threshold.
 // The layout says which columns were used and why, and how the file was written.
-std::string FormatJson(const std::string& fileName, const Analysis& analysis, std::span<const SweepRow> rows,
+std::string FormatJson(const std::string& fileName, const Analysis& analysis, const ThresholdsRun& run,
                        const std::optional<Result>& compounds);
 
 }  // namespace zeli

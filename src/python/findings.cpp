@@ -19,6 +19,7 @@ const char* KeywordOf(Setting setting) {
     case Setting::kUnitsRow: return "units_row";
     case Setting::kMissingMark: return "na";
     case Setting::kDescriptor: return "descriptor";
+    case Setting::kScale: return "scale";
   }
   return "";
 }
@@ -37,6 +38,7 @@ py::tuple RemedyData(const Remedy& remedy) {
     case Setting::kMissing: value = py::str(MissingValuesName(remedy.missing)); break;
     case Setting::kNoHeader: value = py::bool_(false); break;
     case Setting::kUnitsRow: value = py::bool_(true); break;
+    case Setting::kScale: value = py::str("standard"); break;
     case Setting::kMissingMark:
       value = py::make_tuple(Text(remedy.mark), remedy.missing == MissingValues::Error
                                                     ? py::object(py::none())

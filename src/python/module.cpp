@@ -25,4 +25,6 @@ PYBIND11_MODULE(_core, module) {
   module.attr("__version__") = std::string(kVersion);
   module.attr("MAX_COMPOUNDS") = kMaxCompoundCount;
   module.attr("MAX_DESCRIPTORS") = kMaxDescriptorCount;
+  module.attr("MAX_PERMUTATIONS") = kMostPermutations;
+  module.attr("DEFAULT_SEED") = kDefaultPermutationSeed;
 }

@@ -37,16 +37,17 @@ py::list ReportColumnsOf(const NativeResult& native) {
   py::list columns;
   for (const ReportColumn& column : ReportColumns()) {
     const std::string key(column.key);
+    const std::string header(column.header);
     if (column.kind == ReportCell::Kind::kNumber) {
       columns.append(
-          py::make_tuple(key, "number", py::array_t<float>(shape, valuesOf(column, &ReportCell::number).data())));
+          py::make_tuple(key, "number", py::array_t<float>(shape, valuesOf(column, &ReportCell::number).data()), header));
     } else if (column.kind == ReportCell::Kind::kLetter) {
       const std::vector<char> letters = valuesOf(column, &ReportCell::letter);
       columns.append(
-          py::make_tuple(key, "letter", py::array(py::dtype("S1"), shape, {py::ssize_t{1}}, letters.data())));
+          py::make_tuple(key, "letter", py::array(py::dtype("S1"), shape, {py::ssize_t{1}}, letters.data()), header));
     } else {
       columns.append(
-          py::make_tuple(key, "compound", py::array_t<int64_t>(shape, valuesOf(column, &ReportCell::compound).data())));
+          py::make_tuple(key, "compound", py::array_t<int64_t>(shape, valuesOf(column, &ReportCell::compound).data()), header));
     }
   }
   return columns;

@@ -17,7 +17,7 @@ namespace zeli::python {
 // The dialogue's report: compound numbers in single precision, four decimals.
 py::bytes ReportWithNumbers(const NativeResult& native, const FloatArray& numbers);
 
-// The report's per-compound columns, in the report's order, as (key, kind, values): numbers as
+// The report's per-compound columns, in the report's order, as (key, kind, values, header): numbers as
 // float32, a letter as a one-byte string, a compound as its row (int64). The package's data frame
 // is made from these, so that a column added to the report reaches Python by itself.
 py::list ReportColumnsOf(const NativeResult& native);

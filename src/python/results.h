@@ -12,6 +12,7 @@ struct NativeResult {
   Result result;
   std::vector<float> activities;
   std::vector<Finding> findings;
+  Scaling scaling = Scaling::kNone;  // how the descriptors were scaled before the placement
 };
 
 }  // namespace zeli::python

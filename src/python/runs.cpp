@@ -43,8 +43,16 @@ namespace {
 
 }  // namespace
 
-void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress) {
-  auto place = [&analysis](const RunOptions& options) {
+Scaling ScalingOf(const std::string& name) {
+  const std::optional<Scaling> scaling = ScalingNamed(name);
+  if (!scaling) throw py::value_error("scale takes 'none', 'standard' or 'range'");
+  return *scaling;
+}
+
+void PlaceInterruptibly(Analysis& analysis, int threads, Scaling scaling, const py::object& progress) {
+  auto place = [&analysis, scaling](const RunOptions& given) {
+    RunOptions options = given;
+    options.scaling = scaling;
     analysis.Place(options);
     return true;
   };
@@ -68,7 +76,10 @@ int64_t FirstNonFinite(const FloatArray& values) {
 
 void RegisterRuns(py::module_& module) {
   module.def("first_non_finite", &FirstNonFinite, py::arg("values").noconvert());
-  module.def("run_bytes", &ComputeIndexBytes, py::arg("compounds"), py::arg("descriptors"), py::arg("threads"),
+  module.def(
+      "run_bytes",
+      [](int64_t compounds, int64_t descriptors, int threads) { return ComputeIndexBytes(compounds, descriptors, threads); },
+      py::arg("compounds"), py::arg("descriptors"), py::arg("threads"),
              "Bytes a run takes at most besides the compounds.");
   module.def(
       "core_compute_index",

@@ -27,9 +27,13 @@ struct DescriptorNames {
 Analysis AnalysisOver(const FloatArray& descriptors, const FloatArray& activities, std::vector<std::string> ids,
                       DescriptorNames named);
 
-// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop; distances
-// beyond single precision end it with ValueError.
-void PlaceInterruptibly(Analysis& analysis, int threads, const py::object& progress);
+// The scaling a name gives ("none", "standard", "range"); ValueError for another (the package
+// names the choices before it gets here).
+Scaling ScalingOf(const std::string& name);
+
+// Places the compounds, the long part, on a thread of its own that Ctrl-C can stop, with the
+// descriptors scaled as asked; distances beyond single precision end it with ValueError.
+void PlaceInterruptibly(Analysis& analysis, int threads, Scaling scaling, const py::object& progress);
 
 
 }  // namespace zeli::python

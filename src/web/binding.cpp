@@ -5,14 +5,16 @@
 //
 // The core gives facts and remedies as data; this file words them as the page's controls (the
 // column selects, Delimiter, Decimal comma, Missing values, More missing-value marks, "Line 1 is a
-// header", "Line 2 is a second header row"), never as the command line's options, except in the
-// one line that tells the equivalent command.
+// header", "Line 2 is a second header row", Scale descriptors), never as the command line's
+// options, except in the one line that tells the equivalent command.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <istream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -67,6 +69,9 @@ constexpr const char* kMissingControl = "Missing values";
 constexpr const char* kHeaderControl = "Line 1 is a header";
 constexpr const char* kUnitsRowControl = "Line 2 is a second header row";
 constexpr const char* kMarksControl = "More missing-value marks";
+constexpr const char* kScaleControl = "Scale descriptors";
+constexpr const char* kPermutationsControl = "Permutations";
+constexpr const char* kSeedControl = "Seed";
 
 // A column as the selects list it: "'smiles' (column 3)", or "column 1" when it has no name.
 std::string ColumnWords(int64_t column, const std::string& name) {
@@ -121,6 +126,7 @@ std::string PageWording(const Remedy& remedy) {
     case Setting::kMissing: return "choose " + MissingWords(remedy.missing) + " in " + kMissingControl;
     case Setting::kNoHeader: return std::string("untick ") + kHeaderControl;
     case Setting::kUnitsRow: return std::string("tick ") + kUnitsRowControl;
+    case Setting::kScale: return std::string("choose 'standard' in ") + kScaleControl;
     case Setting::kMissingMark: {
       // The mark as a line of its own, with the policy that takes what it marks out where the one
       // chosen refuses missing values.
@@ -147,6 +153,7 @@ std::string SettingSubject(Setting setting) {
     case Setting::kDescriptor: return std::string(kKeepControl);
     case Setting::kUnitsRow: return std::string("Ticking ") + kUnitsRowControl;
     case Setting::kMissingMark: return std::string(kMarksControl);
+    case Setting::kScale: return std::string(kScaleControl);
   }
   return {};
 }
@@ -303,7 +310,8 @@ void WriteLayout(JsonWriter& json, const DataSetLayout& layout) {
 // values), every column by its position (a number is always a position there), so that a script
 // reads the file as the page did whatever the command line would infer. One word each: the page
 // quotes them for the shell it shows.
-std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const DelimitedOptions& options) {
+std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const DelimitedOptions& options,
+                                              Scaling scaling) {
   std::vector<std::string> words;
   // Compounds numbered for want of an id column: the command line numbers them by the same rule.
   if (layout.id.column >= 0) words = {"--id", std::to_string(layout.id.column + 1)};
@@ -337,6 +345,10 @@ std::vector<std::string> CommandLineArguments(const DataSetLayout& layout, const
     words.push_back("--missing");
     words.push_back(MissingValuesName(options.missing));
   }
+  if (scaling != Scaling::kNone) {
+    words.push_back("--scale");
+    words.push_back(std::string(ScalingName(scaling)));
+  }
   return words;
 }
 
@@ -353,6 +365,44 @@ std::optional<std::string> ParseThreshold(const std::string& text, float& thresh
   return "zeli: the threshold " + QuoteVisible(text, kShownBytes) + " " + ThresholdProblemText(reading.Error());
 }
 
+// A field's text as a whole number from 0 to `most`, as the command line takes its --permutations
+// and --seed: digits only, no sign, no blanks (the page trims those).
+template <typename Whole>
+std::optional<Whole> WholeNumberText(std::string_view text, Whole most) {
+  Whole value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value > most) return std::nullopt;
+  return value;
+}
+
+// The Permutations and Seed fields as a permutation test: the refusal of a field otherwise, with
+// the field's key.
+struct FieldRefusal {
+  std::string message;
+  std::string control;
+};
+std::optional<FieldRefusal> ParseSignificance(std::string_view permutations, std::string_view seed,
+                                              Significance& significance) {
+  const std::optional<int64_t> count = WholeNumberText(permutations, kMostPermutations);
+  if (!count) {
+    return FieldRefusal{std::string("zeli: ") + kPermutationsControl + " " + QuoteVisible(permutations, kShownBytes) +
+                            " is not a whole number from 0 (the exact chance level only) to " +
+                            std::to_string(kMostPermutations),
+                        "permutations"};
+  }
+  const std::optional<uint64_t> seedValue = WholeNumberText(seed, std::numeric_limits<uint64_t>::max());
+  if (!seedValue) {
+    return FieldRefusal{std::string("zeli: ") + kSeedControl + " " + QuoteVisible(seed, kShownBytes) +
+                            " is not a whole number from 0 to " +
+                            std::to_string(std::numeric_limits<uint64_t>::max()),
+                        "seed"};
+  }
+  significance = {.permutations = *count, .seed = *seedValue};
+  return std::nullopt;
+}
+
 // Status of every call: 0 with its answer, 1 with {"error": "...", ...} as its answer.
 constexpr int kAnswered = 0;
 constexpr int kRefused = 1;
@@ -362,9 +412,12 @@ int Answer(std::string text) {
   return kAnswered;
 }
 
-int AnswerError(const std::string& message) {
+// `controls`: the page's controls the error is about, by their keys, for the page to point at.
+int AnswerError(const std::string& message, const std::vector<std::string>& controls = {}) {
   JsonWriter json;
-  json.Open('{').Key("error").String(message).Close('}');
+  json.Open('{').Key("error").String(message);
+  if (!controls.empty()) json.Strings("controls", controls);
+  json.Close('}');
   answer = json.Text();
   return kRefused;
 }
@@ -381,6 +434,7 @@ const char* ControlKey(Setting setting) {
     case Setting::kDescriptor: return "keep-columns";
     case Setting::kUnitsRow: return "units-row";
     case Setting::kMissingMark: return "missing-marks";
+    case Setting::kScale: return "scale";
   }
   return "";
 }
@@ -474,6 +528,25 @@ void WriteRow(JsonWriter& json, const SweepRow& row) {
   json.Key("active_rate_text").String(row.activeCount > 0 ? ReportNumberText(activeRate) : "");
   json.Key("less_active_rate").Number(static_cast<float>(lessActiveRate));
   json.Key("less_active_rate_text").String(row.lessActiveCount > 0 ? ReportNumberText(lessActiveRate) : "");
+  // What the index means: the same index with each compound's nearest compound in descriptor
+  // space as its pair, and each index's mean and standard deviation under random labels.
+  json.Key("space_agreement").Number(row.spaceIndex);
+  json.Key("space_agreement_text").String(ReportNumberText(row.spaceIndex));
+  json.Key("space_true_positives").Number(row.spaceTruePositives);
+  json.Key("space_true_negatives").Number(row.spaceTrueNegatives);
+  json.Key("chance_mean").Double(row.chanceMean);
+  json.Key("chance_sd").Double(row.chanceStandardDeviation);
+  json.Key("space_chance_mean").Double(row.spaceChanceMean);
+  json.Key("space_chance_sd").Double(row.spaceChanceStandardDeviation);
+}
+
+// The permutation test of one index, under its keys ("p_value", "null_low", "null_high", each
+// with `prefix`); nothing where none ran (no permutations asked, or an empty class).
+void WritePermutationTest(JsonWriter& json, const std::string& prefix, const std::optional<PermutationTest>& test) {
+  if (!test) return;
+  json.Key(prefix + "p_value").Double(test->pValue);
+  json.Key(prefix + "null_low").Number(test->lowerPoint);
+  json.Key(prefix + "null_high").Number(test->upperPoint);
 }
 
 // Findings as the page's warning lines.
@@ -481,6 +554,19 @@ std::vector<std::string> Warnings(const std::vector<Finding>& findings) {
   std::vector<std::string> warnings;
   for (const Finding& finding : findings) warnings.push_back(FindingWords(finding));
   return warnings;
+}
+
+// The warning lines, and for each the controls its remedies name (so that the page can point at
+// them, as it points at those of an error).
+void WriteWarnings(JsonWriter& json, const std::vector<Finding>& findings) {
+  json.Strings("warnings", Warnings(findings));
+  json.Key("warning_controls").Open('[');
+  for (const Finding& finding : findings) {
+    json.Open('[');
+    for (const Remedy& remedy : finding.remedies) json.String(ControlKey(remedy.setting));
+    json.Close(']');
+  }
+  json.Close(']');
 }
 
 int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
@@ -493,8 +579,9 @@ int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   json.Key("descriptors").Whole(analysis.Compounds().descriptorCount);
   WriteLayout(json, layout);
   json.Key("read_line").String(ReadLine(layout));
-  json.Strings("arguments", CommandLineArguments(layout, options));
-  json.Strings("warnings", Warnings(analysis.FindingsAt(std::span<const float>())));
+  json.Strings("arguments", CommandLineArguments(layout, options, placement.scaling));
+  json.Key("scale").String(ScalingName(placement.scaling));
+  WriteWarnings(json, analysis.FindingsAt(std::span<const float>()));
   json.Strings("ids", analysis.Data().ids);
   json.Key("activities").Open('[');
   for (const float activity : analysis.Activities()) json.Number(activity);
@@ -504,6 +591,11 @@ int AnswerLoaded(const Loaded& data, const DelimitedOptions& options) {
   json.Close(']');
   json.Key("neighbours").Open('[');
   for (const int32_t neighbour : placement.pairing.neighbour) json.Whole(neighbour);
+  json.Close(']');
+  // Each compound's nearest compound in the whole descriptor space (-1 for none), the space
+  // index's pair and the report's Nearest_In_Descriptor_Space.
+  json.Key("nearest_in_space").Open('[');
+  for (const int32_t nearest : placement.profile.nearestCompound) json.Whole(nearest);
   json.Close(']');
   json.Key("sweep").Open('[');
   for (const SweepRow& row : data.sweep) {
@@ -605,15 +697,23 @@ EMSCRIPTEN_KEEPALIVE int zeli_header(const char* bytes, size_t size, int delimit
 
 // Reads the data set with the page's choices (see PageOptions; `excluded` holds `excludedCount`
 // 1-based positions to leave out, `kept` holds `keptCount` to keep as descriptors, `marks` holds
-// `marksSize` bytes: the marks of missing values, one a line), places its compounds and sweeps
+// `marksSize` bytes: the marks of missing values, one a line; `scale` names the scaling of the
+// descriptors, "none", "standard" or "range"), places its compounds and sweeps
 // every distinct activity, reporting progress to Module.onProgress. Answers the layout that was
 // read, the compounds, their places and pairs, and the sweep.
 EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* fileName, int idColumn,
                                     int activityColumn, const int32_t* excluded, int excludedCount,
                                     const int32_t* kept, int keptCount, int delimiter, int decimalComma, int missing,
-                                    int header, int unitsRow, const char* marks, size_t marksSize) {
+                                    int header, int unitsRow, const char* marks, size_t marksSize,
+                                    const char* scale) {
   loaded.reset();
   return Answering([&] {
+    const std::optional<Scaling> scaling = ScalingNamed(scale);
+    if (!scaling) {
+      return AnswerError("zeli: " + std::string(kScaleControl) + " " + QuoteVisible(scale, kShownBytes) +
+                             " is none of 'none', 'standard' and 'range'",
+                         {ControlKey(Setting::kScale)});
+    }
     const DelimitedOptions options =
         PageOptions(idColumn, activityColumn, std::span<const int32_t>(excluded, static_cast<size_t>(excludedCount)),
                     std::span<const int32_t>(kept, static_cast<size_t>(keptCount)), delimiter, decimalComma, missing,
@@ -625,7 +725,7 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
     Outcome<Analysis, LoadFailure> read = Analysis::ReadBytes(std::string_view(bytes, size), fileName, options);
     if (!read) return AnswerFailedLoad(read.Error());
     Analysis& analysis = read.Value();
-    analysis.Place({.progress = [](double fraction) { ReportProgress(fraction); }});
+    analysis.Place({.progress = [](double fraction) { ReportProgress(fraction); }, .scaling = *scaling});
     if (const std::optional<DistanceOverflow> overflow = analysis.Overflow()) return AnswerOverflow(fileName, *overflow);
     std::vector<SweepRow> sweep = analysis.Sweep(analysis.EveryActivity());
     loaded.emplace(Loaded{std::move(analysis), std::move(sweep)});
@@ -634,19 +734,32 @@ EMSCRIPTEN_KEEPALIVE int zeli_load(const char* bytes, size_t size, const char* f
 }
 
 // The loaded data set at a threshold typed as on the command line: the classes' sizes, the
-// agreement counts and the index, each compound's class ("HLLH..."), and the warnings of that
-// threshold.
-EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText) {
-  return AnsweringAt(thresholdText, [](float threshold) {
+// agreement counts and the index, the space index and both chance levels, what they mean in words,
+// each compound's class ("HLLH..."), and the warnings of that threshold. With `permutationsText`
+// above 0 (the Permutations field, up to kMostPermutations) both indices are also tested by that
+// many permutations drawn from `seedText` (the Seed field), as `--permutations N --seed S` test them.
+EMSCRIPTEN_KEEPALIVE int zeli_at(const char* thresholdText, const char* permutationsText, const char* seedText) {
+  return AnsweringAt(thresholdText, [&](float threshold) {
+    Significance significance;
+    if (const std::optional<FieldRefusal> refusal = ParseSignificance(permutationsText, seedText, significance)) {
+      return AnswerError(refusal->message, {refusal->control});
+    }
     const Analysis& analysis = loaded->analysis;
     const SweepRow row = analysis.Sweep(std::vector<float>{threshold})[0];
-    const ActivityClasses classes = ClassifyCompounds(analysis.Activities(), threshold);
-    const std::vector<std::string> warnings = Warnings(analysis.ThresholdFindings(threshold));
+    const Result result = analysis.At(threshold, significance);
+    const ActivityClasses& classes = result.classes;
     JsonWriter json;
     json.Open('{');
     WriteRow(json, row);
+    WritePermutationTest(json, "", result.permutation);
+    WritePermutationTest(json, "space_", result.spacePermutation);
+    if (significance.permutations > 0) {
+      json.Key("permutations").Whole(significance.permutations);
+      json.Key("seed").Unsigned(significance.seed);
+    }
+    json.Key("words").String(ResultInWords(result));
     json.Key("labels").String(std::string_view(classes.labels.data(), classes.labels.size()));
-    json.Strings("warnings", warnings);
+    WriteWarnings(json, analysis.ThresholdFindings(threshold));
     json.Close('}');
     return Answer(json.Text());
   });

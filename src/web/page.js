@@ -15,13 +15,15 @@ const ui = {
   keep: byId('keep-columns'),
   delimiter: byId('delimiter'), delimiterOther: byId('delimiter-other'), decimalComma: byId('decimal-comma'),
   missing: byId('missing'), missingMarks: byId('missing-marks'), header: byId('header'), unitsRow: byId('units-row'),
-  encoding: byId('encoding'),
+  encoding: byId('encoding'), scale: byId('scale'),
   progress: byId('progress'), cancel: byId('cancel'), status: byId('status'),
   readLine: byId('read-line'), error: byId('error'), errorDetails: byId('error-details'),
   errorCommand: byId('error-command'), warnings: byId('warnings'),
   resultOf: byId('result-of'), results: byId('results'),
   threshold: byId('threshold'), slider: byId('threshold-slider'), thresholdError: byId('threshold-error'),
   thresholdNote: byId('threshold-note'), index: byId('zeli-index'), indexNote: byId('index-note'), rates: byId('rates'),
+  meaning: byId('meaning'), permutations: byId('permutations'), seed: byId('seed'),
+  significanceError: byId('significance-error'),
   actives: byId('actives'), lessActives: byId('less-actives'),
   truePositives: byId('true-positives'), trueNegatives: byId('true-negatives'),
   downloadReport: byId('download-report'), downloadSweep: byId('download-sweep'),
@@ -33,13 +35,14 @@ const ui = {
 };
 const colours = {
   H: '#c2410c', L: '#2563eb', index: '#1d2433', reference: '#6b7280', threshold: '#7c3aed', none: '#8a94a6',
-  agrees: '#15803d', disagrees: '#b42318',
+  agrees: '#15803d', disagrees: '#b42318', space: '#0f766e', chance: 'rgba(107,114,128,0.22)',
 };
 const translucent = { H: 'rgba(194,65,12,0.45)', L: 'rgba(37,99,235,0.45)', none: 'rgba(138,148,166,0.45)' };
 const bands = { H: 'rgba(194,65,12,0.10)', L: 'rgba(37,99,235,0.10)' };
 const REFERENCE = 0.65;
 const missingPolicies = { 'error': 0, 'drop-columns': 1, 'drop-rows': 2 };
 const decimalCommaChoices = { auto: -1, no: 0, yes: 1 };
+const DEFAULT_SEED = '20261218';
 
 const plural = (count, one, many) => count.toLocaleString('en') + ' ' + (count === 1 ? one : many || one + 's');
 
@@ -122,13 +125,32 @@ function showError(text, controls = []) {
   fields[0].append(summary);
 }
 
-function showWarnings(texts) {
-  ui.warnings.replaceChildren(...texts.map((text) => {
+// An answer's warnings, each with the controls its remedies name: [{ text, controls }].
+function warningsOf(reply) {
+  return (reply.warnings || []).map((text, k) => ({ text, controls: (reply.warning_controls || [])[k] || [] }));
+}
+
+// The warnings; a control that one's remedy names is outlined, and a button beside the warning
+// takes the focus to it.
+function showWarnings(warnings) {
+  document.querySelectorAll('.field.pointed').forEach((field) => field.classList.remove('pointed'));
+  ui.warnings.replaceChildren(...warnings.map(({ text, controls }) => {
     const item = document.createElement('li');
     item.textContent = 'zeli: warning: ' + text;
+    const fields = controls.map((id) => byId(id)).filter(Boolean);
+    if (fields.length > 0) {
+      item.dataset.controls = controls.join(' ');
+      fields.forEach((control) => control.closest('.field').classList.add('pointed'));
+      const go = document.createElement('button');
+      go.type = 'button';
+      go.className = 'secondary';
+      go.textContent = 'Show';
+      go.addEventListener('click', () => fields[0].focus());
+      item.append(go);
+    }
     return item;
   }));
-  ui.warnings.hidden = texts.length === 0;
+  ui.warnings.hidden = warnings.length === 0;
 }
 
 function showProgress(fraction) {
@@ -279,6 +301,7 @@ function resetChoices() {
   ui.header.checked = true;
   ui.unitsRow.checked = false;
   ui.unitsRow.disabled = false;
+  ui.scale.value = 'none';
   ui.threshold.value = '';
   forgetLayout();
 }
@@ -296,6 +319,7 @@ function clearThresholdResult() {
   hovered = -1;
   ui.index.textContent = '–';
   ui.indexNote.textContent = '';
+  ui.meaning.textContent = '';
   delete ui.index.dataset.threshold;
   ui.rates.replaceChildren();
   resultCells().forEach((cell) => { cell.textContent = '–'; });
@@ -303,7 +327,7 @@ function clearThresholdResult() {
   Object.values(ui.commands).forEach((code) => { code.textContent = ''; });
   ui.copyCommand.disabled = true;
   ui.slider.removeAttribute('aria-valuetext');
-  if (loaded) showWarnings(loaded.warnings);
+  if (loaded) showWarnings(warningsOf(loaded));
   drawPlots();
 }
 
@@ -422,6 +446,7 @@ async function load() {
     header: ui.header.checked,
     unitsRow: unitsRow(),
     marks: readMarks(),
+    scale: ui.scale.value,
   });
   if (!reply.stale) loadsRunning--;
   if (reply.stale || generation !== loadGeneration) return;
@@ -430,7 +455,7 @@ async function load() {
     clearResult();
     forgetLayout();
     showError(reply.error, reply.controls || []);
-    showWarnings(reply.warnings || []);
+    showWarnings(warningsOf(reply));
     ui.status.textContent = '';
     ui.resultOf.textContent = 'No results: ' + fileName + ' could not be read as it stands (see Data set).';
     setState('error');
@@ -449,7 +474,7 @@ async function load() {
   document.querySelectorAll('.plot-export button').forEach((button) => { button.disabled = false; });
   hovered = -1;
   rebuildPlots();
-  showWarnings(reply.warnings);
+  showWarnings(warningsOf(reply));
   // A threshold typed for this file stays (a changed choice reads the file again); a new file's
   // first is the one that splits its compounds most evenly, and the page says so.
   const typed = ui.threshold.value.trim();
@@ -487,6 +512,9 @@ function showRow(row) {
     ui.index.textContent = row.index_text;
     ui.indexNote.textContent = '';
   }
+  // The core's words for the index and its chance level; a sweep's row, shown while the
+  // threshold's answer comes, has none yet.
+  ui.meaning.textContent = row.index === null ? '' : row.words || '';
   ui.index.dataset.value = row.index_text;
   ui.actives.textContent = row.actives;
   ui.lessActives.textContent = row.less_actives;
@@ -527,29 +555,68 @@ function sliderPlace(threshold) {
   return Math.max(place, 0);
 }
 
+// A refusal of the Permutations or Seed field, at the fields, the one refused marked invalid.
+function showSignificanceError(text, control = '') {
+  ui.significanceError.textContent = text;
+  ui.significanceError.hidden = !text;
+  [ui.permutations, ui.seed].forEach((field) => {
+    if (text && field.id === control) field.setAttribute('aria-invalid', 'true');
+    else field.removeAttribute('aria-invalid');
+  });
+}
+
+// The Permutations and Seed fields as sent to the core: left empty, their defaults.
+const permutationsText = () => ui.permutations.value.trim() || '0';
+const seedText = () => ui.seed.value.trim() || DEFAULT_SEED;
+
+let atRunning = null;  // the threshold's request in the worker, until it answers
+
 async function applyThreshold(text) {
   if (!loaded) return;
   const generation = ++thresholdGeneration;
   const dataSet = loadGeneration;
   setState('busy');
   ui.threshold.value = text;
-  const reply = await ask('at', { threshold: text });
+  // A permutation test takes its time: of the thresholds asked for meanwhile (a slider dragged),
+  // only the last waits for it and is computed.
+  while (atRunning) await atRunning;
+  if (generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
+  const significance = { permutations: permutationsText(), seed: seedText() };
+  // A long test can be stopped: Cancel ends the worker, and the data set with it.
+  const testing = significance.permutations !== '0';
+  if (testing) {
+    ui.meaning.textContent = 'Testing the index by ' + significance.permutations + ' permutations…';
+    ui.cancel.hidden = false;
+  }
+  atRunning = ask('at', { threshold: text, ...significance });
+  const reply = await atRunning;
+  atRunning = null;
+  if (testing && !reply.stale && dataSet === loadGeneration) ui.cancel.hidden = true;
   // A later threshold, or a new reading, makes this answer stale.
   if (reply.stale || generation !== thresholdGeneration || dataSet !== loadGeneration || !loaded) return;
   if (reply.error) {
     clearThresholdResult();
-    showThresholdError(reply.error.replace(/^zeli: /, ''));
-    ui.thresholdError.dataset.message = reply.error;
+    const control = (reply.controls || [])[0];
+    if (control === 'permutations' || control === 'seed') {
+      showThresholdError('');
+      showSignificanceError(reply.error.replace(/^zeli: /, ''), control);
+    } else {
+      showSignificanceError('');
+      showThresholdError(reply.error.replace(/^zeli: /, ''));
+      ui.thresholdError.dataset.message = reply.error;
+    }
     setState('error');
     return;
   }
   showThresholdError('');
+  showSignificanceError('');
+  reply.significance = significance;
   atThreshold = reply;
   showRow(reply);
   ui.index.dataset.threshold = text;
   ui.downloadReport.disabled = false;
   ui.slider.value = String(sliderPlace(reply.threshold));
-  showWarnings(loaded.warnings.concat(reply.warnings));
+  showWarnings(warningsOf(loaded).concat(warningsOf(reply)));
   showCommands(text);
   drawPlots();
   setState('ready');
@@ -565,6 +632,10 @@ ui.threshold.addEventListener('change', () => {
   clearTimeout(typing);
   applyThreshold(ui.threshold.value.trim());
 });
+// Another test of the index at the threshold shown (or one refused, tried again).
+[ui.permutations, ui.seed].forEach((field) => field.addEventListener('change', () => {
+  if (loaded && ui.threshold.value.trim() !== '') applyThreshold(ui.threshold.value.trim());
+}));
 // The slider moves over the distinct activities: the index at each is already in the sweep.
 ui.slider.addEventListener('input', () => {
   if (!loaded) return;
@@ -611,6 +682,7 @@ function chosenCommandArguments() {
   // A mark that looks like an option is given after '=', as one word.
   missingMarks().forEach((mark) => words.push(...(mark.startsWith('-') ? ['--na=' + mark] : ['--na', mark])));
   if (ui.missing.value !== 'error') words.push('--missing', ui.missing.value);
+  if (ui.scale.value !== 'none') words.push('--scale', ui.scale.value);
   return words;
 }
 
@@ -620,7 +692,9 @@ function reportName(threshold) {
 
 // The command of the reading shown, writing the report the Report button saves, in each shell.
 function showCommands(threshold) {
-  const words = [fileName].concat(loaded.arguments, ['-t', threshold, '-o', reportName(threshold)]);
+  const { permutations, seed } = atThreshold.significance;
+  const test = permutations === '0' ? [] : ['--permutations', permutations].concat(seed === DEFAULT_SEED ? [] : ['--seed', seed]);
+  const words = [fileName].concat(loaded.arguments, ['-t', threshold], test, ['-o', reportName(threshold)]);
   Object.entries(ui.commands).forEach(([shell, code]) => { code.textContent = commandFor(shell, words); });
   ui.copyCommand.disabled = false;
 }
@@ -677,20 +751,34 @@ function drawPlots() {
   showHovered();
 }
 
-// The sweep's series: the index and each class's agreement rate on the left axis, the classes'
-// sizes on the right one. Each holds from the activity before up to its own: a threshold between
-// two activities puts the same compounds in H as the upper one.
+// The chance level's band: two standard deviations of the index under random labels either side
+// of its mean (none where a class is empty).
+const chanceEdge = (sign) => (row) =>
+  (row.chance_mean === null || row.chance_sd === null ? null : row.chance_mean + sign * 2 * row.chance_sd);
+
+// The sweep's series: the chance band, the index, the space index and each class's agreement rate
+// on the left axis, the classes' sizes on the right one. Each holds from the activity before up to
+// its own: a threshold between two activities puts the same compounds in H as the upper one.
+// A series with `value` computes its values from a row; the chance band is the area between its
+// two edges, shaded (`between` names the lower edge, which has no key of its own).
 const sweepSeries = [
+  { key: 'chance_high', label: 'chance: mean ± 2 sd (random labels)', value: chanceEdge(1), colour: colours.chance,
+    between: 'chance_low' },
+  { key: 'chance_low', value: chanceEdge(-1), colour: colours.chance },
   { key: 'index', label: 'ZELI', colour: colours.index, width: 2.5 },
+  { key: 'space_agreement', label: 'SpaceAgreement (nearest in descriptor space)', colour: colours.space, width: 2 },
   { key: 'active_rate', label: 'H paired with H', colour: colours.H, width: 1.5, dash: [5, 3] },
   { key: 'less_active_rate', label: 'L paired with L', colour: colours.L, width: 1.5, dash: [5, 3] },
   { key: 'actives', label: 'compounds in H (right axis)', colour: colours.H, band: bands.H, scale: 'n' },
   { key: 'less_actives', label: 'compounds in L (right axis)', colour: colours.L, band: bands.L, scale: 'n' },
 ];
 
+const seriesValues = (series, rows) => rows.map((row) => (series.value ? series.value(row) : row[series.key]));
+const isChanceEdge = (series) => series.key === 'chance_high' || series.key === 'chance_low';
+
 function sweepData() {
   const rows = loaded.sweep;
-  return [rows.map((row) => row.threshold)].concat(sweepSeries.map((series) => rows.map((row) => row[series.key])));
+  return [rows.map((row) => row.threshold)].concat(sweepSeries.map((series) => seriesValues(series, rows)));
 }
 
 // A line across the plot at a value, with a label on a white ground beside it (never across it).
@@ -753,9 +841,15 @@ function sweepPlotOptions(container) {
       { scale: 'n', side: 1, label: 'Compounds in each class', labelSize: 20, size: 48, grid: { show: false } },
     ],
     series: [{ label: 'threshold' }].concat(sweepSeries.map((series) => ({
-      label: series.label, scale: series.scale || 'y', stroke: series.band ? 'transparent' : series.colour,
+      label: series.label || series.key, scale: series.scale || 'y',
+      stroke: series.band || isChanceEdge(series) ? 'transparent' : series.colour,
       fill: series.band, width: series.width || 0, dash: series.dash, paths: stepped, points: { show: false },
     }))),
+    // The chance band between its edges (series counted from 1: 0 is the thresholds).
+    bands: sweepSeries.filter((series) => series.between).map((series) => ({
+      series: [sweepSeries.indexOf(series) + 1, sweepSeries.findIndex((other) => other.key === series.between) + 1],
+      fill: series.colour,
+    })),
     hooks: {
       draw: [(u) => {
         drawMark(u, 'y', REFERENCE, colours.reference, 'reference 0.65', true);
@@ -776,8 +870,8 @@ function sweepPlotOptions(container) {
 // Under the pointer in the sweep plot: that threshold's numbers, in words.
 function showSweepCursor(idx) {
   const row = loaded && idx !== null && idx !== undefined ? loaded.sweep[idx] : null;
-  ui.sweepSummary.dataset.hover = row ? 'At ' + row.threshold_text + ': ZELI ' + row.index_text + '; ' +
-    rateWords(row).map((node) => node.textContent).join('') : '';
+  ui.sweepSummary.dataset.hover = row ? 'At ' + row.threshold_text + ': ZELI ' + row.index_text + ', SpaceAgreement ' +
+    row.space_agreement_text + '; ' + rateWords(row).map((node) => node.textContent).join('') : '';
   describePlots();
 }
 
@@ -827,7 +921,12 @@ function showHovered() {
     const neighbour = loaded.neighbours[hovered];
     const agreement = !atThreshold ? '' : sharesClass(hovered) ? ': the same class, so it counts as agreeing'
       : ': another class, so it counts as disagreeing';
-    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour) + agreement;
+    // The pair the space index takes instead: the nearest compound in the whole descriptor space.
+    const nearest = loaded.nearest_in_space[hovered];
+    const inSpace = nearest < 0 ? '' : '. Nearest in descriptor space: ' + loaded.ids[nearest] +
+      (atThreshold ? ' (class ' + (classOf(nearest) || 'none') + ')' : '');
+    ui.pointInfo.textContent = describeCompound(hovered) + ' is paired with ' + describeCompound(neighbour) + agreement +
+      inSpace;
   }
 }
 
@@ -955,7 +1054,8 @@ function keyItem(text, colour, kind) {
 }
 
 function sweepKeyItems() {
-  return sweepSeries.map((series) => [series.label, series.band || series.colour, series.band ? 'band' : series.dash ? 'dashed' : ''])
+  return sweepSeries.filter((series) => series.label).map((series) => [series.label, series.band || series.colour,
+    series.band || series.between ? 'band' : series.dash ? 'dashed' : ''])
     .concat([['reference 0.65', colours.reference, 'dashed'], ['threshold shown', colours.threshold, '']]);
 }
 
@@ -985,7 +1085,9 @@ function describePlots() {
     text = 'ZELI at each of the ' + plural(rows.length, 'distinct activity', 'distinct activities') +
       ' as threshold, from ' + defined[0].index_text + ' at ' + defined[0].threshold_text + ' to ' +
       defined[defined.length - 1].index_text + ' at ' + defined[defined.length - 1].threshold_text + '; highest ' +
-      best.index_text + ' at ' + best.threshold_text + '; at or above the reference 0.65 at ' + above + ' of them.';
+      best.index_text + ' at ' + best.threshold_text + '; at or above the reference 0.65 at ' + above + ' of them.' +
+      ' The shaded band is what random labels give (mean ± 2 sd); the second line, SpaceAgreement, pairs each' +
+      ' compound with its nearest compound in descriptor space.';
   }
   if (atThreshold) {
     text += ' At the threshold ' + atThreshold.threshold_text + ': ' +
@@ -1095,6 +1197,10 @@ function plotSvg(figure) {
       out.push('</g>');
       return;
     }
+    if (series.kind === 'between') {
+      out.push(`<path class="step" data-series="${escapeXml(series.name)}" d="${betweenPath(series, sx, (v) => sy(v, axis))}" fill="${series.colour}" stroke="none"/>`);
+      return;
+    }
     // Steps: each value holds from the x before it up to its own.
     let d = '';
     series.xs.forEach((x, k) => {
@@ -1135,6 +1241,30 @@ function plotSvg(figure) {
   return out.join('\n');
 }
 
+// The area between two stepped lines (a series' ys and lows), one closed path for each run of
+// thresholds where both are defined: along the upper steps, then back along the lower ones.
+function betweenPath(series, sx, sy) {
+  const f = (v) => v.toFixed(2);
+  const from = (k) => (k === 0 ? series.xs[0] : series.xs[k - 1]);
+  const runs = [];
+  let run = [];
+  series.xs.forEach((x, k) => {
+    if (series.ys[k] === null || series.lows[k] === null) {
+      if (run.length > 0) runs.push(run);
+      run = [];
+    } else {
+      run.push(k);
+    }
+  });
+  if (run.length > 0) runs.push(run);
+  return runs.map((ks) => {
+    const upper = ks.map((k) => `${f(sx(from(k)))},${f(sy(series.ys[k]))}L${f(sx(series.xs[k]))},${f(sy(series.ys[k]))}`);
+    const lower = ks.slice().reverse()
+      .map((k) => `${f(sx(series.xs[k]))},${f(sy(series.lows[k]))}L${f(sx(from(k)))},${f(sy(series.lows[k]))}`);
+    return 'M' + upper.concat(lower).join('L') + 'Z';
+  }).join('');
+}
+
 function sweepFigure() {
   const rows = loaded.sweep;
   const xs = rows.map((row) => row.threshold);
@@ -1146,7 +1276,10 @@ function sweepFigure() {
     x: { min: xs[0], max: xs[xs.length - 1] > xs[0] ? xs[xs.length - 1] : xs[0] + 1, label: 'Activity threshold (H: activity ≥ threshold)' },
     y: { min: 0, max: 1, label: 'ZELI and agreement rates' },
     y2: { min: 0, max: most * 1.05, label: 'Compounds in each class' },
-    series: sweepSeries.map((series) => ({ kind: 'step', name: series.key, xs, ys: rows.map((row) => row[series.key]),
+    series: sweepSeries.filter((series) => series.key !== 'chance_low').map((series) => ({
+      kind: series.between ? 'between' : 'step', name: series.between ? 'chance' : series.key, xs,
+      ys: seriesValues(series, rows),
+      lows: series.between ? seriesValues(sweepSeries.find((other) => other.key === series.between), rows) : null,
       colour: series.colour, band: series.band, width: series.width, dash: series.dash, y2: series.scale === 'n' })),
     marks,
     key: sweepKeyItems(),
@@ -1232,7 +1365,7 @@ ui.cancel.addEventListener('click', cancel);
   delete select.dataset.inferred;
   load();
 }));
-[ui.exclude, ui.keep, ui.missing, ui.decimalComma, ui.unitsRow].forEach((control) => control.addEventListener('change', load));
+[ui.exclude, ui.keep, ui.missing, ui.decimalComma, ui.unitsRow, ui.scale].forEach((control) => control.addEventListener('change', load));
 // The marks are read when the box is left (its change), and only when they are other marks.
 ui.missingMarks.addEventListener('change', () => {
   if (missingMarks().join('\n') !== marksRead) load();

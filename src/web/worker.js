@@ -77,17 +77,20 @@ const handlers = {
       excluded = toHeap32(core, request.excluded);
       kept = toHeap32(core, request.kept);
       marks = toHeap(core, markBytes);
-      withStrings(core, [request.fileName], (fileName) => core._zeli_load(
+      withStrings(core, [request.fileName, request.scale], (fileName, scale) => core._zeli_load(
         file.pointer, file.size, fileName, request.idColumn, request.activityColumn, excluded,
         request.excluded.length, kept, request.kept.length, delimiterCode(request.delimiter), request.decimalComma,
-        request.missing, request.header ? 1 : 0, request.unitsRow ? 1 : 0, marks, markBytes.length));
+        request.missing, request.header ? 1 : 0, request.unitsRow ? 1 : 0, marks, markBytes.length, scale));
     } finally {
       [excluded, kept, marks].forEach((pointer) => core._free(pointer));
     }
     return answerJson(core);
   },
+  // The Permutations and Seed fields go as their text: a seed may be beyond a JavaScript number's
+  // whole numbers (2^53).
   at(core, request) {
-    withStrings(core, [request.threshold], (threshold) => core._zeli_at(threshold));
+    withStrings(core, [request.threshold, request.permutations, request.seed],
+      (threshold, permutations, seed) => core._zeli_at(threshold, permutations, seed));
     return answerJson(core);
   },
   report(core, request) {

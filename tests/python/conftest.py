@@ -1,10 +1,12 @@
 """Shared fixtures: the data sets, and the zeli program that the module must agree with."""
 
+import contextlib
 import csv
 import json
 import os
 import pathlib
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -12,6 +14,22 @@ import pytest
 REPO = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = REPO / "examples"
 GOLDEN = REPO / "tests" / "golden"
+
+
+# The finding that a few descriptors carry most of the variance: said of most unscaled data sets.
+VARIANCE_FINDING = r"\d+ descriptors? carr(y|ies) \d+ % of the descriptors' total variance"
+
+
+@contextlib.contextmanager
+def no_warning_but_the_variance():
+    """Every ZeliWarning an error, but for the finding of the descriptors' variance, which has
+    nothing to do with what the test looks at."""
+    import zeli
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", zeli.ZeliWarning)
+        warnings.filterwarnings("ignore", message=VARIANCE_FINDING, category=zeli.ZeliWarning)
+        yield
 
 
 class DataSetFile:

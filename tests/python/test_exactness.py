@@ -48,6 +48,12 @@ def assert_same_floats(actual, expected, what):
     assert same.all(), f"{what}: first difference at {np.flatnonzero(~same)[:5]}"
 
 
+def assert_same_doubles(actual, expected, what):
+    """Equal float64 bits, or NaN on both sides."""
+    actual, expected = np.float64(actual), np.float64(expected)
+    assert actual.view(np.uint64) == expected.view(np.uint64) or (np.isnan(actual) and np.isnan(expected)), what
+
+
 def compute_quietly(*arguments, **options):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", zeli.ZeliWarning)
@@ -138,6 +144,11 @@ def test_sweep_of_every_activity_is_compute_at_each(name, data_sets, program):
         assert_same_floats(swept.index[k], single.index, f"index at {threshold}")
         assert (swept.actives[k], swept.less_actives[k], swept.true_positives[k], swept.true_negatives[k]) == (
             single.actives, single.less_actives, single.true_positives, single.true_negatives)
+        assert_same_floats(swept.space_agreement[k], single.space_agreement, f"space_agreement at {threshold}")
+        assert (swept.space_true_positives[k], swept.space_true_negatives[k]) == (
+            single.space_true_positives, single.space_true_negatives)
+        for name in ("chance_mean", "chance_sd", "space_chance_mean", "space_chance_sd"):
+            assert_same_doubles(getattr(swept, name)[k], getattr(single, name), f"{name} at {threshold}")
     expected = program.json(data.path, "--sweep")["thresholds"]
     assert_same_floats(swept.threshold, [row["threshold"] for row in expected], "the program's thresholds")
     assert_same_floats(swept.index, [np.nan if row["index"] is None else row["index"] for row in expected],
@@ -157,7 +168,8 @@ def test_sweep_keeps_the_thresholds_in_the_order_given(data_sets):
     assert np.isnan(swept.index[2]) and swept.actives[2] == 0
     frame = swept.to_frame()
     assert list(frame.columns) == ["threshold", "actives", "less_actives", "true_positives", "true_negatives",
-                                   "index"]
+                                   "index", "space_agreement", "space_true_positives", "space_true_negatives",
+                                   "chance_mean", "chance_sd", "space_chance_mean", "space_chance_sd"]
     assert frame["actives"].tolist() == swept.actives.tolist()
 
 
@@ -166,7 +178,8 @@ def test_result_frame_holds_every_array(data_sets):
     result = zeli.compute(*as_float32(data), data.threshold, ids=data.ids)
     frame = result.to_frame()
     assert list(frame.columns) == ["id", "distance_sum", "mean_distance", "norm_mean_distance", "activity", "class",
-                                   "neighbour", "neighbour_id"]
+                                   "neighbour", "neighbour_id", "Nearest_In_Descriptor_Space",
+                                   "Descriptor_Space_Distance"]
     assert_same_floats(frame["norm_mean_distance"].to_numpy(), result.norm_mean_distance, "norm_mean_distance")
     assert frame["neighbour_id"].tolist() == [data.ids[k] for k in result.neighbour]
     assert frame["class"].tolist() == result.classes.tolist()

@@ -8,7 +8,7 @@ import pandas
 import pytest
 
 import zeli
-from conftest import EXAMPLES
+from conftest import EXAMPLES, no_warning_but_the_variance
 
 N = 40
 
@@ -183,8 +183,7 @@ def test_the_activity_among_the_descriptors_warns_naming_it(frame):
                                               r"compound.*descriptors.drop\(columns=\['pIC50'\]\) leaves it out"):
         zeli.compute(numbers, frame["pIC50"], 7)
     # A frame's column that follows its activity leaves as a file's does, and the layout says why.
-    with warnings.catch_warnings():
-        warnings.simplefilter("error", zeli.ZeliWarning)
+    with no_warning_but_the_variance():
         result = zeli.compute(frame.assign(copy=frame["pIC50"]), activity="pIC50", threshold=7)
     assert zeli.Column(6, "copy", "follows the activity") in result.layout.left_out
 
@@ -316,8 +315,7 @@ FRAME_CASES = [
                          [case[1:] for case in FRAME_CASES], ids=[case[0] for case in FRAME_CASES])
 def test_a_frames_columns_are_told_apart_by_evidence(small, make, keywords, id_column, left_out, descriptors, ids):
     frame = make(small)
-    with warnings.catch_warnings():
-        warnings.simplefilter("error", zeli.ZeliWarning)
+    with no_warning_but_the_variance():
         result = zeli.compute(frame, threshold=7, **{"activity": None, **keywords})
     layout = result.layout
     assert layout.id == id_column

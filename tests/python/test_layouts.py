@@ -182,7 +182,8 @@ def test_read_csv_ends_as_the_command_line_does(written, command_line, name):
             warnings.simplefilter("ignore", zeli.ZeliWarning)
             read = zeli.read_csv(directory / name)
             result = zeli.compute(read.descriptors, read.activity, 7)
-        threshold, actives, less_actives, pairs_h, pairs_l, index = program_run.line.split(",")
+        # The table's first six columns; those after them say what the index means.
+        threshold, actives, less_actives, pairs_h, pairs_l, index = program_run.line.split(",")[:6]
         assert (int(actives), int(less_actives), int(pairs_h), int(pairs_l)) == \
             (result.actives, result.less_actives, result.true_positives, result.true_negatives)
         assert abs(float(index) - result.index) <= 0.5e-4

@@ -79,3 +79,33 @@ def test_without_matplotlib_the_error_says_what_to_install(frame, monkeypatch):
     monkeypatch.setitem(sys.modules, "matplotlib.pyplot", None)
     with pytest.raises(ImportError, match=r"need matplotlib: on Debian install python3-matplotlib"):
         zeli.compute(frame, activity="pKi", threshold=7).plot()
+
+
+def test_sweep_plot_draws_the_chance_band_and_the_space_index(frame):
+    sweep = zeli.sweep(frame, activity="pKi")
+    ax = sweep.plot()
+    assert {"chance (mean ± 2 sd)", "SpaceAgreement"} <= set(labels_of(ax))
+    space = [line for line in ax.get_lines() if line.get_label() == "SpaceAgreement"][0]
+    assert space.get_drawstyle() == "steps-post"
+    assert np.array_equal(space.get_ydata(), sweep.space_agreement, equal_nan=True)
+    band = [collection for collection in ax.collections if collection.get_label() == "chance (mean ± 2 sd)"][0]
+    drawn = band.get_paths()[0].vertices[:, 1]
+    defined = ~np.isnan(sweep.chance_mean)
+    low, high = (sweep.chance_mean - 2 * sweep.chance_sd)[defined], (sweep.chance_mean + 2 * sweep.chance_sd)[defined]
+    assert drawn.min() == pytest.approx(low.min()) and drawn.max() == pytest.approx(high.max())
+
+
+@pytest.mark.parametrize("space_neighbours", [False, True])
+def test_result_plot_joins_each_compound_to_its_space_neighbour_when_asked(frame, space_neighbours):
+    result = zeli.compute(frame, activity="pKi", threshold=7)
+    ax = result.plot(space_neighbours=space_neighbours)
+    joined = [collection for collection in ax.collections if collection.get_label() == "nearest in descriptor space"]
+    assert len(joined) == int(space_neighbours)
+    if space_neighbours:
+        segments = joined[0].get_segments()
+        assert len(segments) == len(result)
+        # Each segment runs from a compound to its nearest one, both where the plot puts them.
+        places = np.column_stack([result.norm_mean_distance, result.activity])
+        for k, (start, end) in enumerate(segments):
+            assert np.allclose(start, places[k]) and np.allclose(end, places[result.nearest_compound[k]])
+        assert "nearest in descriptor space" in labels_of(ax)

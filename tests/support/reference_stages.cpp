@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zeli::reference {
@@ -30,6 +31,17 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, const Progr
       }
       distanceRow[j] = Single(std::sqrt(double{s}));
     }
+    // The nearest other compound: every j in increasing order, kept only when strictly closer.
+    int32_t nearest = -1;
+    float nearestDistance = std::numeric_limits<float>::infinity();
+    for (int64_t j = 0; j < n; ++j) {
+      if (j != i && distanceRow[j] < nearestDistance) {
+        nearest = static_cast<int32_t>(j);
+        nearestDistance = distanceRow[j];
+      }
+    }
+    profile.nearestCompound.push_back(nearest);
+    profile.nearestDistance.push_back(nearestDistance);
     float S = 0.0f;
     for (int64_t j = 0; j < n; ++j) S = Single(double{S} + double{distanceRow[j]});
     profile.distanceSum.push_back(S);
@@ -97,14 +109,32 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold) {
   result.profile = reference::ComputeMeanDistances(compounds);
   reference::NormaliseMeanDistances(result.profile);
   result.pairing = reference::PairNearestNeighbours(result.profile.normMeanDistance);
-  const std::vector<char>& labels = result.classes.labels;
-  for (size_t i = 0; i < labels.size(); ++i) {
-    if (labels[i] != labels[static_cast<size_t>(result.pairing.neighbour[i])]) continue;
-    (labels[i] == 'H' ? result.agreement.truePositives : result.agreement.trueNegatives) += 1.0f;
+  // The space index: the nearest compound in descriptor space as the pair, a compound without one
+  // paired with itself.
+  NeighbourPairing space;
+  for (size_t i = 0; i < result.profile.nearestCompound.size(); ++i) {
+    const int32_t nearest = result.profile.nearestCompound[i];
+    space.neighbour.push_back(nearest < 0 ? static_cast<int32_t>(i) : nearest);
   }
-  result.agreement.index = Single((double{result.agreement.truePositives} / double{result.classes.activeCount} +
-                                   double{result.agreement.trueNegatives} / double{result.classes.lessActiveCount}) /
-                                  2.0);
+  const auto agreementOver = [&](const NeighbourPairing& pairing) {
+    Agreement agreement;
+    const std::vector<char>& labels = result.classes.labels;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (labels[i] != labels[static_cast<size_t>(pairing.neighbour[i])]) continue;
+      (labels[i] == 'H' ? agreement.truePositives : agreement.trueNegatives) += 1.0f;
+    }
+    agreement.index = Single((double{agreement.truePositives} / double{result.classes.activeCount} +
+                              double{agreement.trueNegatives} / double{result.classes.lessActiveCount}) /
+                             2.0);
+    return agreement;
+  };
+  result.agreement = agreementOver(result.pairing);
+  result.spaceAgreement = agreementOver(space);
+  // The chance levels are a formula of the pairs, proven on their own by enumeration: the same
+  // formula here.
+  const auto activeCount = static_cast<int64_t>(result.classes.activeCount);
+  result.chance = ChanceLevelOf(DescribePairing(result.pairing.neighbour), activeCount);
+  result.spaceChance = ChanceLevelOf(DescribePairing(space.neighbour), activeCount);
   return result;
 }
 

@@ -65,6 +65,26 @@ std::string ValueDifference(const char* name, double expected, double found) {
   return std::string(name) + ": " + Shown(found) + ", expected " + Shown(expected);
 }
 
+std::string PermutationDifference(const char* name, const std::optional<PermutationTest>& expected,
+                                  const std::optional<PermutationTest>& found) {
+  if (expected.has_value() != found.has_value()) {
+    return std::string(name) + (found ? ": tested, expected none" : ": none, expected a test");
+  }
+  if (!expected) return {};
+  const std::string differences[] = {
+      ValueDifference("permutations", static_cast<double>(expected->permutations), static_cast<double>(found->permutations)),
+      ValueDifference("at least the observed", static_cast<double>(expected->atLeastObserved),
+                      static_cast<double>(found->atLeastObserved)),
+      ValueDifference("p", expected->pValue, found->pValue),
+      ValueDifference("2.5 % point", expected->lowerPoint, found->lowerPoint),
+      ValueDifference("97.5 % point", expected->upperPoint, found->upperPoint),
+  };
+  for (const std::string& difference : differences) {
+    if (!difference.empty()) return std::string(name) + ", " + difference;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ResultDifference(const Result& expected, const Result& found) {
@@ -79,9 +99,21 @@ std::string ResultDifference(const Result& expected, const Result& found) {
       ValueDifference("largest Mean_Distance", expected.profile.maxMeanDistance, found.profile.maxMeanDistance),
       ColumnDifference("Norm_MeanDistance", expected.profile.normMeanDistance, found.profile.normMeanDistance),
       ColumnDifference("First_Nearest_Neighbour", expected.pairing.neighbour, found.pairing.neighbour),
+      ColumnDifference("nearest compound in descriptor space", expected.profile.nearestCompound,
+                       found.profile.nearestCompound),
+      ColumnDifference("distance to it", expected.profile.nearestDistance, found.profile.nearestDistance),
       ValueDifference("TruePositives", expected.agreement.truePositives, found.agreement.truePositives),
       ValueDifference("TrueNegatives", expected.agreement.trueNegatives, found.agreement.trueNegatives),
       ValueDifference("ZELI", expected.agreement.index, found.agreement.index),
+      ValueDifference("space TruePositives", expected.spaceAgreement.truePositives, found.spaceAgreement.truePositives),
+      ValueDifference("space TrueNegatives", expected.spaceAgreement.trueNegatives, found.spaceAgreement.trueNegatives),
+      ValueDifference("SpaceAgreement", expected.spaceAgreement.index, found.spaceAgreement.index),
+      ValueDifference("chance mean", expected.chance.mean, found.chance.mean),
+      ValueDifference("chance sd", expected.chance.standardDeviation, found.chance.standardDeviation),
+      ValueDifference("space chance mean", expected.spaceChance.mean, found.spaceChance.mean),
+      ValueDifference("space chance sd", expected.spaceChance.standardDeviation, found.spaceChance.standardDeviation),
+      PermutationDifference("permutation test", expected.permutation, found.permutation),
+      PermutationDifference("space permutation test", expected.spacePermutation, found.spacePermutation),
   };
   for (const std::string& difference : differences) {
     if (!difference.empty()) return difference;

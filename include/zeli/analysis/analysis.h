@@ -91,6 +91,9 @@ struct DataSetErrors {
 };
 using LoadFailure = std::variant<OpenFailure, Refusal, DataSetErrors>;
 
+// Whether the front asking for findings has a scaling setting to offer as a remedy.
+enum class ScalingOffered : bool { kNo, kYes };
+
 class Analysis {
  public:
   // A delimited file (the name is UTF-8), opened as a regular file only.
@@ -138,21 +141,27 @@ class Analysis {
   void Place(const RunOptions& options);
   bool Placed() const { return placement_.has_value(); }
   const Placement& GetPlacement() const { return *placement_; }
-  // What the placement may hide: every compound at one mean distance (the index rests on ties).
-  std::vector<Finding> PlacementFindings() const;
+  // What the placement may hide: every compound at one mean distance (the index rests on ties),
+  // the constant descriptors scaling left out, and, unscaled, a few descriptors carrying most of
+  // the variance (said only where scaling is offered).
+  std::vector<Finding> PlacementFindings(ScalingOffered scalingOffered = ScalingOffered::kYes) const;
   // After Place: whether the distances overflowed single precision, and which descriptors to rescale.
   std::optional<DistanceOverflow> Overflow() const;
 
   // Every finding of a run at `thresholds`, in the order the fronts show them: the reading's and
   // the compounds' (Findings), the placement's (once placed), then each threshold's. No thresholds
   // for a full sweep, whose thresholds are the activities themselves.
-  std::vector<Finding> FindingsAt(std::span<const float> thresholds) const;
-  std::vector<Finding> FindingsAt(float threshold) const { return FindingsAt(std::span<const float>(&threshold, 1)); }
+  // A front without a scaling setting (the dialogue) leaves out the finding that only scaling mends.
+  std::vector<Finding> FindingsAt(std::span<const float> thresholds,
+                                  ScalingOffered scalingOffered = ScalingOffered::kYes) const;
+  std::vector<Finding> FindingsAt(float threshold, ScalingOffered scalingOffered = ScalingOffered::kYes) const {
+    return FindingsAt(std::span<const float>(&threshold, 1), scalingOffered);
+  }
 
   // After Place: the whole result at one threshold; the rows of a sweep over `thresholds`; each
   // distinct activity (the thresholds of a full sweep); a threshold's findings alone (an empty or
   // single-compound class).
-  Result At(float threshold) const;
+  Result At(float threshold, const Significance& significance = {}) const;
   std::vector<SweepRow> Sweep(std::span<const float> thresholds) const;
   std::vector<float> EveryActivity() const;
   std::vector<Finding> ThresholdFindings(float threshold) const;

@@ -16,4 +16,7 @@ std::string ReportNumberText(double value);
 // people.
 std::string ShortestText(float value);
 
+// The same for a double (a chance level, a p-value): the shortest text that reads back to it.
+std::string ShortestDoubleText(double value);
+
 }  // namespace zeli

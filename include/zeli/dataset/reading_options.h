@@ -82,6 +82,7 @@ enum class Setting : uint8_t {
   kDescriptor,   // a column confirmed as a descriptor
   kUnitsRow,     // the line under the header is its second row
   kMissingMark,  // one more text that marks a missing value
+  kScale,        // the descriptors put on one scale (standard scaling) before the run: no reading setting
 };
 
 // A way out that a front offers in its own terms: the command line as an option, Python as a

@@ -17,9 +17,14 @@ struct DistanceProfile {
   std::vector<float> normMeanDistance;  // (mean - smallest) / (largest - smallest)
   double minMeanDistance = 0.0;
   double maxMeanDistance = 0.0;
+  // The nearest other compound in the full descriptor space, from the same distances the sums
+  // take: the smallest distance, ties to the lowest row; -1 (and +inf) when no distance to
+  // another compound is finite and a number, as for a lone compound.
+  std::vector<int32_t> nearestCompound;
+  std::vector<float> nearestDistance;
 
   static uint64_t BytesFor(int64_t compoundCount) {
-    return 3 * static_cast<uint64_t>(compoundCount) * sizeof(float);
+    return static_cast<uint64_t>(compoundCount) * (4 * sizeof(float) + sizeof(int32_t));
   }
 };
 

@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "zeli/dataset/compound_table.h"
 #include "zeli/index/activity_classes.h"
 #include "zeli/index/agreement_index.h"
+#include "zeli/index/chance_level.h"
+#include "zeli/index/descriptor_scaling.h"
 #include "zeli/index/distance_profile.h"
 #include "zeli/index/neighbour_pairing.h"
 #include "zeli/index/run_control.h"
+#include "zeli/index/sweep.h"
 
 namespace zeli {
 
@@ -21,6 +26,15 @@ struct RunOptions {
   int threads = 0;
   ProgressCallback progress = {};
   const CancelFlag* cancel = nullptr;
+  // The descriptors as read, or each on a common scale first (constant ones then left out).
+  Scaling scaling = Scaling::kNone;
+};
+
+// Whether, and how, a result is tested against random labels: `permutations` shuffles of the
+// labels (none: the exact chance level only), drawn from `seed`.
+struct Significance {
+  int64_t permutations = 0;
+  uint64_t seed = kDefaultPermutationSeed;
 };
 
 // The part of a run that does not depend on the threshold: where the compounds lie on the axis
@@ -29,6 +43,12 @@ struct Placement {
   DistanceProfile profile;
   NeighbourPairing pairing;
   int64_t simdTarget = 0;  // the Highway target the distance stage ran on
+  // Each compound paired with its nearest compound in the full descriptor space instead
+  // (profile.nearestCompound; a compound without one, as a lone compound, with itself). A
+  // placement made by hand without it has no space index (NaN).
+  NeighbourPairing spacePairing;
+  Scaling scaling = Scaling::kNone;
+  std::vector<int64_t> scalingLeftOut;  // the descriptors scaling left out as constant, by place
 };
 
 struct Result {
@@ -37,6 +57,14 @@ struct Result {
   NeighbourPairing pairing;
   Agreement agreement;
   int64_t simdTarget = 0;  // the Highway target the distance stage ran on
+  // The same index with each compound's nearest compound in descriptor space as its pair.
+  Agreement spaceAgreement;
+  // Each index under random labels with this threshold's class sizes: exact mean and standard
+  // deviation, and, when permutations were asked for, the permutation test.
+  ChanceLevel chance;
+  ChanceLevel spaceChance;
+  std::optional<PermutationTest> permutation;
+  std::optional<PermutationTest> spacePermutation;
 };
 
 // Computes the distance profile and pairs the compounds. Throws RunCancelled when
@@ -46,8 +74,11 @@ Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& opt
 // Classifies the compounds of a placement at `activityThreshold` and computes the agreement. The
 // placement is read where it stands; the result takes a copy of its profile and pairing, or takes
 // them over from a placement given up (ComputeIndex's).
-Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold);
-Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold);
+// With `significance.permutations` > 0 each index is also tested by that many permutations.
+Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold,
+                const Significance& significance = {});
+Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold,
+                const Significance& significance = {});
 
 // Both: the whole run at one threshold.
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});
@@ -56,7 +87,13 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, con
 // start-up time, and tens of thousands exhaust the OpenMP runtime.
 int MostThreads();
 
-// Bytes a run takes at most besides the compounds, for these counts and `threads` (0 as above).
-uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads = 0);
+// The sweep's rows over a placement, each with the space index and both chance levels.
+std::vector<SweepRow> SweepPlacement(const Placement& placement, std::span<const float> activities,
+                                     std::span<const float> thresholds);
+
+// Bytes a run takes at most besides the compounds, for these counts and `threads` (0 as above);
+// scaling adds the scaled copy of the descriptors.
+uint64_t ComputeIndexBytes(int64_t compoundCount, int64_t descriptorCount, int threads = 0,
+                           Scaling scaling = Scaling::kNone);
 
 }  // namespace zeli

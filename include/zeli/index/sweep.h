@@ -17,6 +17,15 @@ struct SweepRow {
   float truePositives = 0.0f;
   float trueNegatives = 0.0f;
   float index = 0.0f;
+  // The same with the nearest compound in descriptor space as the pair (SweepPlacement fills them).
+  float spaceTruePositives = 0.0f;
+  float spaceTrueNegatives = 0.0f;
+  float spaceIndex = 0.0f;
+  // Each index's exact mean and standard deviation under random labels with these class sizes.
+  double chanceMean = 0.0;
+  double chanceStandardDeviation = 0.0;
+  double spaceChanceMean = 0.0;
+  double spaceChanceStandardDeviation = 0.0;
 };
 
 // Each distinct activity once, ascending (+0 and -0 are one value, the first met kept). NaN

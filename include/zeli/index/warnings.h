@@ -12,6 +12,7 @@
 #include "zeli/dataset/compound_table.h"
 #include "zeli/dataset/finding.h"
 #include "zeli/index/activity_classes.h"
+#include "zeli/index/descriptor_scaling.h"
 #include "zeli/index/distance_profile.h"
 
 namespace zeli {
@@ -65,5 +66,16 @@ std::vector<DescriptorPeak> LargestDescriptors(const CompoundsView& compounds, s
 // Every compound at the same mean distance, so the pairing is all ties. Said only with at least
 // 2 compounds and at least one descriptor: without descriptors the reading already says so.
 std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, int32_t descriptorCount);
+
+// A few descriptors carry most of the variance (the largest more than 100 times the smallest
+// non-zero one): they are named with their share, with the remedy of standard scaling. Unscaled,
+// they decide nearly every distance. `descriptorNames` may be empty (the descriptors are then
+// numbered). Needs at least 2 compounds.
+std::vector<Finding> VarianceConcentrationFindings(const CompoundsView& compounds, const TextList& descriptorNames);
+
+// The constant descriptors that scaling left out (places among the descriptors): said, since the
+// run then uses fewer descriptors than were read.
+std::vector<Finding> ScalingLeftOutFindings(Scaling scaling, std::span<const int64_t> leftOut,
+                                            const TextList& descriptorNames);
 
 }  // namespace zeli

@@ -43,6 +43,17 @@ class JsonWriter {
     text_ += std::isfinite(value) ? ShortestText(value) : "null";
     return *this;
   }
+  // A double's shortest text (a chance level, a p-value), null for NaN and infinities.
+  JsonWriter& Double(double value) {
+    Separate();
+    text_ += std::isfinite(value) ? ShortestDoubleText(value) : "null";
+    return *this;
+  }
+  JsonWriter& Unsigned(uint64_t value) {
+    Separate();
+    text_ += std::to_string(value);
+    return *this;
+  }
   JsonWriter& Whole(int64_t value) {
     Separate();
     text_ += std::to_string(value);

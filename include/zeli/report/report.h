@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct ReportCell {
   float number = 0.0f;
   char letter = 0;
   int64_t compound = 0;  // a row of the table
+  bool empty = false;    // no value: an empty field in the report, null in JSON
 };
 
 // Where a compound's report row takes its values from.
@@ -63,18 +65,28 @@ enum class IdText : uint8_t { kSpreadsheetSafe, kAsWritten };
 // "-nan" and "-inf" do, and stay as they are); otherwise the id itself.
 std::string SpreadsheetSafeId(std::string_view id);
 
-// The same report with the ids' text in the two id columns ("CompNo" and
-// "First_Nearest_Neighbour"), written as `idText` says and quoted as RFC 4180 asks where an id
-// holds a comma, a quote or a line break: the command line's report, where ids are kept as the
-// file writes them. Throws std::invalid_argument when the ids, the activities and the result
-// differ in count.
+// The same report with the ids' text in the id columns ("CompNo", "First_Nearest_Neighbour" and
+// "Nearest_In_Descriptor_Space"), written as `idText` says and quoted as RFC 4180 asks where an id
+// holds a comma, a quote or a line break, and each compound's distance to its nearest compound in
+// descriptor space after them (both empty for a compound without one): the command line's report,
+// where ids are kept as the file writes them. Throws std::invalid_argument when the ids, the
+// activities and the result (its profile's nearest compounds too) differ in count.
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
                                 const Result& result, IdText idText = IdText::kSpreadsheetSafe);
 
-// The command line's summary: "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI"
-// and a row per threshold: the threshold as ShortestText, the counts as whole numbers, the index
-// with four decimals ("nan" for NaN, whatever its sign).
-std::string FormatSweepTable(std::span<const SweepRow> rows);
+// A threshold's permutation tests, of the index and of the space index (none for an undefined one).
+struct ThresholdTests {
+  std::optional<PermutationTest> index;
+  std::optional<PermutationTest> space;
+};
+
+// The command line's summary: "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,
+// SpaceAgreement,Chance,ChanceSD,SpaceChance,SpaceChanceSD" and a row per threshold: the
+// threshold as ShortestText, the counts as whole numbers, the indices and the chance levels with
+// four decimals ("nan" for NaN, whatever its sign). With `tests` (one per row, when permutations
+// were asked for) also "P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh", the same way.
+// Throws std::invalid_argument when `tests` is neither empty nor one per row.
+std::string FormatSweepTable(std::span<const SweepRow> rows, std::span<const ThresholdTests> tests = {});
 
 // How many compounds have a report id (four decimals of their single-precision compound number)
 // that another compound also has: ids beyond what single precision tells apart.
@@ -96,5 +108,11 @@ std::string WithLineEnds(std::string text, std::string_view lineEnd = kSystemLin
 // FormatReport with this system's line ends, then SaveFileReplacing to "Output_ZELI.csv" in the
 // working directory.
 Status WriteReport(const CompoundTable& table, const Result& result);
+
+// What the two indices of `result` mean, in the words every front uses: "ZELI 0.4511 (chance
+// 0.497 ± 0.034; p = 0.91, 999 permutations); SpaceAgreement 0.6123 (chance 0.498 ± 0.041; p =
+// 0.003)", p only where the permutation test ran. The indices as the report writes them, the
+// chance level to three decimals, p to two significant digits; an empty class leaves both undefined.
+std::string ResultInWords(const Result& result);
 
 }  // namespace zeli

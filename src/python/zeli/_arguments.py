@@ -165,6 +165,41 @@ def _thread_count(threads: Optional[int]) -> int:
     return int(threads)
 
 
+# How the descriptors can be put on one scale before the placement (the core's names).
+SCALINGS = ("none", "standard", "range")
+
+# The most permutations a test takes and the seed of every test unless another is given: the
+# core's, as every front takes them.
+MAX_PERMUTATIONS: int = _core.MAX_PERMUTATIONS
+DEFAULT_SEED: int = _core.DEFAULT_SEED
+
+
+def _scale_name(scale: Any) -> str:
+    if not isinstance(scale, str) or scale not in SCALINGS:
+        raise ValueError(f"scale takes {', '.join(repr(name) for name in SCALINGS)}, not {scale!r}")
+    return scale
+
+
+def _whole_number(value: Any, what: str) -> int:
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{what} must be a whole number (int), not {type(value).__name__} {value!r}")
+    return int(value)
+
+
+def _permutation_count(permutations: Any) -> int:
+    count = _whole_number(permutations, "permutations")
+    if not 0 <= count <= MAX_PERMUTATIONS:
+        raise ValueError(f"permutations takes 0 (no permutation test) to {MAX_PERMUTATIONS:,}, not {count:,}")
+    return count
+
+
+def _seed_value(seed: Any) -> int:
+    value = _whole_number(seed, "seed")
+    if not 0 <= value < 2**64:
+        raise ValueError(f"seed takes a whole number from 0 to 2**64 - 1, not {value}")
+    return value
+
+
 class _ProgressBar:
     """The distance stage's progress, drawn on sys.stderr as it is when the run starts (a
     terminal, or a notebook's output): a bar, the percentage done and the time left."""

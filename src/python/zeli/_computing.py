@@ -10,10 +10,10 @@ import numpy as np
 
 from . import _core
 from ._arguments import (
-    _Compounds, _activity_vector, _descriptor_matrix, _id_array, _run_with_progress, _text_ids, _thread_count,
-    _threshold_value, _utf8_text
+    DEFAULT_SEED, _Compounds, _activity_vector, _descriptor_matrix, _id_array, _permutation_count,
+    _run_with_progress, _scale_name, _seed_value, _text_ids, _thread_count, _threshold_value, _utf8_text
 )
-from ._errors import _choices_list, _finding_text, _warn
+from ._errors import _choices_list, _finding_text, _spell, _warn
 from ._frames import _FrameChoices, _frame_compounds
 from ._matching import _index_ids, _index_of, _matched, _name_of, _plain_range, _unmatchable
 from ._results import Result, Sweep
@@ -89,8 +89,10 @@ def _findings_words(compounds: _Compounds) -> Any:
 
 def _array_finding_text(finding: tuple) -> str:
     text, remedies = finding
-    spelled = [f"descriptors.drop(columns=[{remedy[1][1]!r}]) {remedy[2]}" for remedy in remedies
-               if remedy[0] == "exclude" and remedy[1] is not None]
+    # Column keywords choose among a frame's columns, which this form has not: drop() does it.
+    spelled = [f"descriptors.drop(columns=[{remedy[1][1]!r}]) {remedy[2]}" if remedy[0] == "exclude"
+               else f"{_spell(remedy)} {remedy[2]}" for remedy in remedies
+               if (remedy[0] == "exclude" and remedy[1] is not None) or remedy[0] == "scale"]
     return f"{text}; {'; '.join(spelled)}" if spelled else text
 
 
@@ -119,6 +121,7 @@ def _own_thresholds(chosen: np.ndarray, activities: np.ndarray, given: Any) -> n
 def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[Sequence[Any]] = None,
             id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
             descriptor: Union[str, int, Sequence[Union[str, int]]] = (), missing: str = "error",
+            scale: str = "none", permutations: int = 0, seed: int = DEFAULT_SEED,
             threads: Optional[int] = None, progress: bool = False) -> Result:
     """The ZELventicity Index of n compounds at one activity threshold, exactly as the zeli
     program computes it.
@@ -147,6 +150,16 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     ids          n ids for the report and the frame: strings (kept as text), or numbers (held
                  as the program holds compound numbers, in single precision). None: the frame's
                  index when it names the rows (is not a plain 0 ... n-1 RangeIndex), else 1 ... n.
+    scale        'none' (default): the descriptors as given; 'standard': each descriptor
+                 minus its mean, divided by its population standard deviation; 'range': minus
+                 its smallest value, divided by its range. Each scaled value is computed in
+                 double precision and rounded once to single precision; a constant descriptor
+                 has no scale and is left out (a warning names it).
+    permutations the permutation test of both indices: that many random relabellings with the
+                 threshold's class sizes (0, the default: none; at most 1,000,000). The same
+                 permutations and seed give the same p_value and null points, bit for bit, on
+                 every front and platform. It runs on one thread, after the distances.
+    seed         the permutation test's seed, a whole number from 0 to 2**64 - 1.
     threads      threads for the distances; None: every processor (or OMP_NUM_THREADS).
     progress     True draws a progress bar on standard error while the distances are computed.
 
@@ -168,6 +181,9 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     like ids, ids that repeat, a descriptor equal to the activity, descriptors that never vary,
     every compound at one mean distance, and numeric ids that single precision can't tell apart.
     """
+    scaling = _scale_name(scale)
+    permutation_count = _permutation_count(permutations)
+    seed_value = _seed_value(seed)
     compounds = _compounds(descriptors, activity, ids, id, exclude, descriptor, missing)
     n = compounds.matrix.shape[0]
     cut = _threshold_value(threshold)
@@ -176,7 +192,7 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
     text_ids = _text_ids(id_array)
     native = _run_with_progress(progress, lambda bar: _core.compute(
         compounds.matrix, compounds.activities, cut, text_ids, compounds.descriptor_names,
-        compounds.descriptor_columns, thread_count, bar))
+        compounds.descriptor_columns, thread_count, scaling, permutation_count, seed_value, bar))
     words = _findings_words(compounds)
     messages = [words(finding) for finding in native.findings]
     if id_array.dtype == np.float32:
@@ -187,18 +203,20 @@ def compute(descriptors: Any, activity: Any, threshold: float, *, ids: Optional[
                             "to keep them as they are)")
     _warn(messages)
     return Result(native, id_array, cut, _source_data_set(compounds.matrix, compounds.activities),
-                  labels=compounds.labels, activity_name=compounds.activity_name, layout=compounds.layout)
+                  labels=compounds.labels, activity_name=compounds.activity_name, layout=compounds.layout,
+                  permutations=permutation_count or None, seed=seed_value)
 
 
 def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[float]] = None, *,
           id: Optional[Union[str, int]] = None, exclude: Union[str, int, Sequence[Union[str, int]]] = (),
           descriptor: Union[str, int, Sequence[Union[str, int]]] = (), missing: str = "error",
-          threads: Optional[int] = None, progress: bool = False) -> Sweep:
+          scale: str = "none", threads: Optional[int] = None, progress: bool = False) -> Sweep:
     """The index at many thresholds: the distances and the pairing are computed once (they do
     not depend on the threshold), so a sweep costs about what one threshold costs.
 
-    descriptors, activity, id, exclude, descriptor, missing, threads and progress as for
-    compute(): values apart, or a frame and its columns (sweep(frame, activity='pIC50')).
+    descriptors, activity, id, exclude, descriptor, missing, scale, threads and progress as
+    for compute(): values apart, or a frame and its columns (sweep(frame, activity='pIC50')).
+    Each row has both indices' exact chance level; the permutation test is compute()'s.
     thresholds: the thresholds in the order wanted; None means every distinct activity,
     ascending, each given back as the input holds it. Each row is exactly what compute() gives at
     that threshold. Returns a Sweep. As for compute(), the activities are copied before the GIL
@@ -206,6 +224,7 @@ def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[
 
     {columns}
     """
+    scaling = _scale_name(scale)
     compounds = _compounds(descriptors, activity, None, id, exclude, descriptor, missing)
     chosen = None
     if thresholds is not None:
@@ -216,11 +235,11 @@ def sweep(descriptors: Any, activity: Any = None, thresholds: Optional[Sequence[
     thread_count = _thread_count(threads)
     arrays = _run_with_progress(progress, lambda bar: _core.sweep(
         compounds.matrix, compounds.activities, chosen, [], compounds.descriptor_names,
-        compounds.descriptor_columns, thread_count, bar))
+        compounds.descriptor_columns, thread_count, scaling, bar))
     words = _findings_words(compounds)
     _warn([words(finding) for finding in arrays["findings"]])
     if thresholds is None:
         threshold = _own_thresholds(arrays["threshold"], compounds.activities, compounds.activity_given)
     else:
         threshold = np.array([float(value) for value in given], dtype=np.float64)
-    return Sweep(arrays, threshold, activity_name=compounds.activity_name, layout=compounds.layout)
+    return Sweep(arrays, threshold, activity_name=compounds.activity_name, layout=compounds.layout, scale=scaling)

@@ -26,10 +26,13 @@ def _axes(ax: Any) -> Any:
     return _pyplot().subplots()[1] if ax is None else ax
 
 
-def plot_result(result: Any, ax: Any = None) -> Any:
+def plot_result(result: Any, ax: Any = None, space_neighbours: bool = False) -> Any:
     """The compounds on the mean-distance axis against their activity, a colour per class, and
-    the threshold that splits them."""
+    the threshold that splits them; with space_neighbours, each compound joined to its nearest
+    compound in the full descriptor space."""
     ax = _axes(ax)
+    if space_neighbours:
+        _join_space_neighbours(ax, result)
     counts = {"H": result.actives, "L": result.less_actives}
     for label in ("H", "L"):
         members = result.classes == label
@@ -42,6 +45,19 @@ def plot_result(result: Any, ax: Any = None) -> Any:
     ax.set_title(f"ZELI {result.index:.4f} at {result.threshold:g}")
     ax.legend(loc="best", fontsize="small")
     return ax
+
+
+def _join_space_neighbours(ax: Any, result: Any) -> None:
+    """A faint segment from each compound to its nearest compound in descriptor space, under the
+    points: where the axis keeps neighbours together the segments are short and flat."""
+    from matplotlib.collections import LineCollection
+
+    x, y = result.norm_mean_distance, result.activity
+    rows = np.flatnonzero(result.nearest_compound >= 0)
+    partners = result.nearest_compound[rows]
+    segments = np.stack([np.column_stack([x[rows], y[rows]]), np.column_stack([x[partners], y[partners]])], axis=1)
+    ax.add_collection(LineCollection(segments, colors="0.6", linewidths=0.6, alpha=0.6, zorder=0,
+                                     label="nearest in descriptor space"))
 
 
 def _mark_at(sweep: Any, mark: Any) -> Any:
@@ -62,7 +78,14 @@ def plot_sweep(sweep: Any, ax: Any = None, mark: Any = None) -> Any:
     ax = _axes(ax)
     order = np.argsort(sweep.threshold, kind="stable")
     threshold = np.asarray(sweep.threshold, dtype=np.float64)[order]
+    # What chance gives at each threshold: the exact mean ± 2 standard deviations under random
+    # labels with the row's class sizes.
+    mean, sd = sweep.chance_mean[order], sweep.chance_sd[order]
+    ax.fill_between(threshold, mean - 2 * sd, mean + 2 * sd, step="post", color="0.85", linewidth=0,
+                    label="chance (mean ± 2 sd)")
     ax.step(threshold, sweep.index[order], where="post", color="black", label="ZELI")
+    ax.step(threshold, sweep.space_agreement[order], where="post", color="tab:purple", linestyle="-.",
+            linewidth=1, label="SpaceAgreement")
     ax.axhline(REFERENCE_INDEX, color="tab:green", linestyle=":", linewidth=1,
                label=f"reference {REFERENCE_INDEX:g}")
     ax.set_xlabel(f"threshold ({sweep.activity_name})" if sweep.activity_name else "threshold")

@@ -302,15 +302,20 @@ bool Analysis::WouldReplaceDataSet(const std::string& path) const {
 
 void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(compounds_, options); }
 
-std::vector<Finding> Analysis::FindingsAt(std::span<const float> thresholds) const {
+std::vector<Finding> Analysis::FindingsAt(std::span<const float> thresholds, ScalingOffered scalingOffered) const {
   std::vector<Finding> findings = findings_;
-  if (Placed()) AddFindings(findings, PlacementFindings());
+  if (Placed()) AddFindings(findings, PlacementFindings(scalingOffered));
   for (const float threshold : thresholds) AddFindings(findings, ThresholdFindings(threshold));
   return findings;
 }
 
-std::vector<Finding> Analysis::PlacementFindings() const {
-  return TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
+std::vector<Finding> Analysis::PlacementFindings(ScalingOffered scalingOffered) const {
+  std::vector<Finding> findings = TiedMeanDistanceFindings(placement_->profile, compounds_.descriptorCount);
+  AddFindings(findings, ScalingLeftOutFindings(placement_->scaling, placement_->scalingLeftOut, data_.descriptorNames));
+  if (scalingOffered == ScalingOffered::kYes && placement_->scaling == Scaling::kNone) {
+    AddFindings(findings, VarianceConcentrationFindings(compounds_, data_.descriptorNames));
+  }
+  return findings;
 }
 
 std::optional<DistanceOverflow> Analysis::Overflow() const {
@@ -327,10 +332,12 @@ std::optional<DistanceOverflow> Analysis::Overflow() const {
   return overflow;
 }
 
-Result Analysis::At(float threshold) const { return ResultAt(*placement_, Activities(), threshold); }
+Result Analysis::At(float threshold, const Significance& significance) const {
+  return ResultAt(*placement_, Activities(), threshold, significance);
+}
 
 std::vector<SweepRow> Analysis::Sweep(std::span<const float> thresholds) const {
-  return SweepThresholds(Activities(), placement_->pairing, thresholds);
+  return SweepPlacement(*placement_, Activities(), thresholds);
 }
 
 std::vector<float> Analysis::EveryActivity() const { return DistinctActivities(Activities()); }

@@ -96,4 +96,9 @@ std::string ShortestText(float value) {
   return fixed.size() <= scientific.size() ? fixed : scientific;
 }
 
+std::string ShortestDoubleText(double value) {
+  if (std::isnan(value)) return "nan";
+  return fmt::format("{}", value);
+}
+
 }  // namespace zeli

@@ -85,6 +85,7 @@ DelimitedOptions WithRemedy(DelimitedOptions options, const Remedy& remedy) {
       options.missingMarks.push_back(remedy.mark);
       if (remedy.missing != MissingValues::Error) options.missing = remedy.missing;
       break;
+    case Setting::kScale: break;  // a setting of the run, not of the reading
   }
   return options;
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "hwy/aligned_allocator.h"
@@ -19,6 +22,9 @@ namespace {
 
 // The floats of one tile of distances: a tile in the ring, or a thread's tile by column.
 constexpr int64_t kTileFloats = int64_t{kTileSize} * kTileSize;
+
+// The nearest distance before any is seen; nothing is closer than a finite distance.
+constexpr float kNoDistance = std::numeric_limits<float>::infinity();
 
 // Memory that every thread may use, taken before any thread starts: running out of memory then
 // ends the stage with std::bad_alloc, which can't leave a parallel region.
@@ -49,35 +55,6 @@ void TransposeRowBlock(const float* descriptorMatrix, int64_t descriptorCount, i
   }
 }
 
-// Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
-// are interleaved so that the independent sums overlap. (A single-precision addition equals the
-// addition in double rounded to single: double rounding is harmless for two single operands.)
-void AddTileToColumnSums(const float* columnDistances, int32_t rowCount, int32_t columnCount,
-                         float* columnSums) {
-  const int32_t groupCount = (columnCount + kColumnGroup - 1) / kColumnGroup;
-  float sums[kTileSize];
-  std::copy(columnSums, columnSums + groupCount * kColumnGroup, sums);
-  for (int32_t row = 0; row < rowCount; ++row) {
-    for (int32_t group = 0; group < groupCount; ++group) {
-      const float* distances = columnDistances + group * kColumnGroup * kTileSize + row * kColumnGroup;
-      float* groupSums = sums + group * kColumnGroup;
-      for (int32_t c = 0; c < kColumnGroup; ++c) groupSums[c] += distances[c];
-    }
-  }
-  std::copy(sums, sums + groupCount * kColumnGroup, columnSums);
-}
-
-// Adds a tile's distances to the sums of its rows, columns in increasing order; the rows' sums
-// run side by side.
-void AddTileToRowSums(const float* rowDistances, int32_t columnCount, float* rowSums) {
-  float sums[kTileSize];
-  std::copy(rowSums, rowSums + kTileSize, sums);
-  for (int32_t column = 0; column < columnCount; ++column) {
-    const float* distances = rowDistances + column * kTileSize;
-    for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
-  }
-  std::copy(sums, sums + kTileSize, rowSums);
-}
 
 // Tiles in flight at once, for `threadCount` threads.
 int64_t RingSize(int threadCount) { return std::max<int64_t>(64, 8 * int64_t{threadCount}); }
@@ -124,6 +101,90 @@ struct Tile {
   bool Diagonal() const { return columnBlock == rowBlock; }
   int64_t Pairs() const { return int64_t{rowCount} * columnCount; }
 };
+
+// What every compound gathers from the distances as they arrive, in the order they arrive: the
+// sum of its distances, and the nearest other compound so far. Padded to whole tiles like the
+// sums; the padding only ever receives padding.
+struct Gathered {
+  float* sums;
+  float* nearestDistance;
+  int32_t* nearestCompound;
+};
+
+// A float's bits and back, through memcpy (which compilers make a plain move): the WebAssembly
+// build's standard library has no std::bit_cast.
+inline int32_t BitsOf(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline float FloatOf(int32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Keeps `other` as the nearest of compounds [first, end) of a run where strictly closer: the
+// distances arrive in increasing row order, so a tie stays with the lowest row. A NaN distance is
+// never closer. Written with bit masks, not branches, so that the compiler makes it a vector loop.
+inline void KeepIfCloser(const float* distances, int32_t other, int32_t first, int32_t end, float* nearestDistance,
+                         int32_t* nearestCompound) {
+  for (int32_t at = first; at < end; ++at) {
+    const float distance = distances[at];
+    const int32_t closer = -static_cast<int32_t>(distance < nearestDistance[at]);
+    const int32_t kept = BitsOf(nearestDistance[at]);
+    nearestDistance[at] = FloatOf((BitsOf(distance) & closer) | (kept & ~closer));
+    nearestCompound[at] = (other & closer) | (nearestCompound[at] & ~closer);
+  }
+}
+
+// Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
+// are interleaved so that the independent sums overlap. (A single-precision addition equals the
+// addition in double rounded to single: double rounding is harmless for two single operands.)
+// Only tiles off the diagonal come here, so no compound meets itself.
+void AddTileToColumnSums(const float* columnDistances, const Tile& tile, const Gathered& gathered) {
+  const int32_t groupCount = (tile.columnCount + kColumnGroup - 1) / kColumnGroup;
+  const int32_t width = groupCount * kColumnGroup;
+  float sums[kTileSize], nearestDistance[kTileSize];
+  int32_t nearestCompound[kTileSize];
+  std::copy_n(gathered.sums + tile.firstColumn, width, sums);
+  std::copy_n(gathered.nearestDistance + tile.firstColumn, width, nearestDistance);
+  std::copy_n(gathered.nearestCompound + tile.firstColumn, width, nearestCompound);
+  for (int32_t row = 0; row < tile.rowCount; ++row) {
+    const auto other = static_cast<int32_t>(tile.firstRow + row);
+    for (int32_t group = 0; group < groupCount; ++group) {
+      const float* distances = columnDistances + group * kColumnGroup * kTileSize + row * kColumnGroup;
+      const int32_t first = group * kColumnGroup;
+      for (int32_t c = 0; c < kColumnGroup; ++c) sums[first + c] += distances[c];
+      KeepIfCloser(distances - first, other, first, first + kColumnGroup, nearestDistance, nearestCompound);
+    }
+  }
+  std::copy_n(sums, width, gathered.sums + tile.firstColumn);
+  std::copy_n(nearestDistance, width, gathered.nearestDistance + tile.firstColumn);
+  std::copy_n(nearestCompound, width, gathered.nearestCompound + tile.firstColumn);
+}
+
+// Adds a tile's distances to the sums of its rows, columns in increasing order; the rows' sums
+// run side by side. On the diagonal, a compound's distance to itself is no neighbour.
+void AddTileToRowSums(const float* rowDistances, const Tile& tile, const Gathered& gathered) {
+  float sums[kTileSize], nearestDistance[kTileSize];
+  int32_t nearestCompound[kTileSize];
+  std::copy_n(gathered.sums + tile.firstRow, kTileSize, sums);
+  std::copy_n(gathered.nearestDistance + tile.firstRow, kTileSize, nearestDistance);
+  std::copy_n(gathered.nearestCompound + tile.firstRow, kTileSize, nearestCompound);
+  for (int32_t column = 0; column < tile.columnCount; ++column) {
+    const float* distances = rowDistances + column * kTileSize;
+    const auto other = static_cast<int32_t>(tile.firstColumn + column);
+    for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
+    // Two plain runs around the compound itself on the diagonal, so that both stay vector loops.
+    const int32_t self = tile.Diagonal() ? column : kTileSize;
+    KeepIfCloser(distances, other, 0, self, nearestDistance, nearestCompound);
+    KeepIfCloser(distances, other, self + 1, kTileSize, nearestDistance, nearestCompound);
+  }
+  std::copy_n(sums, kTileSize, gathered.sums + tile.firstRow);
+  std::copy_n(nearestDistance, kTileSize, gathered.nearestDistance + tile.firstRow);
+  std::copy_n(nearestCompound, kTileSize, gathered.nearestCompound + tile.firstRow);
+}
 
 // The tiles (R, C) with C >= R, numbered in the order R = 0, 1, …, and within R, C = R, R + 1, ….
 class TileSchedule {
@@ -180,17 +241,18 @@ class TileSchedule {
 // (R − 1, C) has, so those sums receive the row blocks 0, 1, … in order.
 class ColumnSumsInRowOrder {
  public:
-  ColumnSumsInRowOrder(int32_t blockCount, float* sums) : turn_(static_cast<size_t>(blockCount)), sums_(sums) {}
+  ColumnSumsInRowOrder(int32_t blockCount, const Gathered& gathered)
+      : turn_(static_cast<size_t>(blockCount)), gathered_(gathered) {}
 
   void Add(const Tile& tile, const float* columnDistances) {
     turn_[tile.columnBlock].WaitUntilAtLeast(tile.rowBlock);
-    AddTileToColumnSums(columnDistances, tile.rowCount, tile.columnCount, sums_ + tile.firstColumn);
+    AddTileToColumnSums(columnDistances, tile, gathered_);
     turn_[tile.columnBlock].Publish(tile.rowBlock + 1);
   }
 
  private:
   std::vector<Milestone> turn_;  // the row block whose turn it is, per column block
-  float* sums_;
+  Gathered gathered_;
 };
 
 // The rows' sums take the tiles strictly in tile order, from a ring of tiles in flight: tile t in
@@ -198,12 +260,12 @@ class ColumnSumsInRowOrder {
 // adds every finished tile from the first not yet added.
 class RowSumsInTileOrder {
  public:
-  RowSumsInTileOrder(const TileSchedule& schedule, int threadCount, float* sums)
+  RowSumsInTileOrder(const TileSchedule& schedule, int threadCount, const Gathered& gathered)
       : schedule_(schedule),
         ringSize_(RingSize(threadCount)),
         ring_(AllocateFloats(ringSize_ * kTileFloats)),
         finishedTileAt_(static_cast<size_t>(ringSize_)),
-        sums_(sums) {
+        gathered_(gathered) {
     for (std::atomic<int64_t>& finished : finishedTileAt_) finished.store(-1);
   }
 
@@ -220,7 +282,7 @@ class RowSumsInTileOrder {
     while (next < schedule_.TileCount() &&
            finishedTileAt_[next % ringSize_].load(std::memory_order_acquire) == next) {
       const Tile tile = schedule_.Locate(next, rowBlock_);
-      AddTileToRowSums(Place(next), tile.columnCount, sums_ + tile.firstRow);
+      AddTileToRowSums(Place(next), tile, gathered_);
       ++next;
     }
     added_.Publish(next);
@@ -236,7 +298,7 @@ class RowSumsInTileOrder {
   Milestone added_;  // tiles added to the rows' sums
   std::mutex mutex_;
   int32_t rowBlock_ = 0;  // row block of the next tile for the rows; guarded by mutex_
-  float* sums_;
+  Gathered gathered_;
 };
 
 // The fraction of pairs done, told to `progress` by the thread that reports (one of them, so
@@ -325,9 +387,13 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   // Sums of the rows, padded to whole tiles; the padding only ever receives padding.
   hwy::AlignedFreeUniquePtr<float[]> rowSums = AllocateFloats(schedule.PaddedCount());
   std::fill(rowSums.get(), rowSums.get() + schedule.PaddedCount(), 0.0f);
+  hwy::AlignedFreeUniquePtr<float[]> nearestDistance = AllocateFloats(schedule.PaddedCount());
+  std::fill(nearestDistance.get(), nearestDistance.get() + schedule.PaddedCount(), kNoDistance);
+  std::vector<int32_t> nearestCompound(static_cast<size_t>(schedule.PaddedCount()), -1);
+  const Gathered gathered{rowSums.get(), nearestDistance.get(), nearestCompound.data()};
   // Room in the ring for every thread to run well ahead of one that is held up.
-  RowSumsInTileOrder rows(schedule, threadCount, rowSums.get());
-  ColumnSumsInRowOrder columns(schedule.BlockCount(), rowSums.get());
+  RowSumsInTileOrder rows(schedule, threadCount, gathered);
+  ColumnSumsInRowOrder columns(schedule.BlockCount(), gathered);
   PairProgress pairProgress(progress, schedule.TotalPairs());
   std::atomic<int64_t> nextTile{0};
 
@@ -375,7 +441,11 @@ DistanceProfile ComputeMeanDistances(const CompoundsView& compounds, int threadC
   // One thread may have done every tile before the reporting thread took any, so the last report
   // can be the first: a cancel asked for during it still ends the run.
   if (IsCancelled(cancel)) throw RunCancelled();
-  return ProfileFromSums(rowSums.get(), n);
+  DistanceProfile profile = ProfileFromSums(rowSums.get(), n);
+  profile.nearestDistance.assign(nearestDistance.get(), nearestDistance.get() + n);
+  nearestCompound.resize(static_cast<size_t>(n));
+  profile.nearestCompound = std::move(nearestCompound);
+  return profile;
 }
 
 void NormaliseMeanDistances(DistanceProfile& profile) {
@@ -394,7 +464,8 @@ uint64_t DistanceStageWorkingBytes(int64_t compoundCount, int64_t descriptorCoun
   const uint64_t threads = static_cast<uint64_t>(UsableThreadCount(threadCount));
   const uint64_t blocks = (n + kTileSize - 1) / kTileSize;
   const uint64_t tileBytes = uint64_t{kTileFloats} * sizeof(float);
-  const uint64_t rowSums = blocks * kTileSize * sizeof(float);
+  // The sums and the nearest compounds so far, padded to whole tiles.
+  const uint64_t rowSums = blocks * kTileSize * (2 * sizeof(float) + sizeof(int32_t));
   const uint64_t bookkeeping = blocks * (sizeof(int64_t) + sizeof(Milestone));
   const uint64_t ring = static_cast<uint64_t>(RingSize(static_cast<int>(threads))) * (tileBytes + sizeof(int64_t));
   const uint64_t perThread =

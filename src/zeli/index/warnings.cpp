@@ -1,6 +1,7 @@
 #include "zeli/index/warnings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -337,6 +338,50 @@ std::vector<Finding> TiedMeanDistanceFindings(const DistanceProfile& profile, in
   if (!allTied) return {};
   return {{"every compound lies at the same mean distance: the pairing rests on ties, and the index says little",
            {}}};
+}
+
+namespace {
+
+std::string DescriptorCalled(const TextList& names, int64_t place) {
+  if (static_cast<size_t>(place) < names.size()) return QuoteVisible(names[static_cast<size_t>(place)], kNameBytes);
+  return "descriptor " + std::to_string(place + 1);
+}
+
+std::string DescriptorsCalled(const TextList& names, std::span<const int64_t> places) {
+  std::string text;
+  const size_t shown = std::min(places.size(), kNamesShown);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += DescriptorCalled(names, places[i]);
+  }
+  return text + RestOf(shown, places.size());
+}
+
+}  // namespace
+
+std::vector<Finding> VarianceConcentrationFindings(const CompoundsView& compounds, const TextList& descriptorNames) {
+  if (compounds.compoundCount < 2) return {};
+  const std::optional<VarianceConcentration> found = FindVarianceConcentration(SpreadOfDescriptors(compounds));
+  if (!found) return {};
+  const size_t count = found->columns.size();
+  char share[32];
+  std::snprintf(share, sizeof share, "%.0f %%", found->share * 100.0);
+  std::string text = (count == 1 ? "1 descriptor carries " : std::to_string(count) + " descriptors carry ") +
+                     share + " of the descriptors' total variance (" +
+                     DescriptorsCalled(descriptorNames, found->columns) +
+                     (count == 1 ? "): unscaled, it decides" : "): unscaled, they decide") +
+                     " nearly every distance, and so the index";
+  return {{std::move(text), {Remedy::Plain(Setting::kScale, "puts every descriptor on one scale")}}};
+}
+
+std::vector<Finding> ScalingLeftOutFindings(Scaling scaling, std::span<const int64_t> leftOut,
+                                            const TextList& descriptorNames) {
+  if (scaling == Scaling::kNone || leftOut.empty()) return {};
+  std::string text = std::string(ScalingName(scaling)) + " scaling leaves out " +
+                     (leftOut.size() == 1 ? std::string("1 constant descriptor, which has")
+                                          : std::to_string(leftOut.size()) + " constant descriptors, which have") +
+                     " no spread to scale: " + DescriptorsCalled(descriptorNames, leftOut);
+  return {{std::move(text), {}}};
 }
 
 }  // namespace zeli

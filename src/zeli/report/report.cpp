@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
+// {fmt} as headers alone, as number_text.cpp takes it.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 #include "zeli/base/number_syntax.h"
 #include "zeli/base/number_text_internal.h"
@@ -28,6 +34,14 @@ namespace {
 
 ReportCell Number(float value) { return {.kind = ReportCell::Kind::kNumber, .number = value}; }
 
+// A compound's nearest compound in the full descriptor space, or none (a lone compound, or a
+// placement made without it).
+std::optional<int64_t> NearestInSpace(const ReportRow& row) {
+  const std::vector<int32_t>& nearest = row.result.profile.nearestCompound;
+  if (static_cast<size_t>(row.compound) >= nearest.size() || nearest[row.compound] < 0) return std::nullopt;
+  return nearest[row.compound];
+}
+
 // The report's columns, in their order: adding one here adds it to Output_ZELI.csv, the command
 // line's report and its JSON rows, and the Python package's data frame.
 constexpr ReportColumn kReportColumns[] = {
@@ -49,26 +63,42 @@ constexpr ReportColumn kReportColumns[] = {
      [](const ReportRow& row) {
        return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.pairing.neighbour[row.compound]};
      }},
+    // The dialogue's report ends here (kDialogueColumnCount); the others go on with the pair of
+    // the space index.
+    {"Nearest_In_Descriptor_Space", "nearest_in_descriptor_space", ReportCell::Kind::kCompound,
+     [](const ReportRow& row) {
+       const std::optional<int64_t> nearest = NearestInSpace(row);
+       return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = nearest.value_or(-1), .empty = !nearest};
+     }},
+    {"Descriptor_Space_Distance", "descriptor_space_distance", ReportCell::Kind::kNumber,
+     [](const ReportRow& row) {
+       if (!NearestInSpace(row)) return ReportCell{.kind = ReportCell::Kind::kNumber, .empty = true};
+       return Number(row.result.profile.nearestDistance[row.compound]);
+     }},
 };
+// Output_ZELI.csv, the dialogue's, keeps the columns it has always had.
+constexpr size_t kDialogueColumnCount = 7;
 
 // The report's rows and summary for `compoundCount` compounds, each id written by
 // `appendId(out, row)`: the one writer behind both reports, so that they differ in the ids alone.
 template <typename AppendId>
-std::string FormatReportRows(int64_t compoundCount, std::span<const float> activities, const Result& result,
-                             uint64_t idBytes, AppendId appendId) {
+std::string FormatReportRows(std::span<const ReportColumn> columns, int64_t compoundCount,
+                             std::span<const float> activities, const Result& result, uint64_t idBytes,
+                             AppendId appendId) {
   std::string out;
   // Room for the ids at once, so that a report of long ids is not copied as it grows.
   out.reserve(ReportBytes(compoundCount) + idBytes);
-  for (const ReportColumn& column : kReportColumns) {
+  for (const ReportColumn& column : columns) {
     out += column.header;
     out += ',';  // the header line ends with a comma, as it always has
   }
   out += '\n';
   for (int64_t i = 0; i < compoundCount; ++i) {
     const ReportRow row{result, activities, i};
-    for (const ReportColumn& column : kReportColumns) {
-      if (&column != &kReportColumns[0]) out += ',';
+    for (const ReportColumn& column : columns) {
+      if (&column != &columns.front()) out += ',';
       const ReportCell cell = column.value(row);
+      if (cell.empty) continue;
       switch (cell.kind) {
         case ReportCell::Kind::kNumber:
           AppendReportNumber(out, cell.number);
@@ -140,7 +170,7 @@ bool ReadsAsFormula(std::string_view text) {
 }
 
 // "nan" for a NaN of either sign: the sign of a NaN is not defined, and a table should not vary with it.
-void AppendNumberOrNan(std::string& out, float value, void (*append)(std::string&, double)) {
+void AppendNumberOrNan(std::string& out, double value, void (*append)(std::string&, double)) {
   if (std::isnan(value)) {
     out += "nan";
   } else {
@@ -157,25 +187,33 @@ std::string SpreadsheetSafeId(std::string_view id) {
 std::span<const ReportColumn> ReportColumns() { return kReportColumns; }
 
 std::string FormatReport(const CompoundTable& table, const Result& result) {
-  return FormatReportRows(table.CompoundCount(), table.Activities(), result, 0,
+  return FormatReportRows(std::span(kReportColumns, kDialogueColumnCount), table.CompoundCount(),
+                          table.Activities(), result, 0,
                           [&](std::string& out, int64_t row) { AppendReportNumber(out, table.CompoundNumber(row)); });
 }
 
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
                                 const Result& result, IdText idText) {
   const size_t n = ids.size();
+  // A profile made without the nearest compounds (by hand) has them empty: its report leaves them out.
+  const bool nearestKnown = !result.profile.nearestCompound.empty();
   if (activities.size() != n || result.classes.labels.size() != n || result.pairing.neighbour.size() != n ||
       result.profile.distanceSum.size() != n || result.profile.meanDistance.size() != n ||
-      result.profile.normMeanDistance.size() != n) {
+      result.profile.normMeanDistance.size() != n || (nearestKnown && (result.profile.nearestCompound.size() != n ||
+                       result.profile.nearestDistance.size() != n))) {
     throw std::invalid_argument("FormatReportWithIds: " + std::to_string(n) +
                                 " ids do not match the activities and the result");
   }
-  // Each row writes its compound's id and its neighbour's, with room for quotes and a "'".
+  // Each row writes its compound's id, its neighbour's and its nearest one's, with room for quotes
+  // and a "'", and the distance to the nearest.
   uint64_t idBytes = 0;
   for (size_t row = 0; row < n; ++row) {
-    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() + 6;
+    const int32_t nearest = nearestKnown ? result.profile.nearestCompound[row] : -1;
+    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() +
+               (nearest >= 0 ? ids[static_cast<size_t>(nearest)].size() : 0) + 24;
   }
-  return FormatReportRows(static_cast<int64_t>(n), activities, result, idBytes, [&](std::string& out, int64_t row) {
+  return FormatReportRows(kReportColumns, static_cast<int64_t>(n), activities, result, idBytes,
+                          [&](std::string& out, int64_t row) {
     const std::string& id = ids[static_cast<size_t>(row)];
     if (idText == IdText::kSpreadsheetSafe && ReadsAsFormula(id)) {
       AppendCsvField(out, "'" + id);
@@ -185,17 +223,42 @@ std::string FormatReportWithIds(std::span<const std::string> ids, std::span<cons
   });
 }
 
-std::string FormatSweepTable(std::span<const SweepRow> rows) {
-  std::string out = "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI\n";
-  out.reserve(out.size() + rows.size() * 48);
-  for (const SweepRow& row : rows) {
+std::string FormatSweepTable(std::span<const SweepRow> rows, std::span<const ThresholdTests> tests) {
+  if (!tests.empty() && tests.size() != rows.size()) {
+    throw std::invalid_argument("FormatSweepTable: " + std::to_string(tests.size()) + " tests for " +
+                                std::to_string(rows.size()) + " thresholds");
+  }
+  std::string out = "Threshold,Actives,LessActives,TruePositives,TrueNegatives,ZELI,SpaceAgreement,Chance,ChanceSD,"
+                    "SpaceChance,SpaceChanceSD";
+  if (!tests.empty()) out += ",P,NullLow,NullHigh,SpaceP,SpaceNullLow,SpaceNullHigh";
+  out += '\n';
+  out.reserve(out.size() + rows.size() * (tests.empty() ? 96 : 144));
+  const auto appendFigure = [&out](double value) {
+    out += ',';
+    AppendNumberOrNan(out, value, AppendReportNumber);
+  };
+  // An undefined index has no test: its figures are NaN, as the index is.
+  const auto appendTest = [&](const std::optional<PermutationTest>& test) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    appendFigure(test ? test->pValue : nan);
+    appendFigure(test ? test->lowerPoint : nan);
+    appendFigure(test ? test->upperPoint : nan);
+  };
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const SweepRow& row = rows[k];
     out += ShortestText(row.threshold);
     for (const float count : {row.activeCount, row.lessActiveCount, row.truePositives, row.trueNegatives}) {
       out += ',';
       AppendNumberOrNan(out, count, AppendSweepCount);  // whole floats, exact: no digits lost
     }
-    out += ',';
-    AppendNumberOrNan(out, row.index, AppendReportNumber);
+    for (const double figure : {double{row.index}, double{row.spaceIndex}, row.chanceMean, row.chanceStandardDeviation,
+                                row.spaceChanceMean, row.spaceChanceStandardDeviation}) {
+      appendFigure(figure);
+    }
+    if (!tests.empty()) {
+      appendTest(tests[k].index);
+      appendTest(tests[k].space);
+    }
     out += '\n';
   }
   return out;
@@ -234,6 +297,28 @@ std::string WithLineEnds(std::string text, std::string_view lineEnd) {
 
 Status WriteReport(const CompoundTable& table, const Result& result) {
   return SaveFileReplacing(kReportFileName, WithLineEnds(FormatReport(table, result)));
+}
+
+namespace {
+
+// "ZELI 0.4511 (chance 0.497 ± 0.034; p = 0.91, 999 permutations)"
+std::string IndexInWords(std::string_view name, float index, const ChanceLevel& chance,
+                         const std::optional<PermutationTest>& test, bool sayPermutations) {
+  std::string text = fmt::format("{} {} (chance {:.3f} ± {:.3f}", name, ReportNumberText(index), chance.mean,
+                                 chance.standardDeviation);
+  if (test) {
+    fmt::format_to(std::back_inserter(text), "; p = {:.2g}", test->pValue);
+    if (sayPermutations) fmt::format_to(std::back_inserter(text), ", {} permutations", test->permutations);
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+std::string ResultInWords(const Result& result) {
+  if (std::isnan(result.agreement.index)) return "ZELI undefined: a class is empty";
+  return IndexInWords("ZELI", result.agreement.index, result.chance, result.permutation, true) + "; " +
+         IndexInWords("SpaceAgreement", result.spaceAgreement.index, result.spaceChance, result.spacePermutation, false);
 }
 
 }  // namespace zeli
