@@ -313,11 +313,13 @@ if [ -n "${ZELI_SLOW_WRITE:-}" ] && [ -x "$ZELI_SLOW_WRITE" ]; then
 fi
 
 # Without /proc (a private mount namespace) the unnamed temporary can't be given a name: the
-# report goes through a named one. LeakSanitizer reads the threads from /proc and stops the
-# process when it can't, so under the sanitizers the leak check is off for this one run.
-if unshare -m true 2>/dev/null; then
+# report goes through a named one. The sanitizers read their options and the threads from /proc
+# (without it LeakSanitizer stops the process, whatever ASAN_OPTIONS says), so this case runs in
+# the builds without them.
+if [ -n "$SANITIZERS" ]; then
+  skip "a report without /proc: $SANITIZERS reads its options and the threads from /proc"
+elif unshare -m true 2>/dev/null; then
   unshare -m sh -c 'umount -l /proc && exec "$@"' sh \
-    env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     timeout "$limit" "$ZELI" five.csv -t 6 -o no_proc.csv -q </dev/null >/dev/null 2>"$work/err.txt"
   rc=$?
   [ "$rc" -eq 0 ] && grep -q ZELI no_proc.csv && [ -z "$(find . -name 'no_proc.csv.?*')" ]
