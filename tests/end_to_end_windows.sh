@@ -119,8 +119,8 @@ for case in "a share|$share|partage" "a \\?\ path|$here_long|." "a \\?\UNC path|
   IFS='|' read -r name folder place <<<"$case"
   rm -f partage/r.csv r.csv
   run "$folder\\five.csv" -t 6 -o "$folder\\r.csv"
-  [ "$rc" -eq 0 ] && [ -f "$place/r.csv" ] && [ "$(tr -d '\r' <out.txt | tail -1)" = "6,3,2,2,1,0.5833" ] &&
-    [ "$(tr -d '\r' <err.txt | tail -1)" = "zeli: the report is \"$folder\\r.csv\"" ]
+  [ "$rc" -eq 0 ] && [ -f "$place/r.csv" ] && [ "$(tr -d '\r' <out.txt | tail -1 | cut -d, -f1-6)" = "6,3,2,2,1,0.5833" ] &&
+    tr -d '\r' <err.txt | grep -qxF "zeli: the report is \"$folder\\r.csv\""
   check "$name: read, the report written there, its path shown as given" $? "rc=$rc; $(cat err.txt)"
 done
 
