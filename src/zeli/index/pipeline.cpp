@@ -17,10 +17,6 @@ int ThreadsFor(const RunOptions& options) {
   return UsableThreadCount(options.threads > 0 ? options.threads : DefaultThreadCount());
 }
 
-}  // namespace
-
-namespace {
-
 // The nearest compound in descriptor space as a pairing; a compound that has none (a lone
 // compound, or distances beyond single precision, which every front but the dialogue refuses)
 // is paired with itself.
