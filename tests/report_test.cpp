@@ -80,8 +80,10 @@ zeli::CompoundTable TableOf(const std::vector<float>& numbers, const std::vector
 
 // A placement made by hand, shared as a run shares it.
 std::shared_ptr<const zeli::Placement> PlacementOf(zeli::DistanceProfile profile, std::vector<int32_t> neighbours) {
-  return std::make_shared<const zeli::Placement>(
-      zeli::Placement{.profile = std::move(profile), .pairing = {std::move(neighbours)}});
+  zeli::Placement placement;
+  placement.profile = std::move(profile);
+  placement.pairing.neighbour = std::move(neighbours);
+  return std::make_shared<const zeli::Placement>(std::move(placement));
 }
 
 // The result of the worked example: five compounds at threshold 6.

@@ -241,7 +241,9 @@ TEST(SweepThresholdsTest, CountsStopWhereSinglePrecisionStops) {
   const std::vector<SweepRow> rows = SweepThresholds(activities, pairing, thresholds);
   for (size_t t = 0; t < thresholds.size(); ++t) {
     const ActivityClasses classes = ClassifyCompounds(activities, thresholds[t]);
-    const Result plain{classes, {}, pairing, ComputeAgreementIndex(classes, pairing), 0};
+    Result plain;
+    plain.classes = classes;
+    plain.agreement = ComputeAgreementIndex(classes, pairing);
     EXPECT_EQ(RowDifference(rows[t], plain), "");
   }
   EXPECT_EQ(rows[0].activeCount, 16777216.0f);  // all n in H, counted as far as 2^24
