@@ -239,16 +239,24 @@ TEST(PermutationTestTest, PairingsTestedTogetherAsEachAlone) {
     const std::span<const int32_t> pairings[] = {axis, space};
     const float observed[] = {0.5f, 0.625f};
     for (const uint64_t seed : {uint64_t{0}, kDefaultPermutationSeed, ~uint64_t{0}}) {
-      const std::vector<PermutationTest> together = TestPairingsByPermutation(labels, pairings, observed, 199, seed);
-      ASSERT_EQ(together.size(), 2u);
+      // Shared among threads (a static share of 199 leaves some threads more than others), the
+      // permutations must give the same tests as on one.
+      for (const int threads : {1, 2, 5}) {
+        const std::vector<PermutationTest> together =
+            TestPairingsByPermutation(labels, pairings, observed, 199, seed, threads);
+        ASSERT_EQ(together.size(), 2u);
+        for (size_t p = 0; p < 2; ++p) {
+          const PermutationTest plain = PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
+          SCOPED_TRACE(std::to_string(n) + " compounds, pairing " + std::to_string(p) + ", seed " +
+                       std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+          EXPECT_EQ(together[p].atLeastObserved, plain.atLeastObserved);
+          EXPECT_EQ(std::bit_cast<uint64_t>(together[p].pValue), std::bit_cast<uint64_t>(plain.pValue));
+          EXPECT_EQ(std::bit_cast<uint32_t>(together[p].lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
+          EXPECT_EQ(std::bit_cast<uint32_t>(together[p].upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
+        }
+      }
       for (size_t p = 0; p < 2; ++p) {
-        const PermutationTest plain =
-            PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
-        SCOPED_TRACE(std::to_string(n) + " compounds, pairing " + std::to_string(p) + ", seed " + std::to_string(seed));
-        EXPECT_EQ(together[p].atLeastObserved, plain.atLeastObserved);
-        EXPECT_EQ(std::bit_cast<uint64_t>(together[p].pValue), std::bit_cast<uint64_t>(plain.pValue));
-        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
-        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
+        const PermutationTest plain = PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
         const PermutationTest alone = TestByPermutation(labels, p == 0 ? axis : space, observed[p], 199, seed);
         EXPECT_EQ(alone.atLeastObserved, plain.atLeastObserved);
         EXPECT_EQ(std::bit_cast<uint32_t>(alone.lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));

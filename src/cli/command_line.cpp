@@ -271,7 +271,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
                  "The permutations' seed, a whole number (default: " + std::to_string(kDefaultPermutationSeed) +
                      "): the same seed gives the same p-value everywhere")
       ->type_name("S");
-  app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
+  app.add_option("--threads", request.threads, "Threads for the distances and permutations (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
 
@@ -323,6 +323,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (!scaling) throw UsageError{"--scale takes none, standard or range, not " + QuoteVisible(scale, kShownBytes)};
   request.scaling = *scaling;
   request.significance = ParseSignificance(permutations, seed, request.sweep);
+  request.significance.threads = request.threads;
   // CLI11 takes a number beyond int64 as the largest one: a range makes it a usage error.
   if (request.compounds && (*request.compounds < 1 || *request.compounds > kMaxCompoundCount)) {
     throw UsageError{"--compounds takes a count from 1 to " + std::to_string(kMaxCompoundCount)};
