@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 #include "zeli/index/agreement_index.h"
+#include "zeli/index/shuffle_draws.h"
 #include "zeli/index/threads_internal.h"
 
 namespace zeli {
@@ -128,48 +130,59 @@ uint64_t SplitMix64::Below(uint64_t bound) {
 
 namespace {
 
-// Remainders by every bound a shuffle of n labels draws below (2, ..., n) without a division per
-// draw: for each bound its reciprocal floor((2^64 - 1) / bound), computed once for all the
-// permutations. The quotient it gives is at most two short, so two corrections make the
-// remainder exact: the same number as draw % bound. The corrections are selections, not
-// branches: whether one is needed is as random as the draw, and a mispredicted branch per draw
-// cost more than the rest of the shuffle.
+// Remainders by every bound a shuffle of n labels draws below (n, n - 1, ..., 2, in the order
+// drawn) without a division per draw: for each bound its reciprocal floor((2^64 - 1) / bound),
+// computed once for all the permutations. The quotient it gives is at most two short, so two
+// corrections make the remainder exact: the same number as draw % bound.
 class Remainders {
  public:
-  explicit Remainders(size_t n) : reciprocal_(n + 1) {
-    for (size_t bound = 1; bound <= n; ++bound) reciprocal_[bound] = ~uint64_t{0} / bound;
+  explicit Remainders(size_t n) : reciprocalByDraw_(n > 1 ? n - 1 : 0) {
+    for (size_t i = 0; i < reciprocalByDraw_.size(); ++i) reciprocalByDraw_[i] = ~uint64_t{0} / (n - i);
   }
-  uint64_t Of(uint64_t draw, uint64_t bound) const {
-    const auto quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocal_[bound]) >> 64);
+  // The remainder of draw i, whose bound is n - i.
+  uint64_t Of(uint64_t draw, size_t i, uint64_t bound) const {
+    const auto quotient =
+        static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocalByDraw_[i]) >> 64);
     uint64_t remainder = draw - quotient * bound;
     remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
     remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
     return remainder;
   }
+  std::span<const uint64_t> ByDraw() const { return reciprocalByDraw_; }
 
  private:
-  std::vector<uint64_t> reciprocal_;
+  std::vector<uint64_t> reciprocalByDraw_;
 };
 
-// Shuffles `active` (1 for an H compound, 0 for L) as permutation `generatorSeed` does
-// (SplitMix64::Below's draws, their remainders taken by `remainders`), into `work`. The places to
-// swap with are all drawn first, into `swapWith`, and swapped after: apart, each loop runs at the
-// processor's full width, where together the draws waited on the swaps' memory.
-void Shuffle(std::span<const uint8_t> active, const Remainders& remainders, std::vector<uint8_t>& work,
-             std::vector<uint32_t>& swapWith, uint64_t generatorSeed) {
-  const size_t n = active.size();
-  swapWith.resize(n);
+// The places permutation `generatorSeed` swaps with, one at a time as SplitMix64::Below draws
+// them, rejections included: step i (place n - i) swaps with swapWith[i].
+void DrawOneAtATime(const Remainders& remainders, std::span<uint64_t> swapWith, uint64_t generatorSeed) {
   SplitMix64 generator(generatorSeed);
-  for (size_t place = n; place > 1; --place) {
+  const size_t n = swapWith.size() + 1;
+  for (size_t i = 0; i < swapWith.size(); ++i) {
+    const uint64_t place = n - i;
     uint64_t draw = generator.Next();
     if (draw < place) {  // as in Below: the rare draw that may be rejected
-      const uint64_t rejectBelow = (0 - uint64_t{place}) % place;
+      const uint64_t rejectBelow = (0 - place) % place;
       while (draw < rejectBelow) draw = generator.Next();
     }
-    swapWith[place - 1] = static_cast<uint32_t>(remainders.Of(draw, place));
+    swapWith[i] = remainders.Of(draw, i, place);
+  }
+}
+
+// Shuffles `active` (1 for an H compound, 0 for L) as permutation `generatorSeed` does, into
+// `work`. The places to swap with are all drawn first, many at once where no draw can be
+// rejected, and swapped after: apart, each loop runs at the processor's full width.
+void Shuffle(std::span<const uint8_t> active, const Remainders& remainders, std::vector<uint8_t>& work,
+             std::vector<uint64_t>& swapWith, uint64_t generatorSeed) {
+  const size_t n = active.size();
+  swapWith.resize(n > 1 ? n - 1 : 0);
+  constexpr uint64_t kMostDrawnAtOnce = uint64_t{1} << 32;  // bounds below 2^32, as DrawSwapPlaces needs
+  if (uint64_t{n} > kMostDrawnAtOnce || !DrawSwapPlaces(generatorSeed, remainders.ByDraw(), swapWith)) {
+    DrawOneAtATime(remainders, swapWith, generatorSeed);
   }
   work.assign(active.begin(), active.end());
-  for (size_t place = n; place > 1; --place) std::swap(work[place - 1], work[swapWith[place - 1]]);
+  for (size_t i = 0; i < swapWith.size(); ++i) std::swap(work[n - 1 - i], work[swapWith[i]]);
 }
 
 // The index of shuffled labels, counted as ComputeAgreementIndex counts. The counts are whole
@@ -238,9 +251,9 @@ std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> lab
   const int threadCount = static_cast<int>(std::min<int64_t>(UsableThreadCount(threads), permutations));
   EnsureThreadsCanStart(threadCount);
   std::vector<std::vector<uint8_t>> work(static_cast<size_t>(threadCount));
-  std::vector<std::vector<uint32_t>> swapWith(static_cast<size_t>(threadCount));
+  std::vector<std::vector<uint64_t>> swapWith(static_cast<size_t>(threadCount));
   for (std::vector<uint8_t>& shuffled : work) shuffled.reserve(labels.size());
-  for (std::vector<uint32_t>& places : swapWith) places.reserve(labels.size());
+  for (std::vector<uint64_t>& places : swapWith) places.reserve(labels.size());
 #ifdef _OPENMP
 #pragma omp parallel for num_threads(threadCount) schedule(static)
 #endif
