@@ -393,8 +393,9 @@ std::string ColumnWords(const ColumnUse& use) {
 
 // What the run read, in two lines: which columns, and how the file was written.
 std::vector<std::string> LayoutNotes(const DataSetLayout& layout) {
-  std::string columns = "read " + std::to_string(layout.compoundCount) + " compounds with " +
-                        std::to_string(layout.descriptorCount) + " descriptors; id: " + ColumnWords(layout.id) +
+  const auto count = [](int64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
+  std::string columns = "read " + count(layout.compoundCount, " compound", " compounds") + " with " +
+                        count(layout.descriptorCount, " descriptor", " descriptors") + "; id: " + ColumnWords(layout.id) +
                         " (" + ReasonWords(layout.id.reason) + "), activity: " + ColumnWords(layout.activity) + " (" +
                         ReasonWords(layout.activity.reason) + ")";
   std::string file;
