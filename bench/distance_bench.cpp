@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "hwy/targets.h"
+#include "zeli/index/chance_level.h"
 #include "zeli/index/distance_kernel.h"
 #include "zeli/index/pipeline.h"
 #include "zeli/index/sweep.h"
@@ -121,6 +123,33 @@ void BM_Pairing(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Pairing)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The permutation test of both pairings, as a run with --permutations makes it: what the test
+// adds to a run. Half the compounds active, pairings at random. Args: n, permutations, threads.
+void BM_PermutationTest(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::mt19937 random(11);
+  std::vector<char> labels(n);
+  std::vector<int32_t> axis(n), space(n);
+  for (size_t i = 0; i < n; ++i) {
+    labels[i] = i % 2 == 0 ? 'H' : 'L';
+    axis[i] = static_cast<int32_t>((i + 1) % n);
+    space[i] = std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(n) - 1)(random);
+  }
+  const std::span<const int32_t> pairings[] = {axis, space};
+  const float observed[] = {0.5f, 0.5f};
+  for (auto _ : state) {
+    const std::vector<zeli::PermutationTest> tests = zeli::TestPairingsByPermutation(
+        labels, pairings, observed, state.range(1), zeli::kDefaultPermutationSeed, static_cast<int>(state.range(2)));
+    benchmark::DoNotOptimize(tests.data());
+  }
+}
+BENCHMARK(BM_PermutationTest)
+    ->Args({8000, 999, 1})
+    ->Args({8000, 999, 2})
+    ->Args({100000, 999, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A sweep against one threshold: ComputeIndex at one threshold, or ComputePlacement and
 // SweepThresholds over every distinct activity. The placement is nearly all of the work, so a

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <hwy/targets.h>
+
 #include "zeli/index/chance_level.h"
+#include "zeli/index/forced_target_internal.h"
+#include "zeli/index/shuffle_draws.h"
 
 namespace zeli {
 namespace {
@@ -239,20 +243,88 @@ TEST(PermutationTestTest, PairingsTestedTogetherAsEachAlone) {
     const std::span<const int32_t> pairings[] = {axis, space};
     const float observed[] = {0.5f, 0.625f};
     for (const uint64_t seed : {uint64_t{0}, kDefaultPermutationSeed, ~uint64_t{0}}) {
-      const std::vector<PermutationTest> together = TestPairingsByPermutation(labels, pairings, observed, 199, seed);
-      ASSERT_EQ(together.size(), 2u);
+      // Shared among threads (a static share of 199 leaves some threads more than others), the
+      // permutations must give the same tests as on one.
+      for (const int threads : {1, 2, 5}) {
+        const std::vector<PermutationTest> together =
+            TestPairingsByPermutation(labels, pairings, observed, 199, seed, threads);
+        ASSERT_EQ(together.size(), 2u);
+        for (size_t p = 0; p < 2; ++p) {
+          const PermutationTest plain = PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
+          SCOPED_TRACE(std::to_string(n) + " compounds, pairing " + std::to_string(p) + ", seed " +
+                       std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+          EXPECT_EQ(together[p].atLeastObserved, plain.atLeastObserved);
+          EXPECT_EQ(std::bit_cast<uint64_t>(together[p].pValue), std::bit_cast<uint64_t>(plain.pValue));
+          EXPECT_EQ(std::bit_cast<uint32_t>(together[p].lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
+          EXPECT_EQ(std::bit_cast<uint32_t>(together[p].upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
+        }
+      }
       for (size_t p = 0; p < 2; ++p) {
-        const PermutationTest plain =
-            PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
-        SCOPED_TRACE(std::to_string(n) + " compounds, pairing " + std::to_string(p) + ", seed " + std::to_string(seed));
-        EXPECT_EQ(together[p].atLeastObserved, plain.atLeastObserved);
-        EXPECT_EQ(std::bit_cast<uint64_t>(together[p].pValue), std::bit_cast<uint64_t>(plain.pValue));
-        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
-        EXPECT_EQ(std::bit_cast<uint32_t>(together[p].upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
+        const PermutationTest plain = PlainTest(labels, p == 0 ? axis : space, observed[p], 199, seed);
         const PermutationTest alone = TestByPermutation(labels, p == 0 ? axis : space, observed[p], 199, seed);
         EXPECT_EQ(alone.atLeastObserved, plain.atLeastObserved);
         EXPECT_EQ(std::bit_cast<uint32_t>(alone.lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
       }
+    }
+  }
+}
+
+
+// SplitMix64's state whose output is `draw`: its mixing steps undone, each xor-shift by repeating
+// it and each product by the constant's inverse modulo 2^64. For seeds that make a chosen draw
+// small enough to be rejected.
+uint64_t InverseModulo2To64(uint64_t odd) {
+  uint64_t inverse = odd;  // Newton's iteration doubles the correct low bits each step
+  for (int step = 0; step < 6; ++step) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+uint64_t StateGiving(uint64_t draw) {
+  uint64_t z = draw ^ (draw >> 31) ^ (draw >> 62);
+  z *= InverseModulo2To64(0x94D049BB133111EBULL);
+  z = z ^ (z >> 27) ^ (z >> 54);
+  z *= InverseModulo2To64(0xBF58476D1CE4E5B9ULL);
+  return z ^ (z >> 30) ^ (z >> 60);
+}
+
+// The places a shuffle swaps with, drawn many at once on every instruction set the processor
+// has, against SplitMix64::Below one call at a time; and a draw that Below rejects sends the
+// shuffle back to drawing one at a time, so the permutation test still equals the plain one.
+TEST(PermutationTestTest, SwapPlacesDrawnAtOnceAsOneAtATime) {
+  const uint64_t golden = 0x9E3779B97F4A7C15ULL;
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    const ForcedSimdTarget forced(target);
+    for (const size_t n : {size_t{1}, size_t{2}, size_t{3}, size_t{8}, size_t{9}, size_t{17}, size_t{1000}}) {
+      std::vector<uint64_t> reciprocals(n > 1 ? n - 1 : 0);
+      for (size_t i = 0; i < reciprocals.size(); ++i) reciprocals[i] = ~uint64_t{0} / (n - i);
+      for (const uint64_t seed : {uint64_t{0}, kDefaultPermutationSeed, ~uint64_t{0}}) {
+        SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + std::to_string(n) + " labels, seed " +
+                     std::to_string(seed));
+        std::vector<uint64_t> drawn(reciprocals.size());
+        ASSERT_TRUE(DrawSwapPlaces(seed, reciprocals, drawn));
+        SplitMix64 generator(seed);
+        for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], generator.Below(n - i)) << "draw " << i;
+      }
+      // With 9 labels, draw 4 has bound 5: a draw of 0 is below 2^64 mod 5 and Below draws
+      // again. Draw 7 has bound 2, where nothing is rejected, but a draw that small is left to
+      // the one-at-a-time path all the same.
+      if (n == 9) {
+        for (const size_t rejected : {size_t{4}, size_t{7}}) {
+          const uint64_t seed = StateGiving(0) - (rejected + 1) * golden;
+          std::vector<uint64_t> drawn(reciprocals.size());
+          EXPECT_FALSE(DrawSwapPlaces(seed, reciprocals, drawn)) << hwy::TargetName(target);
+        }
+      }
+    }
+    std::vector<char> labels(9, 'L');
+    for (size_t i = 0; i < 4; ++i) labels[i] = 'H';
+    const std::vector<int32_t> neighbour = {1, 0, 3, 2, 5, 4, 7, 6, 7};
+    for (const size_t rejected : {size_t{4}, size_t{7}}) {
+      const uint64_t seed = StateGiving(0) - (rejected + 1) * golden;  // permutation 0 meets it
+      const PermutationTest plain = PlainTest(labels, neighbour, 0.5f, 25, seed);
+      const PermutationTest test = TestByPermutation(labels, neighbour, 0.5f, 25, seed);
+      EXPECT_EQ(test.atLeastObserved, plain.atLeastObserved) << hwy::TargetName(target);
+      EXPECT_EQ(std::bit_cast<uint32_t>(test.lowerPoint), std::bit_cast<uint32_t>(plain.lowerPoint));
+      EXPECT_EQ(std::bit_cast<uint32_t>(test.upperPoint), std::bit_cast<uint32_t>(plain.upperPoint));
     }
   }
 }

@@ -31,7 +31,7 @@ printf 'CompNo,pIC50,D1\n101,7.2,0\n101,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n
 # ---- The summary table, and the report of one threshold. ----
 run five.csv -t 6
 [ "$rc" -eq 0 ] && [ "$(cat out.txt)" = "$header"$'\n'"$five_row" ] &&
-  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptors; id: column 1 "CompNo" (named as an id), activity: column 2 "pIC50" (by its name)
+  [ "$(cat err.txt)" = 'zeli: read 5 compounds with 1 descriptor; id: column 1 "CompNo" (named as an id), activity: column 2 "pIC50" (by its name)
 zeli: delimiter "," (found in line 1)
 zeli: threshold 6: ZELI 0.5833 (chance 0.375 ± 0.319); SpaceAgreement 0.3333 (chance 0.375 ± 0.319)' ]
 check "five.csv -t 6: summary, the columns read and the index in words on standard error" $? "rc=$rc; $(cat out.txt err.txt)"
@@ -59,7 +59,7 @@ check "pandas export: columns by name and number, text ids quoted where needed" 
 cp report.csv named_report.csv
 run pandas.csv -t 6 -o report.csv
 [ "$rc" -eq 0 ] && cmp -s report.csv named_report.csv &&
-  grep -q '^zeli: read 5 compounds with 1 descriptors; id: column 2 "id" (named as an id), activity: column 4 "pIC50" (by its name)$' err.txt &&
+  grep -q '^zeli: read 5 compounds with 1 descriptor; id: column 2 "id" (named as an id), activity: column 4 "pIC50" (by its name)$' err.txt &&
   grep -q '^zeli: left out: column 1 (a row index);' err.txt
 check "pandas export without options: the row index left out, the text ids and the named activity found" $? "rc=$rc; $(cat err.txt)"
 
@@ -87,7 +87,7 @@ run two_activities.csv -t 6
 check "two columns named as activities: refused, both offered" $? "rc=$rc; $(cat err.txt)"
 run two_activities.csv -t 6 --activity pIC50
 [ "$rc" -eq 0 ] && grep -q 'left out: column 3 "pKi" (another activity)' err.txt &&
-  grep -q 'read 3 compounds with 1 descriptors' err.txt
+  grep -q 'read 3 compounds with 1 descriptor' err.txt
 check "the activity chosen: the other activity is left out, and said so" $? "rc=$rc; $(cat err.txt)"
 # --format json: the refusal on standard output, each remedy as the arguments that apply it.
 run two_activities.csv -t 6 --format json
@@ -112,7 +112,7 @@ run sequence.csv -t 6
 check "compound numbers among the descriptors: refused with --exclude and --descriptor" $? "rc=$rc; $(cat err.txt)"
 run sequence.csv -t 6 --exclude Seq
 excluded=$(tail -n 1 out.txt)
-[ "$rc" -eq 0 ] && grep -q 'read 12 compounds with 1 descriptors' err.txt
+[ "$rc" -eq 0 ] && grep -q 'read 12 compounds with 1 descriptor' err.txt
 check "--exclude Seq: read without it" $? "rc=$rc; $(cat err.txt)"
 run sequence.csv -t 6 --descriptor Seq
 [ "$rc" -eq 0 ] && grep -q 'read 12 compounds with 2 descriptors' err.txt && [ "$(tail -n 1 out.txt)" != "$excluded" ]

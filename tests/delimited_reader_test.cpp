@@ -55,6 +55,7 @@ std::string Words(const Remedy& remedy) {
     case Setting::kNoHeader: return "[no-header]";
     case Setting::kDescriptor: return "[descriptor " + std::to_string(remedy.column + 1) + "]";
     case Setting::kUnitsRow: return "[units-row]";
+    case Setting::kScale: return "[scale]";
     case Setting::kMissingMark:
       return "[na " + remedy.mark +
              (remedy.missing == MissingValues::Error ? "" : std::string(" missing ") + zeli::MissingValuesName(remedy.missing)) +

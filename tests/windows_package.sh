@@ -22,6 +22,13 @@ done
 head -5 "$folder/README.txt" | grep -q 'Windows'; check "README.txt is the one for Windows" $?
 grep -q 'Drag a data set' "$folder/README.txt" && grep -q 'SmartScreen' "$folder/README.txt"
 check "README.txt: drag and drop, then SmartScreen" $?
+# The commands as PowerShell runs them (a program in the current folder needs .\), and the
+# examples' answers as the zip lays them out (the data sets in examples\, the dialogue run from
+# zeli.exe's folder).
+! grep -qE '^ +zeli\.exe (examples\\|/\?|-)' "$folder/README.txt" "$folder/examples/README.txt" &&
+  grep -qF '.\zeli.exe examples\bzr.csv -t 7' "$folder/README.txt" &&
+  grep -qF 'answer examples\five' "$folder/examples/README.txt" && grep -qF '.\zeli.exe examples\five.csv -t 6' "$folder/examples/README.txt"
+check "README.txt and examples\\README.txt: commands as PowerShell takes them, paths as the zip lays them out" $?
 grep -q 'MIT' "$folder/LICENSE.txt"; check "LICENSE.txt: the MIT licence" $?
 for part in CLI11 Highway '{fmt}' fast_float nlohmann-json winpthreads libgomp 'GCC RUNTIME LIBRARY EXCEPTION' bzr.csv; do
   grep -qF -- "$part" "$folder/THIRD-PARTY-NOTICES.txt"; check "THIRD-PARTY-NOTICES.txt names $part" $?

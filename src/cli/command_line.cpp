@@ -271,7 +271,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
                  "The permutations' seed, a whole number (default: " + std::to_string(kDefaultPermutationSeed) +
                      "): the same seed gives the same p-value everywhere")
       ->type_name("S");
-  app.add_option("--threads", request.threads, "Threads for the distances (default: every processor)");
+  app.add_option("--threads", request.threads, "Threads for the distances and permutations (default: every processor)");
   app.add_flag("-q,--quiet", request.quiet, "No progress bar, no note of the columns read and no warnings");
   app.parse(argc, argv);
 
@@ -323,6 +323,7 @@ Request ParseArguments(CLI::App& app, int argc, char** argv) {
   if (!scaling) throw UsageError{"--scale takes none, standard or range, not " + QuoteVisible(scale, kShownBytes)};
   request.scaling = *scaling;
   request.significance = ParseSignificance(permutations, seed, request.sweep);
+  request.significance.threads = request.threads;
   // CLI11 takes a number beyond int64 as the largest one: a range makes it a usage error.
   if (request.compounds && (*request.compounds < 1 || *request.compounds > kMaxCompoundCount)) {
     throw UsageError{"--compounds takes a count from 1 to " + std::to_string(kMaxCompoundCount)};
@@ -392,8 +393,9 @@ std::string ColumnWords(const ColumnUse& use) {
 
 // What the run read, in two lines: which columns, and how the file was written.
 std::vector<std::string> LayoutNotes(const DataSetLayout& layout) {
-  std::string columns = "read " + std::to_string(layout.compoundCount) + " compounds with " +
-                        std::to_string(layout.descriptorCount) + " descriptors; id: " + ColumnWords(layout.id) +
+  const auto count = [](int64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
+  std::string columns = "read " + count(layout.compoundCount, " compound", " compounds") + " with " +
+                        count(layout.descriptorCount, " descriptor", " descriptors") + "; id: " + ColumnWords(layout.id) +
                         " (" + ReasonWords(layout.id.reason) + "), activity: " + ColumnWords(layout.activity) + " (" +
                         ReasonWords(layout.activity.reason) + ")";
   std::string file;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "zeli/base/file_path.h"
+#include "zeli/base/utf8.h"
 #include "zeli/base/visible_text.h"
 #include "zeli/zeli.h"
 
@@ -33,7 +34,7 @@ bool EndsWithExtension(std::string_view name) {
   if (name.size() < kExtension.size()) return false;
   const std::string_view end = name.substr(name.size() - kExtension.size());
   return std::equal(end.begin(), end.end(), kExtension.begin(),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+                    [](char a, char b) { return AsciiLower(a) == b; });
 }
 
 bool AllDigits(std::string_view text) {

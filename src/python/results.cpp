@@ -112,7 +112,7 @@ void RegisterResults(py::module_& module) {
                           int threads, const std::string& scale, int64_t permutations, uint64_t seed,
                           const py::object& progress) {
     if (permutations < 0) throw py::value_error("permutations is 0 or more");
-    const RunChoices choices{threads, ScalingOf(scale), Significance{permutations, seed}};
+    const RunChoices choices{threads, ScalingOf(scale), Significance{permutations, seed, threads}};
     return Compute(descriptors, activities, threshold, std::move(ids), {std::move(names), std::move(columns)}, choices,
                    progress);
   };

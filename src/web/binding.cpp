@@ -250,16 +250,6 @@ std::string DelimiterShown(char delimiter) {
 }
 
 // The encoding as the page's Encoding field names it.
-const char* EncodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::kUtf8: return "UTF-8";
-    case TextEncoding::kUtf8WithBom: return "UTF-8 with a byte-order mark";
-    case TextEncoding::kUtf16LittleEndian: return "UTF-16 little-endian";
-    case TextEncoding::kUtf16BigEndian: return "UTF-16 big-endian";
-  }
-  return "";
-}
-
 const char* EncodingWords(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::kUtf8: return "";

@@ -81,10 +81,11 @@ PermutationTest TestByPermutation(std::span<const char> labels, std::span<const 
 
 // The same test of several pairings of the same compounds at once (the axis's and descriptor
 // space's): permutation k is the same shuffle for each, so it is drawn once, and each pairing's
-// test is exactly what TestByPermutation gives it alone.
+// test is exactly what TestByPermutation gives it alone. The permutations are shared among
+// `threads` threads (at most the run's ceiling; one without OpenMP): the same tests for any count.
 std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> labels,
                                                        std::span<const std::span<const int32_t>> pairings,
                                                        std::span<const float> observedIndices, int64_t permutations,
-                                                       uint64_t seed);
+                                                       uint64_t seed, int threads = 1);
 
 }  // namespace zeli

@@ -32,10 +32,12 @@ struct RunOptions {
 };
 
 // Whether, and how, a result is tested against random labels: `permutations` shuffles of the
-// labels (none: the exact chance level only), drawn from `seed`.
+// labels (none: the exact chance level only), drawn from `seed`, shared among `threads` threads
+// as RunOptions.threads counts them (the test is the same for any count).
 struct Significance {
   int64_t permutations = 0;
   uint64_t seed = kDefaultPermutationSeed;
+  int threads = 0;
 };
 
 // The part of a run that does not depend on the threshold: where the compounds lie on the axis

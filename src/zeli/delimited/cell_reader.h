@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zeli/base/number_syntax.h"
+#include "zeli/base/utf8.h"
 #include "zeli/delimited/delimited_columns.h"
 
 namespace zeli::delimited {
@@ -29,10 +30,7 @@ inline std::string_view Trim(std::string_view text) {
 // matched in any case without a string for each field.
 template <size_t N>
 std::string_view LowerInto(std::array<char, N>& buffer, std::string_view text) {
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    buffer[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (size_t k = 0; k < text.size(); ++k) buffer[k] = AsciiLower(text[k]);
   return std::string_view(buffer.data(), text.size());
 }
 

@@ -1,5 +1,7 @@
 #include "zeli/delimited/column_evidence.h"
 
+#include "zeli/base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,8 +13,6 @@ namespace zeli::delimited {
 namespace {
 
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The name's words: runs of letters and digits, in lower case. "Molecule ChEMBL ID" is
 // {molecule, chembl, id}; "log(1/C)" is {log, 1, c}.
 std::vector<std::string> Words(std::string_view name) {
@@ -20,7 +20,7 @@ std::vector<std::string> Words(std::string_view name) {
   std::string word;
   for (const char c : name) {
     if (IsAlnum(c)) {
-      word += Lower(c);
+      word += AsciiLower(c);
     } else if (!word.empty()) {
       words.push_back(std::move(word));
       word.clear();

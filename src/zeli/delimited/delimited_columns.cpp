@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "zeli/base/number_text.h"
+#include "zeli/base/utf8.h"
 #include "zeli/base/visible_text.h"
 #include "zeli/delimited/column_evidence.h"
 
@@ -18,12 +19,10 @@ constexpr size_t kNameBytes = 40;
 constexpr size_t kNamesListedWhole = 8;
 constexpr size_t kNamesListedFirst = 4;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
-    if (Lower(a[k]) != Lower(b[k])) return false;
+    if (AsciiLower(a[k]) != AsciiLower(b[k])) return false;
   }
   return true;
 }

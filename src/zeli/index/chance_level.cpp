@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 #include "zeli/index/agreement_index.h"
+#include "zeli/index/shuffle_draws.h"
+#include "zeli/index/threads_internal.h"
 
 namespace zeli {
 
@@ -127,69 +130,89 @@ uint64_t SplitMix64::Below(uint64_t bound) {
 
 namespace {
 
-// Remainders by every bound a shuffle of n labels draws below (2, ..., n) without a division per
-// draw: for each bound its reciprocal floor((2^64 - 1) / bound), computed once for all the
-// permutations. The quotient it gives is at most two short, so two corrections make the
-// remainder exact: the same number as draw % bound.
+// Remainders by every bound a shuffle of n labels draws below (n, n - 1, ..., 2, in the order
+// drawn) without a division per draw: for each bound its reciprocal floor((2^64 - 1) / bound),
+// computed once for all the permutations. The quotient it gives is at most two short, so two
+// corrections make the remainder exact: the same number as draw % bound.
 class Remainders {
  public:
-  explicit Remainders(size_t n) : reciprocal_(n + 1) {
-    for (size_t bound = 1; bound <= n; ++bound) reciprocal_[bound] = ~uint64_t{0} / bound;
+  explicit Remainders(size_t n) : reciprocalByDraw_(n > 1 ? n - 1 : 0) {
+    for (size_t i = 0; i < reciprocalByDraw_.size(); ++i) reciprocalByDraw_[i] = ~uint64_t{0} / (n - i);
   }
-  uint64_t Of(uint64_t draw, uint64_t bound) const {
-    const auto quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocal_[bound]) >> 64);
+  // The remainder of draw i, whose bound is n - i.
+  uint64_t Of(uint64_t draw, size_t i, uint64_t bound) const {
+    const auto quotient =
+        static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocalByDraw_[i]) >> 64);
     uint64_t remainder = draw - quotient * bound;
-    if (remainder >= bound) remainder -= bound;
-    if (remainder >= bound) remainder -= bound;
+    remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
+    remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
     return remainder;
   }
+  std::span<const uint64_t> ByDraw() const { return reciprocalByDraw_; }
 
  private:
-  std::vector<uint64_t> reciprocal_;
+  std::vector<uint64_t> reciprocalByDraw_;
 };
 
-// Shuffles the labels as permutation `generatorSeed` does (SplitMix64::Below's draws, their
-// remainders taken by `remainders`), into `work`.
-void Shuffle(std::span<const char> labels, const Remainders& remainders, std::vector<char>& work,
-             uint64_t generatorSeed) {
-  work.assign(labels.begin(), labels.end());
+// The places permutation `generatorSeed` swaps with, one at a time as SplitMix64::Below draws
+// them, rejections included: step i (place n - i) swaps with swapWith[i].
+void DrawOneAtATime(const Remainders& remainders, std::span<uint64_t> swapWith, uint64_t generatorSeed) {
   SplitMix64 generator(generatorSeed);
-  for (size_t place = work.size(); place > 1; --place) {
+  const size_t n = swapWith.size() + 1;
+  for (size_t i = 0; i < swapWith.size(); ++i) {
+    const uint64_t place = n - i;
     uint64_t draw = generator.Next();
     if (draw < place) {  // as in Below: the rare draw that may be rejected
-      const uint64_t rejectBelow = (0 - uint64_t{place}) % place;
+      const uint64_t rejectBelow = (0 - place) % place;
       while (draw < rejectBelow) draw = generator.Next();
     }
-    std::swap(work[place - 1], work[remainders.Of(draw, place)]);
+    swapWith[i] = remainders.Of(draw, i, place);
   }
+}
+
+// Shuffles `active` (1 for an H compound, 0 for L) as permutation `generatorSeed` does, into
+// `work`. The places to swap with are all drawn first, many at once where no draw can be
+// rejected, and swapped after: apart, each loop runs at the processor's full width.
+void Shuffle(std::span<const uint8_t> active, const Remainders& remainders, std::vector<uint8_t>& work,
+             std::vector<uint64_t>& swapWith, uint64_t generatorSeed) {
+  const size_t n = active.size();
+  swapWith.resize(n > 1 ? n - 1 : 0);
+  constexpr uint64_t kMostDrawnAtOnce = uint64_t{1} << 32;  // bounds below 2^32, as DrawSwapPlaces needs
+  if (uint64_t{n} > kMostDrawnAtOnce || !DrawSwapPlaces(generatorSeed, remainders.ByDraw(), swapWith)) {
+    DrawOneAtATime(remainders, swapWith, generatorSeed);
+  }
+  work.assign(active.begin(), active.end());
+  for (size_t i = 0; i < swapWith.size(); ++i) std::swap(work[n - 1 - i], work[swapWith[i]]);
 }
 
 // The index of shuffled labels, counted as ComputeAgreementIndex counts. The counts are whole
 // numbers below 2^24, where single precision holds every one exactly, so they are counted as
-// integers without a branch on the labels (random here) and converted once: the same floats.
-float IndexOfLabels(std::span<const char> work, std::span<const int32_t> neighbour, float activeCount,
-                    float lessActiveCount) {
-  int32_t truePositives = 0, trueNegatives = 0;
+// integers and converted once: the same floats. Only H and L occur, so the L compounds paired
+// with L are those left when every H compound and every H partner is taken away:
+// TN = n - H - (pairs ending at H) + TP, and one sum over the pairs gives both counts.
+float IndexOfLabels(std::span<const uint8_t> work, std::span<const int32_t> neighbour, int32_t activeCount,
+                    int32_t lessActiveCount) {
+  int32_t truePositives = 0, endingAtActive = 0;
   for (size_t i = 0; i < work.size(); ++i) {
-    const char own = work[i];
-    const bool agrees = own == work[static_cast<size_t>(neighbour[i])];
-    truePositives += static_cast<int32_t>(agrees && own == 'H');
-    trueNegatives += static_cast<int32_t>(agrees && own == 'L');
+    const int32_t partner = work[static_cast<size_t>(neighbour[i])];
+    truePositives += work[i] & partner;
+    endingAtActive += partner;
   }
-  return IndexFromCounts(static_cast<float>(truePositives), activeCount, static_cast<float>(trueNegatives),
-                         lessActiveCount);
+  const int32_t trueNegatives = lessActiveCount - endingAtActive + truePositives;
+  return IndexFromCounts(static_cast<float>(truePositives), static_cast<float>(activeCount),
+                         static_cast<float>(trueNegatives), static_cast<float>(lessActiveCount));
 }
 
 // The same counted in single precision, as ComputeAgreementIndex does, for classes of 2^24 compounds
 // or more, whose counts single precision rounds.
-float IndexOfLabelsInSinglePrecision(std::span<const char> work, std::span<const int32_t> neighbour,
+float IndexOfLabelsInSinglePrecision(std::span<const uint8_t> work, std::span<const int32_t> neighbour,
                                      float activeCount, float lessActiveCount) {
   float truePositives = 0.0f, trueNegatives = 0.0f;
   for (size_t i = 0; i < work.size(); ++i) {
-    const char own = work[i];
+    const uint8_t own = work[i];
     if (own != work[static_cast<size_t>(neighbour[i])]) continue;
-    if (own == 'H') truePositives += 1.0f;
-    if (own == 'L') trueNegatives += 1.0f;
+    if (own == 1) truePositives += 1.0f;
+    if (own == 0) trueNegatives += 1.0f;
   }
   return IndexFromCounts(truePositives, activeCount, trueNegatives, lessActiveCount);
 }
@@ -204,30 +227,51 @@ float OrderStatistic(const std::vector<float>& sorted, double share) {
 std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> labels,
                                                        std::span<const std::span<const int32_t>> pairings,
                                                        std::span<const float> observedIndices, int64_t permutations,
-                                                       uint64_t seed) {
+                                                       uint64_t seed, int threads) {
   if (permutations < 1) throw std::invalid_argument("a permutation test needs at least one permutation");
   if (pairings.size() != observedIndices.size()) throw std::invalid_argument("one observed index per pairing");
   for (const std::span<const int32_t> neighbour : pairings) {
     if (labels.size() != neighbour.size()) throw std::invalid_argument("the pairing does not fit the labels");
   }
-  const auto active = static_cast<float>(std::count(labels.begin(), labels.end(), 'H'));
-  const auto lessActive = static_cast<float>(std::count(labels.begin(), labels.end(), 'L'));
-  if (active + lessActive != static_cast<float>(labels.size())) {
+  const auto active = std::count(labels.begin(), labels.end(), 'H');
+  const auto lessActive = std::count(labels.begin(), labels.end(), 'L');
+  if (active + lessActive != static_cast<std::ptrdiff_t>(labels.size())) {
     throw std::invalid_argument("labels are H or L");
   }
+  std::vector<uint8_t> isActive(labels.size());
+  std::transform(labels.begin(), labels.end(), isActive.begin(), [](char label) { return label == 'H'; });
   std::vector<PermutationTest> tests(pairings.size());
   std::vector<std::vector<float>> indices(pairings.size(), std::vector<float>(static_cast<size_t>(permutations)));
   const Remainders remainders(labels.size());
   const bool exactCounts = labels.size() < (size_t{1} << 24);
-  std::vector<char> work;
+  // Each permutation draws from its own seed and writes only its own indices, so the threads may
+  // take them in any share: the same indices for every thread count. Fewer threads than
+  // permutations, and each thread's shuffle space set aside here, as nothing may throw inside the
+  // parallel stage.
+  const int threadCount = static_cast<int>(std::min<int64_t>(UsableThreadCount(threads), permutations));
+  EnsureThreadsCanStart(threadCount);
+  std::vector<std::vector<uint8_t>> work(static_cast<size_t>(threadCount));
+  std::vector<std::vector<uint64_t>> swapWith(static_cast<size_t>(threadCount));
+  for (std::vector<uint8_t>& shuffled : work) shuffled.reserve(labels.size());
+  for (std::vector<uint64_t>& places : swapWith) places.reserve(labels.size());
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(threadCount) schedule(static)
+#endif
   for (int64_t k = 0; k < permutations; ++k) {
-    Shuffle(labels, remainders, work, seed + static_cast<uint64_t>(k) * 0xD1342543DE82EF95ULL);
+    const auto thread = static_cast<size_t>(ThreadNumber());
+    std::vector<uint8_t>& shuffled = work[thread];
+    Shuffle(isActive, remainders, shuffled, swapWith[thread], seed + static_cast<uint64_t>(k) * 0xD1342543DE82EF95ULL);
     for (size_t p = 0; p < pairings.size(); ++p) {
-      const float index = exactCounts ? IndexOfLabels(work, pairings[p], active, lessActive)
-                                      : IndexOfLabelsInSinglePrecision(work, pairings[p], active, lessActive);
-      indices[p][static_cast<size_t>(k)] = index;
-      if (index >= observedIndices[p]) tests[p].atLeastObserved += 1;
+      indices[p][static_cast<size_t>(k)] =
+          exactCounts ? IndexOfLabels(shuffled, pairings[p], static_cast<int32_t>(active), static_cast<int32_t>(lessActive))
+                      : IndexOfLabelsInSinglePrecision(shuffled, pairings[p], static_cast<float>(active),
+                                                       static_cast<float>(lessActive));
     }
+  }
+  for (size_t p = 0; p < pairings.size(); ++p) {
+    const float observed = observedIndices[p];
+    tests[p].atLeastObserved = std::count_if(indices[p].begin(), indices[p].end(),
+                                             [observed](float index) { return index >= observed; });
   }
   for (size_t p = 0; p < pairings.size(); ++p) {
     PermutationTest& test = tests[p];

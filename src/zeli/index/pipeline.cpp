@@ -60,7 +60,8 @@ void TestIfAsked(Result& result, const Placement& placement, const Significance&
   ask(placement.spacePairing, result.spaceAgreement.index, result.spacePermutation);
   if (pairings.empty()) return;
   std::vector<PermutationTest> done = TestPairingsByPermutation(result.classes.labels, pairings, observed,
-                                                                significance.permutations, significance.seed);
+                                                                significance.permutations, significance.seed,
+                                                                ThreadsFor(RunOptions{.threads = significance.threads}));
   for (size_t k = 0; k < done.size(); ++k) *tests[k] = done[k];
 }
 

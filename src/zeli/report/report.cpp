@@ -14,6 +14,7 @@
 
 #include "zeli/base/number_syntax.h"
 #include "zeli/base/number_text_internal.h"
+#include "zeli/base/utf8.h"
 
 namespace zeli {
 
@@ -149,7 +150,7 @@ void AppendCsvField(std::string& out, const std::string& field) {
 bool IsSignedNonFinite(std::string_view text) {
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
   std::string word;
-  for (const char c : text.substr(1)) word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char c : text.substr(1)) word += AsciiLower(c);
   return word == "nan" || word == "inf" || word == "infinity";
 }
 
