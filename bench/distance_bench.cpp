@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "hwy/targets.h"
@@ -221,5 +223,31 @@ void BM_SweepOnly(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SweepOnly)->Args({8000, 500})->Args({1000000, 500})->Args({1000000, 100000})->Unit(benchmark::kMillisecond);
+
+// One threshold's whole result over a placement already made, as each threshold a front asks
+// about costs: the result refers to the placement, so this is the classes, both agreements and
+// both chance levels, with no copy of the placement's vectors. Args: n.
+void BM_ResultAtThreshold(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  zeli::Placement placement;
+  placement.profile.normMeanDistance.resize(static_cast<size_t>(n));
+  for (float& norm : placement.profile.normMeanDistance) norm = unit(random);
+  placement.profile.distanceSum = placement.profile.meanDistance = placement.profile.nearestDistance =
+      placement.profile.normMeanDistance;
+  placement.pairing = zeli::PairNearestNeighbours(placement.profile.normMeanDistance);
+  placement.spacePairing.neighbour.resize(static_cast<size_t>(n));
+  for (int32_t& nearest : placement.spacePairing.neighbour) nearest = static_cast<int32_t>(random() % n);
+  placement.profile.nearestCompound = placement.spacePairing.neighbour;
+  const auto shared = std::make_shared<const zeli::Placement>(std::move(placement));
+  std::vector<float> activities(static_cast<size_t>(n));
+  for (float& activity : activities) activity = 4.0f + 5.0f * unit(random);
+  for (auto _ : state) {
+    const zeli::Result result = zeli::ResultAt(shared, activities, 6.5f);
+    benchmark::DoNotOptimize(result.agreement.index);
+  }
+}
+BENCHMARK(BM_ResultAtThreshold)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

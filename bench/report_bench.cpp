@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeli/report/report.h"
@@ -21,7 +23,8 @@ ReportInput MakeReportInput(int32_t n) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   // With no descriptors the table holds just the compound numbers and activities the report reads.
   ReportInput in{zeli::CompoundTable(n, 0), {}};
-  zeli::DistanceProfile& profile = in.result.profile;
+  zeli::Placement placement;
+  zeli::DistanceProfile& profile = placement.profile;
   for (int32_t i = 0; i < n; ++i) {
     const float mean = 20.0f + 10.0f * unit(random);
     profile.distanceSum.push_back(mean * static_cast<float>(n - 1));
@@ -30,8 +33,9 @@ ReportInput MakeReportInput(int32_t n) {
     in.table.CompoundNumbers()[i] = static_cast<float>(i + 1);
     in.table.Activities()[i] = 4.0f + 5.0f * unit(random);
     in.result.classes.labels.push_back(unit(random) < 0.5f ? 'H' : 'L');
-    in.result.pairing.neighbour.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(n)));
+    placement.pairing.neighbour.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(n)));
   }
+  in.result.placement = std::make_shared<const zeli::Placement>(std::move(placement));
   in.result.classes.activeCount = 30;
   in.result.classes.lessActiveCount = 40;
   in.result.agreement = {10, 20, 0.5f};

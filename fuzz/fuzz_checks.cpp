@@ -381,17 +381,17 @@ std::string CheckWholeRun(const uint8_t* data, size_t size) {
   const testing::DispatchChoice& choice = choices[size % choices.size()];
   const std::string where = " (" + choice.Name() + ")";
   const Result result = choice.Run(table.View(), threshold);
-  if (result.simdTarget != choice.simdTarget) return "the distance stage did not run on" + where;
+  if (result.placement->simdTarget != choice.simdTarget) return "the distance stage did not run on" + where;
   if (const std::string difference = testing::ResultDifference(reference::ComputeIndex(table.View(), threshold), result);
       !difference.empty()) {
     return difference + ", step by step otherwise" + where;
   }
   for (int64_t i = 0; i < n; ++i) {
-    const int32_t neighbour = result.pairing.neighbour[i];
+    const int32_t neighbour = result.Pairing().neighbour[i];
     if (neighbour < 0 || neighbour >= n) return "row " + std::to_string(i) + " is paired with row " + std::to_string(neighbour);
   }
   const std::string report = FormatReport(table, result);
-  return CheckReportText(report, n, result.classes.labels.data(), result.pairing.neighbour.data());
+  return CheckReportText(report, n, result.classes.labels.data(), result.Pairing().neighbour.data());
 }
 
 int AbortOnProblem(const std::string& problem) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zeli/index/descriptor_scaling.h"
@@ -123,10 +124,12 @@ TEST(DescriptorScalingTest, ScaledPlacementIsThePlacementOfTheScaledCopy) {
     const ScaledDescriptors scaled = ScaleDescriptors(compounds, scaling);
     const CompoundsView scaledView{compounds.compoundCount, scaled.descriptorCount, compounds.activities,
                                    scaled.descriptors};
-    const Placement placement = ComputePlacement(compounds, {.threads = 2, .scaling = scaling});
-    EXPECT_EQ(placement.scaling, scaling);
-    EXPECT_EQ(placement.scalingLeftOut, std::vector<int64_t>{2});
-    const Result expected = ResultAt(ComputePlacement(scaledView, {.threads = 1}), compounds.activities, 5.0f);
+    const auto placement =
+        std::make_shared<const Placement>(ComputePlacement(compounds, {.threads = 2, .scaling = scaling}));
+    EXPECT_EQ(placement->scaling, scaling);
+    EXPECT_EQ(placement->scalingLeftOut, std::vector<int64_t>{2});
+    const Result expected = ResultAt(std::make_shared<const Placement>(ComputePlacement(scaledView, {.threads = 1})),
+                                     compounds.activities, 5.0f);
     EXPECT_EQ(testing::ResultDifference(expected, ResultAt(placement, compounds.activities, 5.0f)), "");
   }
 }

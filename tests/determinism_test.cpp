@@ -85,7 +85,7 @@ TEST_P(EveryTargetAndThreadCount, GivesTheSameReport) {
     ASSERT_EQ(std::count(expected.report.begin(), expected.report.end(), '\n'), set.table.CompoundCount() + 9)
         << set.name;
     const Result result = choice.Run(set.table.View(), set.activityThreshold);
-    ASSERT_EQ(result.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
+    ASSERT_EQ(result.placement->simdTarget, choice.simdTarget) << "could not force " << choice.Name();
     EXPECT_EQ(FirstDifference(expected.report, FormatReport(set.table, result)), "")
         << set.name << " on " << choice.Name() << ", against " << first;
   }

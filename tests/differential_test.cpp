@@ -111,7 +111,7 @@ Compounds CompoundsOf(const std::vector<float>& table, int64_t n, int64_t d) {
 // the plain stages' `plain`, making sure the forced instruction set is really the one in use.
 void ExpectSameAsPlainStages(const Compounds& compounds, const Result& plain, const testing::DispatchChoice& choice) {
   const Result fast = choice.Run(compounds.View(), 5.0f);
-  ASSERT_EQ(fast.simdTarget, choice.simdTarget) << "could not force " << choice.Name();
+  ASSERT_EQ(fast.placement->simdTarget, choice.simdTarget) << "could not force " << choice.Name();
   const std::string difference = testing::ResultDifference(plain, fast);
   if (!difference.empty()) ADD_FAILURE() << choice.Name() << ": " << difference;
 }

@@ -118,6 +118,30 @@ TEST(PairNearestNeighboursTest, StopsWhenCancelled) {
   EXPECT_EQ(PairNearestNeighbours(norms, &cancel).neighbour.size(), norms.size());
 }
 
+// Every threshold's result refers to the analysis's one placement instead of a copy of it, and
+// keeps it alive once the analysis is gone (as Python keeps a result). The worked example:
+// descriptors 0, 7, 5, 1, 3.
+TEST(AnalysisTest, ResultsShareOnePlacementThatOutlivesTheAnalysis) {
+  Result high;
+  Result low;
+  {
+    Outcome<Analysis, LoadFailure> loaded =
+        Analysis::ReadBytes("id,pIC50,D1\n101,7.2,0\n102,6.8,7\n103,6.1,5\n104,5.4,1\n105,4.9,3\n", "five.csv", {});
+    ASSERT_TRUE(loaded.Ok());
+    Analysis& analysis = loaded.Value();
+    analysis.Place({.threads = 1});
+    high = analysis.At(6.5f);
+    low = analysis.At(5.0f);
+    EXPECT_EQ(high.placement.get(), &analysis.GetPlacement());
+    EXPECT_EQ(low.placement.get(), &analysis.GetPlacement());
+  }
+  EXPECT_EQ(high.placement, low.placement);
+  EXPECT_EQ(high.Profile().distanceSum, (std::vector<float>{16, 19, 13, 13, 11}));
+  EXPECT_EQ(low.Profile().normMeanDistance, (std::vector<float>{0.625f, 1, 0.25f, 0.25f, 0}));
+  EXPECT_EQ(low.Pairing().neighbour, (std::vector<int32_t>{1, 0, 4, 4, 2}));
+  EXPECT_NE(high.classes.labels, low.classes.labels);
+}
+
 }  // namespace
 }  // namespace zeli
 

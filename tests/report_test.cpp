@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -22,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zeli/report/save_file.h"
@@ -76,19 +78,27 @@ zeli::CompoundTable TableOf(const std::vector<float>& numbers, const std::vector
   return table;
 }
 
+// A placement made by hand, shared as a run shares it.
+std::shared_ptr<const zeli::Placement> PlacementOf(zeli::DistanceProfile profile, std::vector<int32_t> neighbours) {
+  zeli::Placement placement;
+  placement.profile = std::move(profile);
+  placement.pairing.neighbour = std::move(neighbours);
+  return std::make_shared<const zeli::Placement>(std::move(placement));
+}
+
 // The result of the worked example: five compounds at threshold 6.
 zeli::Result FiveCompoundResult() {
   zeli::Result result;
   result.classes = {{'H', 'H', 'H', 'L', 'L'}, 3, 2};
-  result.profile.distanceSum = {16, 19, 13, 13, 11};
-  result.profile.meanDistance = {4, 4.75f, 3.25f, 3.25f, 2.75f};
-  result.profile.normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0};
-  result.pairing.neighbour = {1, 0, 4, 4, 2};
-  result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
   // Descriptors 0, 7, 5, 1, 3: 103 is as near to 102 as to 105, 105 as near to 103 as to 104,
   // and the earlier is kept, as the run keeps it.
-  result.profile.nearestCompound = {3, 2, 1, 0, 2};
-  result.profile.nearestDistance = {1, 2, 2, 1, 2};
+  result.placement = PlacementOf({.distanceSum = {16, 19, 13, 13, 11},
+                                  .meanDistance = {4, 4.75f, 3.25f, 3.25f, 2.75f},
+                                  .normMeanDistance = {0.625f, 1, 0.25f, 0.25f, 0},
+                                  .nearestCompound = {3, 2, 1, 0, 2},
+                                  .nearestDistance = {1, 2, 2, 1, 2}},
+                                 {1, 0, 4, 4, 2});
+  result.agreement = {2, 1, static_cast<float>((2.0 / 3.0 + 1.0 / 2.0) / 2.0)};
   return result;
 }
 
@@ -129,8 +139,7 @@ TEST(FormatReport, SingleCompoundShowsNaNAndItselfAsNeighbour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;
   result.classes = {{'H'}, 1, 0};
-  result.profile = {{0}, {nan}, {nan}, nan, nan, {}, {}};
-  result.pairing.neighbour = {0};
+  result.placement = PlacementOf({{0}, {nan}, {nan}, nan, nan, {}, {}}, {0});
   result.agreement = {1, 0, nan};
   const std::string report = zeli::FormatReport(TableOf({2.5f}, {6}), result);
   EXPECT_NE(report.find("\n2.5000,0.0000,nan,nan,6.0000,H,2.5000\n"), std::string::npos) << report;
@@ -162,8 +171,7 @@ TEST(FormatReportWithIds, ACompoundWithoutANearestOneLeavesItsFieldsEmpty) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   zeli::Result result;
   result.classes = {{'H'}, 1, 0};
-  result.profile = {{0}, {nan}, {nan}, nan, nan, {-1}, {std::numeric_limits<float>::infinity()}};
-  result.pairing.neighbour = {0};
+  result.placement = PlacementOf({{0}, {nan}, {nan}, nan, nan, {-1}, {std::numeric_limits<float>::infinity()}}, {0});
   result.agreement = {1, 0, nan};
   const std::vector<std::string> ids = {"a"};
   const std::vector<float> activities = {6};
@@ -179,13 +187,13 @@ TEST(FormatReportWithIds, ACompoundWithoutANearestOneLeavesItsFieldsEmpty) {
 zeli::Result TwoPairedCompounds() {
   zeli::Result result;
   result.classes = {{'H', 'L'}, 1, 1};
-  result.profile.distanceSum = {1, 1};
-  result.profile.meanDistance = {1, 1};
-  result.profile.normMeanDistance = {0, 1};
-  result.pairing.neighbour = {1, 0};
+  result.placement = PlacementOf({.distanceSum = {1, 1},
+                                  .meanDistance = {1, 1},
+                                  .normMeanDistance = {0, 1},
+                                  .nearestCompound = {1, 0},
+                                  .nearestDistance = {0.5f, 0.5f}},
+                                 {1, 0});
   result.agreement = {0, 0, 0};
-  result.profile.nearestCompound = {1, 0};
-  result.profile.nearestDistance = {0.5f, 0.5f};
   return result;
 }
 
@@ -280,8 +288,13 @@ TEST(FormatReportWithIds, CountsThatDoNotMatchAreRefused) {
   EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, std::span(activities).first(4), FiveCompoundResult()),
                std::invalid_argument);
   zeli::Result fourNearest = FiveCompoundResult();
-  fourNearest.profile.nearestCompound.pop_back();
+  zeli::DistanceProfile shortened = fourNearest.Profile();
+  shortened.nearestCompound.pop_back();
+  fourNearest.placement = PlacementOf(std::move(shortened), fourNearest.Pairing().neighbour);
   EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, activities, fourNearest), std::invalid_argument);
+  zeli::Result unplaced = FiveCompoundResult();
+  unplaced.placement = nullptr;
+  EXPECT_THROW(zeli::FormatReportWithIds(fiveIds, activities, unplaced), std::invalid_argument);
 }
 
 // five.csv's row at 6, and a row whose H class is empty.

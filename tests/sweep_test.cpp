@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/same_value.h"
@@ -57,9 +59,9 @@ std::string RowDifference(const SweepRow& row, const Result& plain) {
 }
 
 // Sweeps `thresholds` and compares every row with ResultAt on the same placement.
-void ExpectSweepMatchesPlainRuns(const Placement& placement, const std::vector<float>& activities,
+void ExpectSweepMatchesPlainRuns(const std::shared_ptr<const Placement>& placement, const std::vector<float>& activities,
                                  const std::vector<float>& thresholds) {
-  const std::vector<SweepRow> rows = SweepPlacement(placement, activities, thresholds);
+  const std::vector<SweepRow> rows = SweepPlacement(*placement, activities, thresholds);
   ASSERT_EQ(rows.size(), thresholds.size());
   for (size_t t = 0; t < thresholds.size(); ++t) {
     // The row of the t-th threshold, the very value given (not an equal one, such as -0 for +0).
@@ -148,7 +150,8 @@ TEST(SweepThresholdsTest, MatchesThePlainRunOnComputedPlacements) {
       const int32_t d = 3;
       const std::vector<float> activities = DrawActivities(c.compoundCount, c.shape, random);
       const std::vector<float> descriptors = DrawDescriptors(c.compoundCount, d, random);
-      const Placement placement = ComputePlacement({c.compoundCount, d, activities, descriptors}, {.threads = 2});
+      const auto placement =
+          std::make_shared<const Placement>(ComputePlacement({c.compoundCount, d, activities, descriptors}, {.threads = 2}));
       ExpectSweepMatchesPlainRuns(placement, activities, ThresholdsFor(activities, random));
     }
   }
@@ -175,7 +178,8 @@ TEST(SweepThresholdsTest, MatchesThePlainRunOnArbitraryPairings) {
         }
       }
       const std::vector<float> activities = DrawActivities(c.compoundCount, c.shape, random);
-      ExpectSweepMatchesPlainRuns(placement, activities, ThresholdsFor(activities, random));
+      ExpectSweepMatchesPlainRuns(std::make_shared<const Placement>(std::move(placement)), activities,
+                                  ThresholdsFor(activities, random));
     }
   }
 }
@@ -237,7 +241,9 @@ TEST(SweepThresholdsTest, CountsStopWhereSinglePrecisionStops) {
   const std::vector<SweepRow> rows = SweepThresholds(activities, pairing, thresholds);
   for (size_t t = 0; t < thresholds.size(); ++t) {
     const ActivityClasses classes = ClassifyCompounds(activities, thresholds[t]);
-    const Result plain{classes, {}, pairing, ComputeAgreementIndex(classes, pairing), 0};
+    Result plain;
+    plain.classes = classes;
+    plain.agreement = ComputeAgreementIndex(classes, pairing);
     EXPECT_EQ(RowDifference(rows[t], plain), "");
   }
   EXPECT_EQ(rows[0].activeCount, 16777216.0f);  // all n in H, counted as far as 2^24

@@ -69,19 +69,19 @@ void RegisterResults(py::module_& module) {
       .def_property_readonly("actives", [](const NativeResult& r) { return Count(r.result.classes.activeCount); })
       .def_property_readonly("less_actives", [](const NativeResult& r) { return Count(r.result.classes.lessActiveCount); })
       .def_property_readonly("distance_sum",
-                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.distanceSum, self); })
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Profile().distanceSum, self); })
       .def_property_readonly("mean_distance",
-                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.meanDistance, self); })
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Profile().meanDistance, self); })
       .def_property_readonly(
           "norm_mean_distance",
-          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.normMeanDistance, self); })
+          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Profile().normMeanDistance, self); })
       .def_property_readonly("activities",
                              [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().activities, self); })
       .def_property_readonly(
           "labels",
           [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.classes.labels, self, py::dtype("S1")); })
       .def_property_readonly("neighbour",
-                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.pairing.neighbour, self); })
+                             [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Pairing().neighbour, self); })
       .def_property_readonly("space_agreement", [](const NativeResult& r) { return r.result.spaceAgreement.index; })
       .def_property_readonly("space_true_positives",
                              [](const NativeResult& r) { return Count(r.result.spaceAgreement.truePositives); })
@@ -98,10 +98,10 @@ void RegisterResults(py::module_& module) {
       .def_property_readonly("scale", [](const NativeResult& r) { return std::string(ScalingName(r.scaling)); })
       .def_property_readonly(
           "nearest_compound",
-          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.nearestCompound, self); })
+          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Profile().nearestCompound, self); })
       .def_property_readonly(
           "nearest_distance",
-          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.profile.nearestDistance, self); })
+          [](py::object self) { return ArrayOver(self.cast<const NativeResult&>().result.Profile().nearestDistance, self); })
       .def_property_readonly("findings", [](const NativeResult& r) { return FindingsData(r.findings); })
       .def("report_columns", &ReportColumnsOf)
       .def("report_with_numbers", &ReportWithNumbers, py::arg("numbers").noconvert())

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace zeli::reference {
@@ -106,14 +108,15 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold) {
     result.classes.labels.push_back(active ? 'H' : 'L');
     (active ? result.classes.activeCount : result.classes.lessActiveCount) += 1.0f;
   }
-  result.profile = reference::ComputeMeanDistances(compounds);
-  reference::NormaliseMeanDistances(result.profile);
-  result.pairing = reference::PairNearestNeighbours(result.profile.normMeanDistance);
+  Placement placement;
+  placement.profile = reference::ComputeMeanDistances(compounds);
+  reference::NormaliseMeanDistances(placement.profile);
+  placement.pairing = reference::PairNearestNeighbours(placement.profile.normMeanDistance);
   // The space index: the nearest compound in descriptor space as the pair, a compound without one
   // paired with itself.
-  NeighbourPairing space;
-  for (size_t i = 0; i < result.profile.nearestCompound.size(); ++i) {
-    const int32_t nearest = result.profile.nearestCompound[i];
+  NeighbourPairing& space = placement.spacePairing;
+  for (size_t i = 0; i < placement.profile.nearestCompound.size(); ++i) {
+    const int32_t nearest = placement.profile.nearestCompound[i];
     space.neighbour.push_back(nearest < 0 ? static_cast<int32_t>(i) : nearest);
   }
   const auto agreementOver = [&](const NeighbourPairing& pairing) {
@@ -128,13 +131,14 @@ Result ComputeIndex(const CompoundsView& compounds, float activityThreshold) {
                              2.0);
     return agreement;
   };
-  result.agreement = agreementOver(result.pairing);
+  result.agreement = agreementOver(placement.pairing);
   result.spaceAgreement = agreementOver(space);
   // The chance levels are a formula of the pairs, proven on their own by enumeration: the same
   // formula here.
   const auto activeCount = static_cast<int64_t>(result.classes.activeCount);
-  result.chance = ChanceLevelOf(DescribePairing(result.pairing.neighbour), activeCount);
+  result.chance = ChanceLevelOf(DescribePairing(placement.pairing.neighbour), activeCount);
   result.spaceChance = ChanceLevelOf(DescribePairing(space.neighbour), activeCount);
+  result.placement = std::make_shared<const Placement>(std::move(placement));
   return result;
 }
 

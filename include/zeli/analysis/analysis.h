@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -139,7 +140,7 @@ class Analysis {
 
   // Places the compounds on the axis and pairs them, once. Throws RunCancelled and bad_alloc.
   void Place(const RunOptions& options);
-  bool Placed() const { return placement_.has_value(); }
+  bool Placed() const { return placement_ != nullptr; }
   const Placement& GetPlacement() const { return *placement_; }
   // What the placement may hide: every compound at one mean distance (the index rests on ties),
   // the constant descriptors scaling left out, and, unscaled, a few descriptors carrying most of
@@ -184,7 +185,8 @@ class Analysis {
   CompoundsView compounds_;
   std::vector<float> ownActivities_;  // the caller's activities, copied; a moved vector keeps its buffer
   std::vector<Finding> findings_;
-  std::optional<Placement> placement_;
+  // Shared with every result at a threshold, which refers to it instead of copying it.
+  std::shared_ptr<const Placement> placement_;
   std::vector<FileIdentity> filesRead_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,12 +54,13 @@ struct Placement {
   std::vector<int64_t> scalingLeftOut;  // the descriptors scaling left out as constant, by place
 };
 
+// The index at one threshold. The placement is the one every threshold of a run shares: a result
+// refers to it instead of copying n-length vectors per threshold, and keeps it alive on its own
+// once the analysis that made it is gone.
 struct Result {
+  std::shared_ptr<const Placement> placement;
   ActivityClasses classes;
-  DistanceProfile profile;
-  NeighbourPairing pairing;
   Agreement agreement;
-  int64_t simdTarget = 0;  // the Highway target the distance stage ran on
   // The same index with each compound's nearest compound in descriptor space as its pair.
   Agreement spaceAgreement;
   // Each index under random labels with this threshold's class sizes: exact mean and standard
@@ -67,6 +69,10 @@ struct Result {
   ChanceLevel spaceChance;
   std::optional<PermutationTest> permutation;
   std::optional<PermutationTest> spacePermutation;
+
+  // The placement's parts a report reads (a result from ResultAt always has its placement).
+  const DistanceProfile& Profile() const { return placement->profile; }
+  const NeighbourPairing& Pairing() const { return placement->pairing; }
 };
 
 // Computes the distance profile and pairs the compounds. Throws RunCancelled when
@@ -74,13 +80,10 @@ struct Result {
 Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& options = {});
 
 // Classifies the compounds of a placement at `activityThreshold` and computes the agreement. The
-// placement is read where it stands; the result takes a copy of its profile and pairing, or takes
-// them over from a placement given up (ComputeIndex's).
+// result shares the placement, so that results at many thresholds hold one placement between them.
 // With `significance.permutations` > 0 each index is also tested by that many permutations.
-Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold,
-                const Significance& significance = {});
-Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold,
-                const Significance& significance = {});
+Result ResultAt(std::shared_ptr<const Placement> placement, std::span<const float> activities,
+                float activityThreshold, const Significance& significance = {});
 
 // Both: the whole run at one threshold.
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options = {});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <utility>
 
 #include "zeli/base/file_path.h"
@@ -300,7 +301,9 @@ bool Analysis::WouldReplaceDataSet(const std::string& path) const {
   return !data_.layout.file.empty() && IsSameFile(path, data_.layout.file);
 }
 
-void Analysis::Place(const RunOptions& options) { placement_ = ComputePlacement(compounds_, options); }
+void Analysis::Place(const RunOptions& options) {
+  placement_ = std::make_shared<const Placement>(ComputePlacement(compounds_, options));
+}
 
 std::vector<Finding> Analysis::FindingsAt(std::span<const float> thresholds, ScalingOffered scalingOffered) const {
   std::vector<Finding> findings = findings_;
@@ -333,7 +336,7 @@ std::optional<DistanceOverflow> Analysis::Overflow() const {
 }
 
 Result Analysis::At(float threshold, const Significance& significance) const {
-  return ResultAt(*placement_, Activities(), threshold, significance);
+  return ResultAt(placement_, Activities(), threshold, significance);
 }
 
 std::vector<SweepRow> Analysis::Sweep(std::span<const float> thresholds) const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,33 +85,27 @@ Placement ComputePlacement(const CompoundsView& compounds, const RunOptions& opt
   return placement;
 }
 
-Result ResultAt(Placement&& placement, std::span<const float> activities, float activityThreshold,
-                const Significance& significance) {
+Result ResultAt(std::shared_ptr<const Placement> placement, std::span<const float> activities,
+                float activityThreshold, const Significance& significance) {
   Result result;
   result.classes = ClassifyCompounds(activities, activityThreshold);
-  result.agreement = ComputeAgreementIndex(result.classes, placement.pairing);
+  result.agreement = ComputeAgreementIndex(result.classes, placement->pairing);
   const auto activeCount = static_cast<int64_t>(result.classes.activeCount);
-  result.chance = ChanceLevelOf(DescribePairing(placement.pairing.neighbour), activeCount);
+  result.chance = ChanceLevelOf(DescribePairing(placement->pairing.neighbour), activeCount);
   result.spaceAgreement.index = kUndefined;
   result.spaceChance = kUndefinedChance;
-  if (HasSpacePairing(placement, activities)) {
-    result.spaceAgreement = ComputeAgreementIndex(result.classes, placement.spacePairing);
-    result.spaceChance = ChanceLevelOf(DescribePairing(placement.spacePairing.neighbour), activeCount);
+  if (HasSpacePairing(*placement, activities)) {
+    result.spaceAgreement = ComputeAgreementIndex(result.classes, placement->spacePairing);
+    result.spaceChance = ChanceLevelOf(DescribePairing(placement->spacePairing.neighbour), activeCount);
   }
-  TestIfAsked(result, placement, significance);
-  result.profile = std::move(placement.profile);
-  result.pairing = std::move(placement.pairing);
-  result.simdTarget = placement.simdTarget;
+  TestIfAsked(result, *placement, significance);
+  result.placement = std::move(placement);
   return result;
 }
 
-Result ResultAt(const Placement& placement, std::span<const float> activities, float activityThreshold,
-                const Significance& significance) {
-  return ResultAt(Placement(placement), activities, activityThreshold, significance);
-}
-
 Result ComputeIndex(const CompoundsView& compounds, float activityThreshold, const RunOptions& options) {
-  return ResultAt(ComputePlacement(compounds, options), compounds.activities, activityThreshold);
+  return ResultAt(std::make_shared<const Placement>(ComputePlacement(compounds, options)), compounds.activities,
+                  activityThreshold);
 }
 
 std::vector<SweepRow> SweepPlacement(const Placement& placement, std::span<const float> activities,

@@ -38,7 +38,7 @@ ReportCell Number(float value) { return {.kind = ReportCell::Kind::kNumber, .num
 // A compound's nearest compound in the full descriptor space, or none (a lone compound, or a
 // placement made without it).
 std::optional<int64_t> NearestInSpace(const ReportRow& row) {
-  const std::vector<int32_t>& nearest = row.result.profile.nearestCompound;
+  const std::vector<int32_t>& nearest = row.result.Profile().nearestCompound;
   if (static_cast<size_t>(row.compound) >= nearest.size() || nearest[row.compound] < 0) return std::nullopt;
   return nearest[row.compound];
 }
@@ -49,11 +49,11 @@ constexpr ReportColumn kReportColumns[] = {
     {"CompNo", "id", ReportCell::Kind::kCompound,
      [](const ReportRow& row) { return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.compound}; }},
     {"Euclidean_Distance", "distance_sum", ReportCell::Kind::kNumber,
-     [](const ReportRow& row) { return Number(row.result.profile.distanceSum[row.compound]); }},
+     [](const ReportRow& row) { return Number(row.result.Profile().distanceSum[row.compound]); }},
     {"Mean_Distance", "mean_distance", ReportCell::Kind::kNumber,
-     [](const ReportRow& row) { return Number(row.result.profile.meanDistance[row.compound]); }},
+     [](const ReportRow& row) { return Number(row.result.Profile().meanDistance[row.compound]); }},
     {"Norm_MeanDistance", "norm_mean_distance", ReportCell::Kind::kNumber,
-     [](const ReportRow& row) { return Number(row.result.profile.normMeanDistance[row.compound]); }},
+     [](const ReportRow& row) { return Number(row.result.Profile().normMeanDistance[row.compound]); }},
     {"Activity", "activity", ReportCell::Kind::kNumber,
      [](const ReportRow& row) { return Number(row.activities[static_cast<size_t>(row.compound)]); }},
     {"Class", "class", ReportCell::Kind::kLetter,
@@ -62,7 +62,7 @@ constexpr ReportColumn kReportColumns[] = {
      }},
     {"First_Nearest_Neighbour", "neighbour", ReportCell::Kind::kCompound,
      [](const ReportRow& row) {
-       return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.pairing.neighbour[row.compound]};
+       return ReportCell{.kind = ReportCell::Kind::kCompound, .compound = row.result.Pairing().neighbour[row.compound]};
      }},
     // The dialogue's report ends here (kDialogueColumnCount); the others go on with the pair of
     // the space index.
@@ -74,7 +74,7 @@ constexpr ReportColumn kReportColumns[] = {
     {"Descriptor_Space_Distance", "descriptor_space_distance", ReportCell::Kind::kNumber,
      [](const ReportRow& row) {
        if (!NearestInSpace(row)) return ReportCell{.kind = ReportCell::Kind::kNumber, .empty = true};
-       return Number(row.result.profile.nearestDistance[row.compound]);
+       return Number(row.result.Profile().nearestDistance[row.compound]);
      }},
 };
 // Output_ZELI.csv, the dialogue's, keeps the columns it has always had.
@@ -196,12 +196,14 @@ std::string FormatReport(const CompoundTable& table, const Result& result) {
 std::string FormatReportWithIds(std::span<const std::string> ids, std::span<const float> activities,
                                 const Result& result, IdText idText) {
   const size_t n = ids.size();
+  if (!result.placement) throw std::invalid_argument("FormatReportWithIds: the result has no placement");
+  const DistanceProfile& profile = result.Profile();
+  const NeighbourPairing& pairing = result.Pairing();
   // A profile made without the nearest compounds (by hand) has them empty: its report leaves them out.
-  const bool nearestKnown = !result.profile.nearestCompound.empty();
-  if (activities.size() != n || result.classes.labels.size() != n || result.pairing.neighbour.size() != n ||
-      result.profile.distanceSum.size() != n || result.profile.meanDistance.size() != n ||
-      result.profile.normMeanDistance.size() != n || (nearestKnown && (result.profile.nearestCompound.size() != n ||
-                       result.profile.nearestDistance.size() != n))) {
+  const bool nearestKnown = !profile.nearestCompound.empty();
+  if (activities.size() != n || result.classes.labels.size() != n || pairing.neighbour.size() != n ||
+      profile.distanceSum.size() != n || profile.meanDistance.size() != n || profile.normMeanDistance.size() != n ||
+      (nearestKnown && (profile.nearestCompound.size() != n || profile.nearestDistance.size() != n))) {
     throw std::invalid_argument("FormatReportWithIds: " + std::to_string(n) +
                                 " ids do not match the activities and the result");
   }
@@ -209,8 +211,8 @@ std::string FormatReportWithIds(std::span<const std::string> ids, std::span<cons
   // and a "'", and the distance to the nearest.
   uint64_t idBytes = 0;
   for (size_t row = 0; row < n; ++row) {
-    const int32_t nearest = nearestKnown ? result.profile.nearestCompound[row] : -1;
-    idBytes += ids[row].size() + ids[static_cast<size_t>(result.pairing.neighbour[row])].size() +
+    const int32_t nearest = nearestKnown ? profile.nearestCompound[row] : -1;
+    idBytes += ids[row].size() + ids[static_cast<size_t>(pairing.neighbour[row])].size() +
                (nearest >= 0 ? ids[static_cast<size_t>(nearest)].size() : 0) + 24;
   }
   return FormatReportRows(kReportColumns, static_cast<int64_t>(n), activities, result, idBytes,
