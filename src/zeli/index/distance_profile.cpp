@@ -138,6 +138,17 @@ inline void KeepIfCloser(const float* distances, int32_t other, int32_t first, i
   }
 }
 
+// The smaller of the two, `nearest` where `distance` is NaN or not smaller: the one instruction
+// of a vector minimum, with no compound to carry along.
+inline float CloserOf(float distance, float nearest) { return distance < nearest ? distance : nearest; }
+
+// Off the diagonal, a tile's distances go in two passes: the smallest distance of each compound
+// over the tile alone, in the loop over every distance; then, only for the compounds whose nearest
+// distance that beats (after the first tiles, few), which compound in the tile it was: the first
+// in order to reach it, as KeepIfCloser keeps the first of equal distances. The result is
+// KeepIfCloser's, distance for distance: the tile's smallest is closer exactly when some distance
+// in it is, and the first to reach it is the first that is strictly closer than all before it.
+
 // Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
 // are interleaved so that the independent sums overlap. (A single-precision addition equals the
 // addition in double rounded to single: double rounding is harmless for two single operands.)
@@ -145,45 +156,69 @@ inline void KeepIfCloser(const float* distances, int32_t other, int32_t first, i
 void AddTileToColumnSums(const float* columnDistances, const Tile& tile, const Gathered& gathered) {
   const int32_t groupCount = (tile.columnCount + kColumnGroup - 1) / kColumnGroup;
   const int32_t width = groupCount * kColumnGroup;
-  float sums[kTileSize], nearestDistance[kTileSize];
-  int32_t nearestCompound[kTileSize];
+  float sums[kTileSize], tileNearest[kTileSize];
   std::copy_n(gathered.sums + tile.firstColumn, width, sums);
-  std::copy_n(gathered.nearestDistance + tile.firstColumn, width, nearestDistance);
-  std::copy_n(gathered.nearestCompound + tile.firstColumn, width, nearestCompound);
+  std::fill_n(tileNearest, width, kNoDistance);
   for (int32_t row = 0; row < tile.rowCount; ++row) {
-    const auto other = static_cast<int32_t>(tile.firstRow + row);
     for (int32_t group = 0; group < groupCount; ++group) {
       const float* distances = columnDistances + group * kColumnGroup * kTileSize + row * kColumnGroup;
       const int32_t first = group * kColumnGroup;
-      for (int32_t c = 0; c < kColumnGroup; ++c) sums[first + c] += distances[c];
-      KeepIfCloser(distances - first, other, first, first + kColumnGroup, nearestDistance, nearestCompound);
+      for (int32_t c = 0; c < kColumnGroup; ++c) {
+        sums[first + c] += distances[c];
+        tileNearest[first + c] = CloserOf(distances[c], tileNearest[first + c]);
+      }
     }
   }
   std::copy_n(sums, width, gathered.sums + tile.firstColumn);
-  std::copy_n(nearestDistance, width, gathered.nearestDistance + tile.firstColumn);
-  std::copy_n(nearestCompound, width, gathered.nearestCompound + tile.firstColumn);
+  for (int32_t column = 0; column < width; ++column) {
+    float& nearest = gathered.nearestDistance[tile.firstColumn + column];
+    if (!(tileNearest[column] < nearest)) continue;
+    const float* distances = columnDistances + (column / kColumnGroup) * kColumnGroup * kTileSize + column % kColumnGroup;
+    int32_t row = 0;
+    while (distances[row * kColumnGroup] != tileNearest[column]) ++row;
+    nearest = tileNearest[column];
+    gathered.nearestCompound[tile.firstColumn + column] = static_cast<int32_t>(tile.firstRow + row);
+  }
 }
 
 // Adds a tile's distances to the sums of its rows, columns in increasing order; the rows' sums
-// run side by side. On the diagonal, a compound's distance to itself is no neighbour.
+// run side by side. On the diagonal, a compound's distance to itself is no neighbour: those few
+// tiles keep each nearest compound as it comes, with two plain runs around the compound itself.
 void AddTileToRowSums(const float* rowDistances, const Tile& tile, const Gathered& gathered) {
-  float sums[kTileSize], nearestDistance[kTileSize];
-  int32_t nearestCompound[kTileSize];
+  float sums[kTileSize], nearest[kTileSize];
   std::copy_n(gathered.sums + tile.firstRow, kTileSize, sums);
-  std::copy_n(gathered.nearestDistance + tile.firstRow, kTileSize, nearestDistance);
-  std::copy_n(gathered.nearestCompound + tile.firstRow, kTileSize, nearestCompound);
-  for (int32_t column = 0; column < tile.columnCount; ++column) {
-    const float* distances = rowDistances + column * kTileSize;
-    const auto other = static_cast<int32_t>(tile.firstColumn + column);
-    for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
-    // Two plain runs around the compound itself on the diagonal, so that both stay vector loops.
-    const int32_t self = tile.Diagonal() ? column : kTileSize;
-    KeepIfCloser(distances, other, 0, self, nearestDistance, nearestCompound);
-    KeepIfCloser(distances, other, self + 1, kTileSize, nearestDistance, nearestCompound);
+  if (tile.Diagonal()) {
+    int32_t nearestCompound[kTileSize];
+    std::copy_n(gathered.nearestDistance + tile.firstRow, kTileSize, nearest);
+    std::copy_n(gathered.nearestCompound + tile.firstRow, kTileSize, nearestCompound);
+    for (int32_t column = 0; column < tile.columnCount; ++column) {
+      const float* distances = rowDistances + column * kTileSize;
+      const auto other = static_cast<int32_t>(tile.firstColumn + column);
+      for (int32_t row = 0; row < kTileSize; ++row) sums[row] += distances[row];
+      KeepIfCloser(distances, other, 0, column, nearest, nearestCompound);
+      KeepIfCloser(distances, other, column + 1, kTileSize, nearest, nearestCompound);
+    }
+    std::copy_n(nearest, kTileSize, gathered.nearestDistance + tile.firstRow);
+    std::copy_n(nearestCompound, kTileSize, gathered.nearestCompound + tile.firstRow);
+  } else {
+    std::fill_n(nearest, kTileSize, kNoDistance);
+    for (int32_t column = 0; column < tile.columnCount; ++column) {
+      const float* distances = rowDistances + column * kTileSize;
+      for (int32_t row = 0; row < kTileSize; ++row) {
+        sums[row] += distances[row];
+        nearest[row] = CloserOf(distances[row], nearest[row]);
+      }
+    }
+    for (int32_t row = 0; row < kTileSize; ++row) {
+      float& kept = gathered.nearestDistance[tile.firstRow + row];
+      if (!(nearest[row] < kept)) continue;
+      int32_t column = 0;
+      while (rowDistances[column * kTileSize + row] != nearest[row]) ++column;
+      kept = nearest[row];
+      gathered.nearestCompound[tile.firstRow + row] = static_cast<int32_t>(tile.firstColumn + column);
+    }
   }
   std::copy_n(sums, kTileSize, gathered.sums + tile.firstRow);
-  std::copy_n(nearestDistance, kTileSize, gathered.nearestDistance + tile.firstRow);
-  std::copy_n(nearestCompound, kTileSize, gathered.nearestCompound + tile.firstRow);
 }
 
 // The tiles (R, C) with C >= R, numbered in the order R = 0, 1, …, and within R, C = R, R + 1, ….
