@@ -39,10 +39,12 @@ ChanceLevel ChanceLevelOf(const PairingShape& shape, int64_t activeCount);
 // the three xor-shift-multiply steps). Integers only, so every platform draws the same numbers.
 class SplitMix64 {
  public:
+  // What the state grows by at every draw: draw i of a seed s mixes s + (i + 1) * kIncrement.
+  static constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ULL;
   explicit SplitMix64(uint64_t seed) : state_(seed) {}
   // In the header, so that a shuffle's loop inlines it.
   uint64_t Next() {
-    state_ += 0x9E3779B97F4A7C15ULL;
+    state_ += kIncrement;
     uint64_t z = state_;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;

@@ -130,10 +130,8 @@ uint64_t SplitMix64::Below(uint64_t bound) {
 
 namespace {
 
-// Remainders by every bound a shuffle of n labels draws below (n, n - 1, ..., 2, in the order
-// drawn) without a division per draw: for each bound its reciprocal floor((2^64 - 1) / bound),
-// computed once for all the permutations. The quotient it gives is at most two short, so two
-// corrections make the remainder exact: the same number as draw % bound.
+// The reciprocal of every bound a shuffle of n labels draws below (n, n - 1, ..., 2, in the order
+// drawn), computed once for all the permutations, so that no draw needs a division.
 class Remainders {
  public:
   explicit Remainders(size_t n) : reciprocalByDraw_(n > 1 ? n - 1 : 0) {
@@ -141,12 +139,7 @@ class Remainders {
   }
   // The remainder of draw i, whose bound is n - i.
   uint64_t Of(uint64_t draw, size_t i, uint64_t bound) const {
-    const auto quotient =
-        static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocalByDraw_[i]) >> 64);
-    uint64_t remainder = draw - quotient * bound;
-    remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
-    remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
-    return remainder;
+    return RemainderByReciprocal(draw, bound, reciprocalByDraw_[i]);
   }
   std::span<const uint64_t> ByDraw() const { return reciprocalByDraw_; }
 
@@ -269,12 +262,10 @@ std::vector<PermutationTest> TestPairingsByPermutation(std::span<const char> lab
     }
   }
   for (size_t p = 0; p < pairings.size(); ++p) {
-    const float observed = observedIndices[p];
-    tests[p].atLeastObserved = std::count_if(indices[p].begin(), indices[p].end(),
-                                             [observed](float index) { return index >= observed; });
-  }
-  for (size_t p = 0; p < pairings.size(); ++p) {
     PermutationTest& test = tests[p];
+    const float observed = observedIndices[p];
+    test.atLeastObserved =
+        std::count_if(indices[p].begin(), indices[p].end(), [observed](float index) { return index >= observed; });
     test.permutations = permutations;
     test.seed = seed;
     test.pValue = static_cast<double>(1 + test.atLeastObserved) / static_cast<double>(permutations + 1);

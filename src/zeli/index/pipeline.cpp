@@ -14,8 +14,10 @@ namespace zeli {
 
 namespace {
 
-int ThreadsFor(const RunOptions& options) {
-  return UsableThreadCount(options.threads > 0 ? options.threads : DefaultThreadCount());
+// The threads a run asking for `requested` (0: the default) takes, for its distances and its
+// permutations alike.
+int ThreadsFor(int requested) {
+  return UsableThreadCount(requested > 0 ? requested : DefaultThreadCount());
 }
 
 // The nearest compound in descriptor space as a pairing; a compound that has none (a lone
@@ -33,7 +35,7 @@ NeighbourPairing SpacePairingOf(const DistanceProfile& profile) {
 // The run on `compounds` as given, every descriptor kept.
 Placement PlaceAsGiven(const CompoundsView& compounds, const RunOptions& options) {
   Placement placement;
-  placement.profile = ComputeMeanDistances(compounds, ThreadsFor(options), options.progress, options.cancel);
+  placement.profile = ComputeMeanDistances(compounds, ThreadsFor(options.threads), options.progress, options.cancel);
   NormaliseMeanDistances(placement.profile);
   placement.pairing = PairNearestNeighbours(placement.profile.normMeanDistance, options.cancel);
   placement.simdTarget = DistanceKernelTarget();
@@ -61,7 +63,7 @@ void TestIfAsked(Result& result, const Placement& placement, const Significance&
   if (pairings.empty()) return;
   std::vector<PermutationTest> done = TestPairingsByPermutation(result.classes.labels, pairings, observed,
                                                                 significance.permutations, significance.seed,
-                                                                ThreadsFor(RunOptions{.threads = significance.threads}));
+                                                                ThreadsFor(significance.threads));
   for (size_t k = 0; k < done.size(); ++k) *tests[k] = done[k];
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "hwy/highway.h"
+#include "zeli/index/chance_level.h"
 #include "zeli/index/shuffle_draws.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -19,32 +20,16 @@ namespace zeli {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
-
-// SplitMix64's output for `state`, as SplitMix64::Next mixes it.
-inline uint64_t Mixed(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-// The remainder of `draw` by `bound` from the reciprocal floor((2^64 - 1) / bound): the quotient
-// it gives is at most two short, and two corrections make the remainder exact.
-inline uint64_t RemainderOf(uint64_t draw, uint64_t bound, uint64_t reciprocal) {
-  const auto quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocal) >> 64);
-  uint64_t remainder = draw - quotient * bound;
-  if (remainder >= bound) remainder -= bound;
-  if (remainder >= bound) remainder -= bound;
-  return remainder;
-}
+constexpr uint64_t kGolden = SplitMix64::kIncrement;
 
 // Draws [first, count) one at a time; false at a draw below 2^32.
 inline bool DrawOneByOne(uint64_t seed, const uint64_t* reciprocals, uint64_t* swapWith, size_t first, size_t count) {
   const uint64_t n = count + 1;
+  SplitMix64 generator(seed + first * kGolden);
   for (size_t i = first; i < count; ++i) {
-    const uint64_t draw = Mixed(seed + (i + 1) * kGolden);
+    const uint64_t draw = generator.Next();
     if ((draw >> 32) == 0) return false;
-    swapWith[i] = RemainderOf(draw, n - i, reciprocals[i]);
+    swapWith[i] = RemainderByReciprocal(draw, n - i, reciprocals[i]);
   }
   return true;
 }
@@ -90,6 +75,7 @@ bool DrawSwapPlacesSimd(uint64_t seed, const uint64_t* reciprocals, uint64_t* sw
   hn::Vec<decltype(d)> bound = hn::Sub(hn::Set(d, count + 1), hn::Iota(d, 0));
   const hn::Vec<decltype(d)> boundStep = hn::Set(d, lanes);
   for (; i + lanes <= count; i += lanes) {
+    // SplitMix64::Next's mix, lane by lane.
     hn::Vec<decltype(d)> z = state;
     z = hn::Mul(hn::Xor(z, hn::ShiftRight<30>(z)), hn::Set(d, 0xBF58476D1CE4E5B9ULL));
     z = hn::Mul(hn::Xor(z, hn::ShiftRight<27>(z)), hn::Set(d, 0x94D049BB133111EBULL));

@@ -7,6 +7,17 @@
 
 namespace zeli {
 
+// draw % bound from the reciprocal floor((2^64 - 1) / bound), without a division: the quotient it
+// gives is at most two short, and two corrections, selections rather than branches (whether one
+// is needed is as random as the draw), make the remainder exact.
+inline uint64_t RemainderByReciprocal(uint64_t draw, uint64_t bound, uint64_t reciprocal) {
+  const auto quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(draw) * reciprocal) >> 64);
+  uint64_t remainder = draw - quotient * bound;
+  remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
+  remainder -= bound & (uint64_t{0} - static_cast<uint64_t>(remainder >= bound));
+  return remainder;
+}
+
 // Draws, for a shuffle of n = swapWith.size() + 1 labels, the place each step swaps with: step i
 // (place n - i, from the last place down) takes draw i of SplitMix64(generatorSeed) and keeps
 // draw % (n - i), so swapWith[i] is exactly what SplitMix64::Below(n - i) gives as the i-th call,
