@@ -149,6 +149,18 @@ inline float CloserOf(float distance, float nearest) { return distance < nearest
 // KeepIfCloser's, distance for distance: the tile's smallest is closer exactly when some distance
 // in it is, and the first to reach it is the first that is strictly closer than all before it.
 
+// The second pass for compound `at`: where `tileNearest` beats its nearest so far, the first of
+// its tile distances (`stride` apart, the first belonging to compound `firstOther`) that reaches it
+// becomes its nearest.
+inline void KeepTileNearest(const Gathered& gathered, int64_t at, float tileNearest, const float* distances,
+                            int32_t stride, int64_t firstOther) {
+  if (!(tileNearest < gathered.nearestDistance[at])) return;
+  int32_t k = 0;
+  while (distances[k * stride] != tileNearest) ++k;
+  gathered.nearestDistance[at] = tileNearest;
+  gathered.nearestCompound[at] = static_cast<int32_t>(firstOther + k);
+}
+
 // Adds a tile's distances to the sums of its columns, rows in increasing order. The column groups
 // are interleaved so that the independent sums overlap. (A single-precision addition equals the
 // addition in double rounded to single: double rounding is harmless for two single operands.)
@@ -171,13 +183,8 @@ void AddTileToColumnSums(const float* columnDistances, const Tile& tile, const G
   }
   std::copy_n(sums, width, gathered.sums + tile.firstColumn);
   for (int32_t column = 0; column < width; ++column) {
-    float& nearest = gathered.nearestDistance[tile.firstColumn + column];
-    if (!(tileNearest[column] < nearest)) continue;
     const float* distances = columnDistances + (column / kColumnGroup) * kColumnGroup * kTileSize + column % kColumnGroup;
-    int32_t row = 0;
-    while (distances[row * kColumnGroup] != tileNearest[column]) ++row;
-    nearest = tileNearest[column];
-    gathered.nearestCompound[tile.firstColumn + column] = static_cast<int32_t>(tile.firstRow + row);
+    KeepTileNearest(gathered, tile.firstColumn + column, tileNearest[column], distances, kColumnGroup, tile.firstRow);
   }
 }
 
@@ -210,12 +217,7 @@ void AddTileToRowSums(const float* rowDistances, const Tile& tile, const Gathere
       }
     }
     for (int32_t row = 0; row < kTileSize; ++row) {
-      float& kept = gathered.nearestDistance[tile.firstRow + row];
-      if (!(nearest[row] < kept)) continue;
-      int32_t column = 0;
-      while (rowDistances[column * kTileSize + row] != nearest[row]) ++column;
-      kept = nearest[row];
-      gathered.nearestCompound[tile.firstRow + row] = static_cast<int32_t>(tile.firstColumn + column);
+      KeepTileNearest(gathered, tile.firstRow + row, nearest[row], rowDistances + row, kTileSize, tile.firstColumn);
     }
   }
   std::copy_n(sums, kTileSize, gathered.sums + tile.firstRow);
